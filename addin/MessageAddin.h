@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+class CaptionTarget;
+
+// The optional message file zelkmsg.ini beside the program: read once at
+// start-up, then applied by each window at the start of its load. Also holds
+// the run-time texts that the add-in can replace. One instance for the run.
+class MessageAddin {
+public:
+    // Window ids passed to ApplyMessages.
+    enum WindowId { MainWindow = 1, SetupDialog = 2, CountDownDialog = 3, VersionDialog = 4 };
+
+    // Locates AppFolder() + "zelkmsg.ini" (or the given folder) and loads it
+    // when it exists.
+    void InitMessages();
+    void InitMessages(const QString &appFolder);
+    // Reads the 27 messages; sets msgFileLoaded first.
+    void LoadMessages();
+    QString GetMessage(const QString &section, const QString &key, const QString &defs) const;
+    // Sets the captions of window id from the table (and, for id 1 and 3, the
+    // texts below). Any other id does nothing.
+    void ApplyMessages(int id, CaptionTarget &window);
+
+    QString msgFileName() const { return m_msgFileName; }
+    bool msgFileLoaded() const { return m_msgFileLoaded; }
+    QString message(int number, int window) const;
+
+    QString addinTitle() const { return m_addinTitle; }
+    QString rsvIdleCaption() const { return m_rsvIdleCaption; }
+    QString rsvArmedCaption() const { return m_rsvArmedCaption; }
+    QString cancelMessage() const { return m_cancelMessage; }
+    QString toDoShutdownText() const { return m_toDoShutdownText; }
+    QString toDoRebootText() const { return m_toDoRebootText; }
+
+    // AppFolder() + "zelk.ico" (or under the given folder) when that file exists,
+    // else an empty text.
+    static QString addinIconPath(const QString &appFolder);
+
+private:
+    static constexpr int messageCount = 15; // numbers 0 to 14; 0 is unused
+    static constexpr int windowCount = 4;   // indexes 0 to 3; 0 is unused
+
+    QString m_msgFileName;
+    bool m_msgFileLoaded = false;
+    std::array<std::array<QString, windowCount>, messageCount> m_messageTable;
+    QString m_addinTitle;
+    QString m_rsvIdleCaption;
+    QString m_rsvArmedCaption;
+    QString m_cancelMessage;
+    QString m_toDoShutdownText;
+    QString m_toDoRebootText;
+};

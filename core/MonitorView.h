@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// What the exit-reservation monitor needs from the main window: the monitor
+// timer, the reserve button's caption, the usage label and the start of the
+// countdown. The main window implements it; tests use a recording fake.
+class MonitorView {
+public:
+    virtual ~MonitorView() = default;
+
+    virtual void setTimerInterval(int milliseconds) = 0;
+    virtual void setTimerEnabled(bool enabled) = 0;
+    virtual void showReserveCaption(const QString &caption) = 0;
+    virtual void showUsage(const QString &usageText) = 0;
+    // Opens the countdown modally; returns when the dialog has closed without
+    // ending the session.
+    virtual void startCountDown() = 0;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+// The six user settings that steer the monitor and the exit. The program keeps
+// exactly one instance for its whole run; everything that needs it gets a
+// reference. The member defaults are the ones the settings loader falls back to
+// for keys missing from zelk.ini.
+//
+// Numbers are doubles on purpose: values read from a hand-edited zelk.ini may
+// carry fractions and are used as they are, without rounding.
+struct Options {
+    double IntervalSec = 3;    // seconds one monitor tick stands for
+    double StartExitSec = 10;  // seconds the usage must stay low
+    double StartExitRate = 15; // percent at or below which a sample counts as low
+    double CountDownSec = 10;  // length of the countdown in seconds
+    double HowToExit = 1;      // an ExitMode, held as a number
+    bool ForceExit = true;     // end the session without asking other applications
+};

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that a build, a run or the tests need, asking
+# apt-get only for those that are missing.
+#   scripts/install-deps.sh build|run|test
+set -euo pipefail
+
+build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
+                libgtest-dev)
+run_packages=(xvfb xauth fonts-ipafont-gothic)
+test_packages=(dbus-daemon python3-dbusmock xdotool openbox x11-utils desktop-file-utils
+               clang libclang-rt-14-dev)
+
+case "${1:-}" in
+build) wanted=("${build_packages[@]}") ;;
+run) wanted=("${build_packages[@]}" "${run_packages[@]}") ;;
+test) wanted=("${build_packages[@]}" "${run_packages[@]}" "${test_packages[@]}") ;;
+*)
+    echo "usage: $0 build|run|test" >&2
+    exit 2
+    ;;
+esac
+
+missing=()
+for package in "${wanted[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || { echo "Need root or sudo to install ${missing[*]}" >&2; exit 1; }
+    sudo=(sudo)
+fi
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
