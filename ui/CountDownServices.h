@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+
+class ExitPlatform;
+class MessageAddin;
+
+// What a countdown needs from the rest of the program: the add-in texts, the
+// platform that carries out an exit request, and how to end the program at
+// once (no window closes, nothing is saved) after an accepted request. Tests
+// replace the last two.
+struct CountDownServices {
+    MessageAddin &addin;
+    ExitPlatform &exitPlatform;
+    std::function<void()> endProgramNow;
+};
