@@ -1,5 +1,6 @@
 #include "exit/clsExitWindows.h"
 
+#include "QtGTestPrinters.h"
 #include "RecordingExitPlatform.h"
 
 #include <gtest/gtest.h>
