@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/PerfStatsSource.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// Processor statistics from Linux's /proc/stat. The start read remembers the
+// aggregate "cpu" line; the data read gives the share of non-idle time across
+// all processors since then, in whole percent; the stop read forgets the
+// remembered line. A file that cannot be read or parsed makes the read fail.
+class ProcStatPerfStats : public PerfStatsSource {
+public:
+    explicit ProcStatPerfStats(const QString &statPath = QStringLiteral("/proc/stat"));
+
+    bool readCpuUsage(StatPoint point, std::int32_t &value) override;
+    void waitMilliseconds(int milliseconds) override;
+
+    // Processor time in clock ticks, summed over all processors.
+    struct CpuTimes {
+        std::uint64_t total = 0;
+        std::uint64_t idle = 0; // idle and waiting for I/O
+    };
+
+private:
+    std::optional<CpuTimes> readCpuTimes() const;
+    bool startCollection(std::int32_t &value);
+    bool readUsageSinceStart(std::int32_t &value) const;
+    bool stopCollection(std::int32_t &value);
+
+    QByteArray m_encodedPath;
+    std::optional<CpuTimes> m_snapshot;
+};
