@@ -33,34 +33,28 @@ using LineBuffer = std::array<char, kLineBufferSize>;
 // Reads the file's first line into `buffer`, without its line break. Only the
 // first line is wanted, so the rest of the file is never read: the sampler
 // runs on the user-interface thread twice a tick.
-std::optional<std::string_view> readFirstLine(const char *path, LineBuffer &buffer) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    std::optional<std::string_view> line;
+std::optional<std::string_view> readFirstLine(int fd, LineBuffer &buffer) {
     std::size_t filled = 0;
-    while (!line && filled < buffer.size()) {
-        const ssize_t got = ::read(fd, buffer.data() + filled, buffer.size() - filled);
+    while (filled < buffer.size()) {
+        const ssize_t got =
+            ::pread(fd, buffer.data() + filled, buffer.size() - filled, static_cast<off_t>(filled));
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got < 0) {
-            break;
+            return std::nullopt;
         }
         if (got == 0) { // a file without a final line break
-            line = std::string_view(buffer.data(), filled);
-            break;
+            return std::string_view(buffer.data(), filled);
         }
         const auto *lineBreak =
             static_cast<const char *>(std::memchr(buffer.data() + filled, '\n', got));
         filled += static_cast<std::size_t>(got);
         if (lineBreak) {
-            line = std::string_view(buffer.data(), lineBreak - buffer.data());
+            return std::string_view(buffer.data(), lineBreak - buffer.data());
         }
     }
-    ::close(fd);
-    return line;
+    return std::nullopt; // longer than any cpu line
 }
 
 bool isBlank(char c) {
@@ -143,6 +137,10 @@ ProcStatPerfStats::ProcStatPerfStats(const QString &statPath)
     : m_encodedPath(QFile::encodeName(statPath)) {
 }
 
+ProcStatPerfStats::~ProcStatPerfStats() {
+    closeStatFile();
+}
+
 bool ProcStatPerfStats::readCpuUsage(StatPoint point, std::int32_t &value) {
     switch (point) {
     case StatPoint::Start:
@@ -159,13 +157,6 @@ void ProcStatPerfStats::waitMilliseconds(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-std::optional<ProcStatPerfStats::CpuTimes> ProcStatPerfStats::readCpuTimes() const {
-    LineBuffer buffer;
-    const std::optional<std::string_view> firstLine =
-        readFirstLine(m_encodedPath.constData(), buffer);
-    return firstLine ? parseCpuLine(*firstLine) : std::nullopt;
-}
-
 bool ProcStatPerfStats::startCollection(std::int32_t &value) {
     m_snapshot = readCpuTimes();
     if (!m_snapshot) {
@@ -175,7 +166,7 @@ bool ProcStatPerfStats::startCollection(std::int32_t &value) {
     return true;
 }
 
-bool ProcStatPerfStats::readUsageSinceStart(std::int32_t &value) const {
+bool ProcStatPerfStats::readUsageSinceStart(std::int32_t &value) {
     if (!m_snapshot) {
         return false;
     }
@@ -191,4 +182,33 @@ bool ProcStatPerfStats::stopCollection(std::int32_t &value) {
     m_snapshot.reset();
     value = 0;
     return true;
+}
+
+std::optional<ProcStatPerfStats::CpuTimes> ProcStatPerfStats::readCpuTimes() {
+    if (!openStatFile()) {
+        return std::nullopt;
+    }
+    LineBuffer buffer;
+    const std::optional<std::string_view> firstLine = readFirstLine(m_statFd, buffer);
+    if (!firstLine) {
+        closeStatFile(); // the next read tries afresh
+        return std::nullopt;
+    }
+    return parseCpuLine(*firstLine);
+}
+
+// The file is kept open between reads: after the half-second wait, opening
+// and closing it again costs about as much as reading it.
+bool ProcStatPerfStats::openStatFile() {
+    if (m_statFd < 0) {
+        m_statFd = ::open(m_encodedPath.constData(), O_RDONLY | O_CLOEXEC);
+    }
+    return m_statFd >= 0;
+}
+
+void ProcStatPerfStats::closeStatFile() {
+    if (m_statFd >= 0) {
+        ::close(m_statFd);
+        m_statFd = -1;
+    }
 }

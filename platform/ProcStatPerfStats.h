@@ -15,6 +15,9 @@
 class ProcStatPerfStats : public PerfStatsSource {
 public:
     explicit ProcStatPerfStats(const QString &statPath = QStringLiteral("/proc/stat"));
+    ~ProcStatPerfStats() override;
+    ProcStatPerfStats(const ProcStatPerfStats &) = delete;
+    ProcStatPerfStats &operator=(const ProcStatPerfStats &) = delete;
 
     bool readCpuUsage(StatPoint point, std::int32_t &value) override;
     void waitMilliseconds(int milliseconds) override;
@@ -26,11 +29,14 @@ public:
     };
 
 private:
-    std::optional<CpuTimes> readCpuTimes() const;
     bool startCollection(std::int32_t &value);
-    bool readUsageSinceStart(std::int32_t &value) const;
+    bool readUsageSinceStart(std::int32_t &value);
     bool stopCollection(std::int32_t &value);
+    std::optional<CpuTimes> readCpuTimes();
+    bool openStatFile();
+    void closeStatFile();
 
     QByteArray m_encodedPath;
+    int m_statFd = -1;
     std::optional<CpuTimes> m_snapshot;
 };

@@ -96,6 +96,20 @@ TEST(ProcStatPerfStatsTest, MissingFileFailsEveryReadOfTheStatistic) {
     EXPECT_EQ(value, -1);
 }
 
+TEST(ProcStatPerfStatsTest, DirectoryInPlaceOfTheFileFailsEveryReadOfTheStatistic) {
+    ProcStatPerfStats stats(QStringLiteral(ZELK_TEST_FIXTURE_DIR));
+    std::int32_t value = -1;
+    EXPECT_FALSE(stats.readCpuUsage(StatPoint::Start, value));
+    EXPECT_FALSE(stats.readCpuUsage(StatPoint::Data, value));
+    EXPECT_EQ(value, -1);
+}
+
+TEST_F(ProcStatFixture, FileThatAppearsLaterIsReadFromThen) {
+    EXPECT_FALSE(read(StatPoint::Start).first);
+    installFixture("proc-stat-start.txt");
+    EXPECT_TRUE(read(StatPoint::Start).first);
+}
+
 TEST_F(ProcStatFixture, DataReadFailsWhenTheFileBreaksAfterTheStartRead) {
     installFixture("proc-stat-start.txt");
     ASSERT_TRUE(read(StatPoint::Start).first);
