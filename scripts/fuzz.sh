@@ -26,4 +26,4 @@ for target in "${targets[@]}"; do
         exit 1
     }
 done
-echo "fuzzing: ${#targets[@]} passed, 0 failed"
+echo "fuzzing: every target ran clean"
