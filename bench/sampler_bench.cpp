@@ -8,7 +8,9 @@
 #include "platform/PerfStatsSource.h"
 #include "platform/ProcStatPerfStats.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
