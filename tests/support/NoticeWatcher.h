@@ -45,7 +45,7 @@ private:
         notices.append({box->text(), box->windowTitle(), box->icon(), box->standardButtons(),
                         box->textFormat()});
         m_opened.start();
-        QTimer::singleShot(m_holdMs, box, [this, box] {
+        QTimer::singleShot(m_holdMs, Qt::PreciseTimer, box, [this, box] {
             if (whileOpen) {
                 whileOpen();
             }

@@ -187,10 +187,12 @@ void tst_frmCountDown::loadTakesTheMainWindowsIconAndCentres() {
 
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // With a window manager the frame is known a moment after the window
+    // shows, and the window is centred again with it.
     const QRect screen = mainWindow.screen()->geometry();
-    const QRect whole = dialog.frameGeometry();
-    QCOMPARE(whole.left(), screen.left() + (screen.width() - whole.width()) / 2);
-    QCOMPARE(whole.top(), screen.top() + (screen.height() - whole.height()) / 2);
+    const auto whole = [&] { return dialog.frameGeometry(); };
+    QTRY_COMPARE(whole().left(), screen.left() + (screen.width() - whole().width()) / 2);
+    QTRY_COMPARE(whole().top(), screen.top() + (screen.height() - whole().height()) / 2);
     mainWindow.setWindowIcon(QIcon());
 }
 
