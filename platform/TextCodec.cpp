@@ -32,6 +32,11 @@ std::size_t utf8SequenceLength(unsigned char lead) {
     return 1;
 }
 
+bool isAsciiText(const char *bytes, qsizetype size) {
+    return std::all_of(bytes, bytes + size,
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 enum class Rejected { ByteOfInput, Utf8Character };
 
 // Runs the input through iconv, putting "?" in place of what it rejects. With
@@ -77,6 +82,11 @@ namespace platform {
 
 TextCodec::TextCodec(const QByteArray &charset)
     : m_toUtf8(openConversion("UTF-8", charset)), m_fromUtf8(openConversion(charset, "UTF-8")) {
+    QByteArray ascii;
+    for (int byte = 1; byte < 0x80; ++byte)
+        ascii.append(static_cast<char>(byte));
+    m_asciiCompatible =
+        toText(ascii.constData(), ascii.size(), false) == QString::fromLatin1(ascii);
 }
 
 TextCodec::~TextCodec() {
@@ -95,6 +105,8 @@ QString TextCodec::decodePrefix(const QByteArray &bytes, qsizetype maxBytes) con
 }
 
 QString TextCodec::toText(const char *bytes, qsizetype size, bool dropCutCharacter) const {
+    if (m_asciiCompatible && isAsciiText(bytes, size))
+        return QString::fromLatin1(bytes, size);
     const QByteArray utf8 =
         convert(static_cast<iconv_t>(m_toUtf8), bytes, static_cast<std::size_t>(size),
                 Rejected::ByteOfInput, dropCutCharacter);

@@ -36,6 +36,9 @@ private:
 
     void *m_toUtf8;   // iconv_t
     void *m_fromUtf8; // iconv_t
+    // Whether bytes below 0x80 are ASCII, as in most sets but not in glibc's
+    // SHIFT_JIS (0x5C is the yen sign there); such text then skips iconv.
+    bool m_asciiCompatible = false;
 };
 
 } // namespace platform

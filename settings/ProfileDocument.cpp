@@ -5,23 +5,31 @@
 namespace {
 
 const QByteArray crLf = QByteArrayLiteral("\r\n");
+const QByteArray lf = QByteArrayLiteral("\n");
+const QByteArray cr = QByteArrayLiteral("\r");
+
+// The end of the line that starts at the first CR or LF of bytes at "at":
+// CR LF, LF or CR, shared rather than copied for each line.
+const QByteArray &lineEndAt(const QByteArray &bytes, qsizetype at) {
+    if (bytes[at] == '\n')
+        return lf;
+    return at + 1 < bytes.size() && bytes[at + 1] == '\n' ? crLf : cr;
+}
 
 // Splits at CR LF, LF or CR; a final line without an end keeps an empty one.
 std::vector<ProfileLine> splitLines(const QByteArray &bytes, const platform::TextCodec &codec) {
     std::vector<ProfileLine> lines;
+    lines.reserve(static_cast<std::size_t>(bytes.count('\n') + 1));
+    const char *data = bytes.constData();
     const qsizetype size = bytes.size();
     qsizetype start = 0;
     while (start < size) {
         qsizetype end = start;
-        while (end < size && bytes[end] != '\r' && bytes[end] != '\n')
+        while (end < size && data[end] != '\r' && data[end] != '\n')
             ++end;
-        qsizetype next = end;
-        if (next < size && bytes[next] == '\r')
-            ++next;
-        if (next < size && bytes[next] == '\n' && (next == end || bytes[end] == '\r'))
-            ++next;
-        lines.emplace_back(bytes.mid(start, end - start), bytes.mid(end, next - end), codec);
-        start = next;
+        const QByteArray &ending = end < size ? lineEndAt(bytes, end) : QByteArray();
+        lines.emplace_back(bytes.mid(start, end - start), ending, codec);
+        start = end + ending.size();
     }
     return lines;
 }

@@ -43,6 +43,14 @@ TEST_P(ShiftJis, BrokenBytesBecomeQuestionMarks) {
 
 INSTANTIATE_TEST_SUITE_P(GlibcNames, ShiftJis, testing::Values("SHIFT_JIS", "CP932"));
 
+// glibc's SHIFT_JIS is JIS X 0201 below 0x80, CP932 is ASCII there; plain
+// ASCII text must not skip that difference.
+TEST(TextCodec, ByteFiveCIsTheYenSignInShiftJisOnly) {
+    EXPECT_EQ(TextCodec("SHIFT_JIS").decode("C:\\x"), QStringLiteral("C:¥x"));
+    EXPECT_EQ(TextCodec("CP932").decode("C:\\x"), QStringLiteral("C:\\x"));
+    EXPECT_EQ(TextCodec("UTF-8").decode("C:\\x"), QStringLiteral("C:\\x"));
+}
+
 TEST(TextCodec, CharactersTheSetLacksBecomeOneQuestionMarkEach) {
     const TextCodec codec("CP932");
     EXPECT_EQ(codec.encode(QStringLiteral("a😀é日")), QByteArrayLiteral("a??\x93\xfa"));
