@@ -2,47 +2,42 @@
 
 #include "platform/TextCodec.h"
 
+#include <QSet>
+
 namespace {
 
 const QByteArray crLf = QByteArrayLiteral("\r\n");
 const QByteArray lf = QByteArrayLiteral("\n");
 const QByteArray cr = QByteArrayLiteral("\r");
 
-// The end of the line that starts at the first CR or LF of bytes at "at":
-// CR LF, LF or CR, shared rather than copied for each line.
+// The line end that starts at a CR or LF: CR LF, LF or CR.
 const QByteArray &lineEndAt(const QByteArray &bytes, qsizetype at) {
     if (bytes[at] == '\n')
         return lf;
     return at + 1 < bytes.size() && bytes[at + 1] == '\n' ? crLf : cr;
 }
 
-// Splits at CR LF, LF or CR; a final line without an end keeps an empty one.
-std::vector<ProfileLine> splitLines(const QByteArray &bytes, const platform::TextCodec &codec) {
-    std::vector<ProfileLine> lines;
-    lines.reserve(static_cast<std::size_t>(bytes.count('\n') + 1));
-    const char *data = bytes.constData();
-    const qsizetype size = bytes.size();
+} // namespace
+
+void ProfileDocument::forEachLine(const LineVisitor &visit) const {
+    const char *data = m_bytes.constData();
+    const qsizetype size = m_bytes.size();
     qsizetype start = 0;
     while (start < size) {
         qsizetype end = start;
         while (end < size && data[end] != '\r' && data[end] != '\n')
             ++end;
-        const QByteArray &ending = end < size ? lineEndAt(bytes, end) : QByteArray();
-        lines.emplace_back(bytes.mid(start, end - start), ending, codec);
+        const QByteArray ending = end < size ? lineEndAt(m_bytes, end) : QByteArray();
+        if (!visit(ProfileLine(m_bytes.mid(start, end - start), ending, m_codec), start))
+            return;
         start = end + ending.size();
     }
-    return lines;
-}
-
-} // namespace
-
-ProfileDocument::ProfileDocument(const QByteArray &bytes, const platform::TextCodec &codec)
-    : m_codec(codec), m_lines(splitLines(bytes, codec)) {
 }
 
 std::optional<QString> ProfileDocument::value(const QString &section, const QString &key) const {
+    std::optional<QString> found;
     bool inSection = false;
-    for (const ProfileLine &line : m_lines) {
+    forEachLine([&](const ProfileLine &line, qsizetype) {
         if (line.kind() == ProfileLine::Kind::Section) {
             inSection = line.isSection(section);
         } else if (inSection && line.isKey(key)) {
@@ -50,75 +45,83 @@ std::optional<QString> ProfileDocument::value(const QString &section, const QStr
             const qsizetype nul = bytes.indexOf('\0');
             if (nul >= 0)
                 bytes.truncate(nul);
-            return m_codec.decodePrefix(bytes, maxValueBytes);
+            found = m_codec.decodePrefix(bytes, maxValueBytes);
         }
-    }
-    return std::nullopt;
+        return !found;
+    });
+    return found;
 }
 
 void ProfileDocument::setValue(const QString &section, const QString &key, const QString &value) {
-    std::optional<std::size_t> firstHeader;
-    std::optional<std::size_t> lastKey;
+    std::optional<qsizetype> afterFirstHeader;
+    std::optional<qsizetype> afterLastKey;
+    // The key's line: where it starts, how long it is, what replaces it.
+    std::optional<qsizetype> keyLineStart;
+    qsizetype keyLineLength = 0;
+    QByteArray newKeyLine;
     bool inSection = false;
-    for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        ProfileLine &line = m_lines[i];
+    forEachLine([&](const ProfileLine &line, qsizetype start) {
+        const qsizetype next = start + line.content().size() + line.ending().size();
         if (line.kind() == ProfileLine::Kind::Section) {
             inSection = line.isSection(section);
-            if (inSection && !firstHeader)
-                firstHeader = i;
+            if (inSection && !afterFirstHeader)
+                afterFirstHeader = next;
         } else if (inSection && line.kind() == ProfileLine::Kind::Key) {
             if (line.isKey(key)) {
-                line.setValue(m_codec.encode(value));
-                return;
+                keyLineStart = start;
+                keyLineLength = line.content().size();
+                newKeyLine = line.withValue(m_codec.encode(value));
+                return false;
             }
-            lastKey = i;
+            afterLastKey = next;
         }
+        return true;
+    });
+    if (keyLineStart) {
+        m_bytes.replace(*keyLineStart, keyLineLength, newKeyLine);
+    } else if (afterFirstHeader) {
+        insertLine(afterLastKey.value_or(*afterFirstHeader), key + u'=' + value);
+    } else {
+        insertLine(m_bytes.size(), u'[' + section + u']');
+        insertLine(m_bytes.size(), key + u'=' + value);
     }
-    if (firstHeader) {
-        insertLine(lastKey.value_or(*firstHeader) + 1, ProfileLine::keyValue(key, value, m_codec));
-        return;
-    }
-    insertLine(m_lines.size(), ProfileLine::sectionHeader(section, m_codec));
-    insertLine(m_lines.size(), ProfileLine::keyValue(key, value, m_codec));
 }
 
-// A line that used to be the last one and had no end gets one, or the new
-// line would run on from it.
-void ProfileDocument::insertLine(std::size_t at, ProfileLine line) {
-    if (at > 0 && m_lines[at - 1].ending().isEmpty())
-        m_lines[at - 1].setEnding(crLf);
-    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+// A last line without an end gets one first, or the new line would run on
+// from it.
+void ProfileDocument::insertLine(qsizetype at, const QString &text) {
+    QByteArray line = m_codec.encode(text) + crLf;
+    if (at > 0 && m_bytes[at - 1] != '\n' && m_bytes[at - 1] != '\r')
+        line.prepend(crLf);
+    m_bytes.insert(at, line);
 }
 
 QStringList ProfileDocument::sectionNames() const {
     QStringList names;
-    for (const ProfileLine &line : m_lines) {
-        if (line.kind() != ProfileLine::Kind::Section || line.name().isEmpty())
-            continue;
-        if (!names.contains(line.name(), Qt::CaseInsensitive))
-            names.append(line.name());
-    }
+    QSet<QString> seen; // case-folded, so that a long list is not searched for each name
+    forEachLine([&](const ProfileLine &line, qsizetype) {
+        if (line.kind() == ProfileLine::Kind::Section && !line.name().isEmpty()) {
+            const QString folded = line.name().toCaseFolded();
+            if (!seen.contains(folded)) {
+                seen.insert(folded);
+                names.append(line.name());
+            }
+        }
+        return true;
+    });
     return names;
 }
 
 void ProfileDocument::removeSection(const QString &section) {
     const QString header = u'[' + section + u']';
-    std::vector<ProfileLine> kept;
+    QByteArray kept;
     bool inRemoved = false;
-    for (ProfileLine &line : m_lines) {
+    forEachLine([&](const ProfileLine &line, qsizetype) {
         if (line.content().startsWith('['))
             inRemoved = m_codec.decode(line.content()).startsWith(header, Qt::CaseSensitive);
-        if (inRemoved)
-            continue;
-        line.setEnding(crLf);
-        kept.push_back(std::move(line));
-    }
-    m_lines = std::move(kept);
-}
-
-QByteArray ProfileDocument::toBytes() const {
-    QByteArray bytes;
-    for (const ProfileLine &line : m_lines)
-        bytes += line.content() + line.ending();
-    return bytes;
+        if (!inRemoved)
+            kept += line.content() + crLf;
+        return true;
+    });
+    m_bytes = kept;
 }

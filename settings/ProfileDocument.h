@@ -6,16 +6,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
-#include <vector>
 
 namespace platform {
 class TextCodec;
 }
 
-// A profile (INI) file held as its lines, read the way the classic Windows
-// profile functions read files made by any program, and edited so that every
-// line a change does not touch stays as it was.
+// A profile (INI) file, read the way the classic Windows profile functions
+// read files made by any program, and edited so that every line a change does
+// not touch stays as it was, byte for byte. The file is held as its bytes and
+// its lines are parsed as they are walked, so that memory stays proportional
+// to the size of the file whatever its lines hold.
 //
 // Reading: names match without regard to case; blanks and tabs around names
 // and values do not count; lines before the first section belong to none; CR
@@ -34,7 +36,8 @@ public:
     static constexpr qsizetype maxValueBytes = 255;
 
     // The codec must outlive the document.
-    ProfileDocument(const QByteArray &bytes, const platform::TextCodec &codec);
+    ProfileDocument(const QByteArray &bytes, const platform::TextCodec &codec)
+        : m_codec(codec), m_bytes(bytes) {}
 
     // The value, cut at its first NUL and to maxValueBytes without splitting a
     // character; nothing when the section or the key does not exist.
@@ -54,11 +57,16 @@ public:
     // is kept is then ended by CR LF.
     void removeSection(const QString &section);
 
-    QByteArray toBytes() const;
+    const QByteArray &toBytes() const { return m_bytes; }
 
 private:
-    void insertLine(std::size_t at, ProfileLine line);
+    // Calls visit with each line and the offset of its first byte, in order,
+    // until visit returns false.
+    using LineVisitor = std::function<bool(const ProfileLine &, qsizetype)>;
+    void forEachLine(const LineVisitor &visit) const;
+    // Puts a line, ended by CR LF, at a line boundary.
+    void insertLine(qsizetype at, const QString &text);
 
     const platform::TextCodec &m_codec;
-    std::vector<ProfileLine> m_lines;
+    QByteArray m_bytes;
 };

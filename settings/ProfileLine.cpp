@@ -4,8 +4,6 @@
 
 namespace {
 
-const QByteArray crLf = QByteArrayLiteral("\r\n");
-
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
@@ -50,15 +48,6 @@ ProfileLine::ProfileLine(const QByteArray &content, const QByteArray &ending,
     classify(codec);
 }
 
-ProfileLine ProfileLine::sectionHeader(const QString &section, const platform::TextCodec &codec) {
-    return ProfileLine(codec.encode(u'[' + section + u']'), crLf, codec);
-}
-
-ProfileLine ProfileLine::keyValue(const QString &key, const QString &value,
-                                  const platform::TextCodec &codec) {
-    return ProfileLine(codec.encode(key + u'=' + value), crLf, codec);
-}
-
 // The structural bytes looked for here ("[", ";", "=", blank, tab) are below
 // 0x40 or start the line, so they are never the second byte of a Shift_JIS,
 // EUC or UTF-8 character; "]" can be, and is therefore looked for in the text.
@@ -99,8 +88,6 @@ QByteArray ProfileLine::value() const {
     return value;
 }
 
-void ProfileLine::setValue(const QByteArray &encodedValue) {
-    const QByteArray key = trimBlanks(m_content.left(m_equalsAt));
-    m_content = key + '=' + encodedValue;
-    m_equalsAt = key.size();
+QByteArray ProfileLine::withValue(const QByteArray &encodedValue) const {
+    return trimBlanks(m_content.left(m_equalsAt)) + '=' + encodedValue;
 }

@@ -7,11 +7,9 @@ namespace platform {
 class TextCodec;
 }
 
-// One line of a profile file: its bytes exactly as they were read, so that a
-// rewrite gives back every line it does not change byte for byte, and what a
-// reader makes of them. Names are compared as text (a Shift_JIS character may
-// hold the byte of "]" or of a letter); the value is kept as bytes, since its
-// 255-byte limit counts bytes of the file.
+// One line of a profile file as a reader sees it. Names are compared as text
+// (a Shift_JIS character may hold the byte of "]" or of a letter); the value
+// is kept as bytes, since its 255-byte limit counts bytes of the file.
 class ProfileLine {
 public:
     // Other: a blank line, a comment (";" first), a line without "=", a "["
@@ -22,11 +20,6 @@ public:
     // empty for a last line that has none.
     ProfileLine(const QByteArray &content, const QByteArray &ending,
                 const platform::TextCodec &codec);
-
-    // New lines as they are written: "[section]" and "key=value", ended by CR LF.
-    static ProfileLine sectionHeader(const QString &section, const platform::TextCodec &codec);
-    static ProfileLine keyValue(const QString &key, const QString &value,
-                                const platform::TextCodec &codec);
 
     Kind kind() const { return m_kind; }
     // Whether this line is the header of that section, or holds that key;
@@ -39,12 +32,11 @@ public:
     // The value of a key line: without the blanks and tabs around it, and
     // without one pair of matching quotes ("x" or 'x') wrapped around it.
     QByteArray value() const;
-    // Rewrites a key line as "key=value", the key spelt as it was.
-    void setValue(const QByteArray &encodedValue);
+    // The key line with another value: "key=value", the key spelt as it was.
+    QByteArray withValue(const QByteArray &encodedValue) const;
 
     const QByteArray &content() const { return m_content; }
     const QByteArray &ending() const { return m_ending; }
-    void setEnding(const QByteArray &ending) { m_ending = ending; }
 
 private:
     void classify(const platform::TextCodec &codec);

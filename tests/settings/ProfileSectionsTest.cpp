@@ -43,6 +43,16 @@ TEST_F(SectionsTest, EachSectionIsNamedOnce) {
     EXPECT_EQ(iniSectionNames, QStringList({"B"}));
 }
 
+// The count is a 16-bit number; names beyond it are left out.
+TEST_F(SectionsTest, NoMoreNamesThanTheCountCanHold) {
+    QByteArray many;
+    for (int i = 0; i < 40000; ++i)
+        many += "[s" + QByteArray::number(i) + "]\r\n";
+    EXPECT_EQ(GetIniSectionNames(file(many)), 32767);
+    EXPECT_EQ(iniSectionNames.size(), 32767);
+    EXPECT_EQ(iniSectionNames.back(), "s32766");
+}
+
 TEST_F(SectionsTest, DeletingASectionDropsItsLinesOnly) {
     DeleteIniSection("Option", file("[MainWindow]\r\nPosLeft= 2835\r\n[Option]\r\nIntervalSec= "
                                     "3\r\n[Other]\r\nA=1\r\n"));
