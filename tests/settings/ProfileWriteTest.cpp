@@ -118,9 +118,13 @@ TEST_P(JapaneseText, IsStoredInTheCharsetAndReadsBackTheSame) {
     const QString path = dir.filePath("zelkmsg.ini");
     const QString text = QStringLiteral("終了予約中・カウントダウン");
     WriteIniString("MainForm", "msg4", text, path);
-    WriteIniString("日本語の節", "キー", "値", path);
+    // The second bytes of 表 (0x95 0x5C), ‐ (0x81 0x5D) and ー (0x81 0x5B)
+    // are "\", "]" and "[": the name must still end at the real "]".
+    WriteIniString("表‐ー", "キー", "値", path);
     EXPECT_EQ(ReadIniString("MainForm", "msg4", path), text);
-    EXPECT_EQ(ReadIniString("日本語の節", "キー", path), "値");
+    EXPECT_EQ(ReadIniString("表‐ー", "キー", path), "値");
+    EXPECT_EQ(GetIniSectionNames(path), 2);
+    EXPECT_EQ(iniSectionNames.back(), "表‐ー");
     // 終 is 0x8F 0x49 in Shift_JIS.
     EXPECT_TRUE(TestFiles::readAll(path).contains("msg4=\x8f\x49"));
 }
