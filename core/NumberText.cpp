@@ -35,25 +35,22 @@ QByteArray withoutIgnoredCharacters(const QString &text) {
     return kept;
 }
 
-bool isDigitOfBase(char c, int base) {
-    const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                      : std::isalpha(static_cast<unsigned char>(c))
-                          ? std::tolower(static_cast<unsigned char>(c)) - 'a' + 10
-                          : base;
-    return digit < base;
-}
-
+// The value of a digit, "A" to "Z" in either case counting from 10; anything
+// else is beyond every base.
 int digitValue(char c) {
-    return std::isdigit(static_cast<unsigned char>(c))
-               ? c - '0'
-               : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    const char lower = static_cast<char>(c | 0x20);
+    if (lower >= 'a' && lower <= 'z')
+        return lower - 'a' + 10;
+    return std::numeric_limits<int>::max();
 }
 
 // "&H1F" and "&O17": non-negative integers, grown as doubles so that a long run
 // of digits saturates at the largest double instead of overflowing.
 double readPrefixedInteger(const char *digits, const char *end, int base) {
     double value = 0;
-    for (const char *p = digits; p != end && isDigitOfBase(*p, base); ++p) {
+    for (const char *p = digits; p != end && digitValue(*p) < base; ++p) {
         if (value > std::numeric_limits<double>::max() / base)
             return std::numeric_limits<double>::max();
         value = value * base + digitValue(*p);
@@ -63,7 +60,7 @@ double readPrefixedInteger(const char *digits, const char *end, int base) {
 
 // The decimal literal at the start of a text, taken apart as it is scanned.
 struct DecimalLiteral {
-    std::string text; // sign, digits, point and exponent, for from_chars
+    std::string text; // digits, point and exponent, without the sign
     bool negative = false;
     int leadingExponent = 0; // the power of ten of the first non-zero digit
     bool hasNonZeroDigit = false;
