@@ -1,6 +1,7 @@
 #include "frmCountDown.h"
 
 #include "addin/MessageAddin.h"
+#include "platform/ErrorReport.h"
 #include "ui/Twips.h"
 
 #include <QApplication>
@@ -10,8 +11,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
-
-#include <cstdio>
 
 namespace {
 
@@ -156,8 +155,7 @@ void frmCountDown::endProc() {
 // on, with the reservation already disarmed, as after the test notice.
 void frmCountDown::reportRefusal(const QString &reason) {
     const QString text = refusedMessage + QLatin1Char('\n') + reason;
-    std::fprintf(stderr, "%s\n", qUtf8Printable(text));
-    std::fflush(stderr);
+    platform::reportError(text);
     showNotice(text, appTitle, QMessageBox::Warning);
 }
 
