@@ -1,0 +1,46 @@
+// Any file content: reads, section listing, a write and a section removal must
+// neither crash nor lose the value just written, and a write must leave the
+// values of other sections as they were. Values never exceed 255 bytes.
+#include "FuzzTempDir.h"
+#include "settings/ProfileAccess.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+const QStringList sections = {QStringLiteral("Option"), QStringLiteral("MainWindow"),
+                              QStringLiteral("Other")};
+const QStringList keys = {QStringLiteral("IntervalSec"), QStringLiteral("PosLeft"),
+                          QStringLiteral("A")};
+
+void require(bool condition) {
+    if (!condition)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    const QString file = FuzzTempDir::writeFile(
+        QStringLiteral("fuzz.ini"), QByteArray(reinterpret_cast<const char *>(data), size));
+
+    QStringList otherBefore;
+    for (const QString &key : keys)
+        otherBefore << ReadIniString(sections[2], key, file);
+    for (const QString &section : sections)
+        for (const QString &key : keys)
+            require(ReadIniString(section, key, file).toUtf8().size() <= 255);
+    GetIniSectionNames(file);
+
+    WriteIniString(sections[0], keys[0], QStringLiteral("42"), file);
+    require(ReadIniString(sections[0], keys[0], file) == QStringLiteral("42"));
+    for (int i = 0; i < keys.size(); ++i)
+        require(ReadIniString(sections[2], keys[i], file) == otherBefore[i]);
+
+    DeleteIniSection(sections[1], file);
+    return 0;
+}
