@@ -4,8 +4,14 @@
 
 #include <QString>
 
+#include <ostream>
 #include <utility>
 #include <vector>
+
+// Failures then show the text itself rather than its bytes.
+inline void PrintTo(const QString &text, std::ostream *os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 // A folder of tests/fixtures/addin, ending in "/" as AppFolder() does.
 inline QString addinFixtureFolder(const char *name) {
