@@ -134,3 +134,34 @@ TEST(UnreadableMessageFileTest, FileWithoutReadPermissionReadsAsEmptyFile) {
 }
 
 } // namespace
+
+namespace {
+
+// The message file is in the locale's character set, as the settings file is.
+class ShiftJisMessageFileTest : public testing::Test {
+protected:
+    void SetUp() override { setProfileCharset("SHIFT_JIS"); }
+    void TearDown() override { setProfileCharset(QByteArray()); }
+};
+
+TEST_F(ShiftJisMessageFileTest, ReadsJapaneseUnderAShiftJisLocale) {
+    MessageAddin addin;
+    addin.InitMessages(addinFixtureFolder("shift-jis"));
+    ASSERT_TRUE(addin.msgFileLoaded());
+    EXPECT_EQ(addin.addinTitle(), QStringLiteral("日本語表示アドイン"));
+    EXPECT_EQ(addin.message(1, 1), QStringLiteral("CPU負荷"));
+    EXPECT_EQ(addin.message(2, 1), QStringLiteral("ソフト設定"));
+    EXPECT_EQ(addin.message(3, 2), QStringLiteral("ｷｬﾝｾﾙ"));
+    EXPECT_EQ(addin.message(8, 3), QStringLiteral("再起動"));
+    EXPECT_EQ(addin.message(1, 3), undefinedMessage);
+}
+
+// 255 bytes end in the middle of the 128th two-byte character, which is left
+// out whole.
+TEST_F(ShiftJisMessageFileTest, CutsALongMessageOnACharacterBoundary) {
+    MessageAddin addin;
+    addin.InitMessages(addinFixtureFolder("shift-jis"));
+    EXPECT_EQ(addin.message(6, 3), QStringLiteral("中").repeated(127));
+}
+
+} // namespace
