@@ -36,7 +36,7 @@ void MessageAddin::InitMessages() {
 }
 
 void MessageAddin::InitMessages(const QString &appFolder) {
-    m_msgFileName = appFolder + msgFileBaseName;
+    m_msgFileName = withTrailingSlash(appFolder) + msgFileBaseName;
     if (platform::pathExists(m_msgFileName))
         LoadMessages();
 }
@@ -104,6 +104,6 @@ void MessageAddin::applyCountDownDialog(CaptionTarget &window) {
 }
 
 QString MessageAddin::addinIconPath(const QString &appFolder) {
-    const QString path = appFolder + iconFileBaseName;
+    const QString path = withTrailingSlash(appFolder) + iconFileBaseName;
     return platform::pathExists(path) ? path : QString();
 }

@@ -17,8 +17,8 @@ public:
     // Window ids passed to ApplyMessages.
     enum WindowId { MainWindow = 1, SetupDialog = 2, CountDownDialog = 3, VersionDialog = 4 };
 
-    // Locates AppFolder() + "zelkmsg.ini" (or the given folder, which ends in
-    // "/" like AppFolder()) and loads it when anything exists at that path.
+    // Locates AppFolder() + "zelkmsg.ini" (or the same name in the given
+    // folder) and loads it when anything exists at that path.
     void InitMessages();
     void InitMessages(const QString &appFolder);
     // Reads the 27 messages; sets msgFileLoaded first.

@@ -11,6 +11,12 @@ TEST(AddinIconPathTest, NamesTheIconFileWhenItExists) {
               addinFixtureFolder("icon") + QStringLiteral("zelk.ico"));
 }
 
+TEST(AddinIconPathTest, TakesTheFolderWithOrWithoutTrailingSlash) {
+    QString folder = addinFixtureFolder("icon");
+    folder.chop(1);
+    EXPECT_EQ(MessageAddin::addinIconPath(folder), folder + QStringLiteral("/zelk.ico"));
+}
+
 TEST(AddinIconPathTest, IsEmptyWithoutTheIconFile) {
     // A message file alone does not bring an icon.
     EXPECT_EQ(MessageAddin::addinIconPath(addinFixtureFolder("numbered")), QString());

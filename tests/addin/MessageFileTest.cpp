@@ -97,6 +97,15 @@ TEST(MessageFileTest, WithoutFolderLooksBesideTheProgram) {
     EXPECT_FALSE(addin.msgFileLoaded());
 }
 
+TEST(MessageFileTest, FolderWithoutTrailingSlashFindsTheSameFile) {
+    QString folder = addinFixtureFolder("partial");
+    folder.chop(1);
+    MessageAddin addin;
+    addin.InitMessages(folder);
+    EXPECT_EQ(addin.msgFileName(), addinFixtureFolder("partial") + QStringLiteral("zelkmsg.ini"));
+    EXPECT_TRUE(addin.msgFileLoaded());
+}
+
 void expectReadAsEmptyFile(const MessageAddin &addin) {
     EXPECT_TRUE(addin.msgFileLoaded());
     EXPECT_EQ(addin.addinTitle(), QString());
