@@ -60,6 +60,23 @@ QString pythonString(const QString &text) {
     return literal + QLatin1Char('\'');
 }
 
+int inhibitorCount(const QDBusMessage &listInhibitorsReply) {
+    const QDBusArgument list = listInhibitorsReply.arguments().value(0).value<QDBusArgument>();
+    int count = 0;
+    list.beginArray();
+    while (!list.atEnd()) {
+        QString what, who, why, mode;
+        uint uid = 0;
+        uint pid = 0;
+        list.beginStructure();
+        list >> what >> who >> why >> mode >> uid >> pid;
+        list.endStructure();
+        ++count;
+    }
+    list.endArray();
+    return count;
+}
+
 QString argumentText(const QVariant &value) {
     if (value.metaType() == QMetaType::fromType<bool>()) {
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
@@ -233,10 +250,7 @@ void FakeLogind::waitForNoInhibitors() {
         if (reply.type() != QDBusMessage::ReplyMessage) {
             fixtureBroken(QStringLiteral("ListInhibitors"), reply);
         }
-        const QDBusArgument list = reply.arguments().value(0).value<QDBusArgument>();
-        list.beginArray();
-        const bool empty = list.atEnd();
-        if (empty) {
+        if (inhibitorCount(reply) == 0) {
             return;
         }
         if (deadline.hasExpired()) {
