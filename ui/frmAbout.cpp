@@ -60,8 +60,8 @@ void frmAbout::createControls() {
 
     Label1 = addLabel("Label1", QStringLiteral("Zelk Ver."), 960, 240, 855, 255);
     Lbl_Version = addLabel("Lbl_Version", QString(), 1800, 240, 1695, 255);
-    lblCopyright = addLabel("lblCopyright", QStringLiteral("Copyright (C) 2026 Zelk developers"),
-                            960, 540, 2655, 255);
+    lblCopyright =
+        addLabel("lblCopyright", QStringLiteral("(C) 2026 Zelk developers"), 960, 540, 2655, 255);
     lblAddinCopyright = addLabel("lblAddinCopyright", QString(), 960, 840, 4575, 195);
 }
 

@@ -8,6 +8,7 @@
 #include "settings/SettingsFile.h"
 #include "settings/WindowPlacement.h"
 #include "ui/CaptionText.h"
+#include "ui/FrameBox.h"
 #include "ui/ScreenCentring.h"
 #include "ui/SetupServices.h"
 #include "ui/Twips.h"
@@ -83,7 +84,7 @@ frmMainForm::frmMainForm(const MainFormServices &services, QWidget *parent)
 frmMainForm::~frmMainForm() = default;
 
 void frmMainForm::createControls() {
-    fraCPUusage = new QGroupBox(CaptionText::literal(QStringLiteral("CPU使用率")), this);
+    fraCPUusage = new FrameBox(CaptionText::literal(QStringLiteral("CPU使用率")), this);
     fraCPUusage->setObjectName(QStringLiteral("fraCPUusage"));
     fraCPUusage->setGeometry(Twips::rect(120, 120, 1815, 615));
 

@@ -4,6 +4,7 @@
 #include "core/NumberText.h"
 #include "core/Options.h"
 #include "ui/CaptionText.h"
+#include "ui/FrameBox.h"
 #include "ui/ScreenCentring.h"
 #include "ui/Twips.h"
 
@@ -57,7 +58,7 @@ frmSetup::frmSetup(const SetupServices &services, QWidget *mainWindow)
 
 QGroupBox *frmSetup::addFrame(const char *name, const QString &title, double left, double top,
                               double width, double height) {
-    auto *frame = new QGroupBox(CaptionText::literal(title), this);
+    auto *frame = new FrameBox(CaptionText::literal(title), this);
     frame->setObjectName(QLatin1String(name));
     frame->setGeometry(Twips::rect(left, top, width, height));
     return frame;

@@ -1,4 +1,5 @@
 #include "AppVersion.h"
+#include "CaptionFit.h"
 #include "addin/MessageAddin.h"
 #include "ui/frmAbout.h"
 
@@ -60,6 +61,11 @@ private slots:
         }
         QVERIFY(!(dialog.windowFlags() & Qt::WindowCloseButtonHint));
         QCOMPARE(dialog.parentWidget(), &m_mainWindow);
+    }
+
+    void nothingIsCutOff() {
+        frmAbout dialog(m_addin, &m_mainWindow);
+        QCOMPARE(clippedCaptions(dialog), QStringList());
     }
 
     void versionText() {

@@ -1,3 +1,4 @@
+#include "CaptionFit.h"
 #include "MainFormFixture.h"
 #include "ModalWatch.h"
 #include "core/ExitReservationMonitor.h"
@@ -72,6 +73,14 @@ private slots:
         QCOMPARE(button(window, "CmdSetup")->geometry(), QRect(88, 56, 41, 25));
         QCOMPARE(button(window, "CmdSetup")->text(), QStringLiteral("設定"));
         QCOMPARE(button(window, "cmdStartExitRsv")->nextInFocusChain(), button(window, "CmdSetup"));
+    }
+
+    void nothingIsCutOff() {
+        MainFormFixture fixture;
+        frmMainForm &window = fixture.create();
+        QCOMPARE(clippedCaptions(window), QStringList());
+        button(window, "cmdStartExitRsv")->click();
+        QCOMPARE(clippedCaptions(window), QStringList());
     }
 
     void startsDisarmedCentredAndWithTheDefaultInterval() {

@@ -1,3 +1,4 @@
+#include "CaptionFit.h"
 #include "ModalWatch.h"
 #include "addin/MessageAddin.h"
 #include "core/Options.h"
@@ -108,6 +109,12 @@ private slots:
         QCOMPARE(fixture.child<QPushButton>(QStringLiteral("btnCancel"))->text(),
                  QStringLiteral("ｷｬﾝｾﾙ"));
         QVERIFY(fixture.box("txtStartExitRate")->alignment() & Qt::AlignRight);
+    }
+
+    void nothingIsCutOff() {
+        SetupFixture fixture;
+        fixture.create();
+        QCOMPARE(clippedCaptions(*fixture.dialog), QStringList());
     }
 
     // (12000 - 7020) / 2 twips across; (12000 - 2490) / 2 - 1000 down.
