@@ -32,6 +32,8 @@ public:
     static int timerIntervalFor(double intervalSec);
 
 private:
+    void countSample(int sample);
+
     const Options &m_options;
     UsageSource &m_usage;
     MonitorView &m_view;
