@@ -99,6 +99,11 @@ void frmMainForm::createControls() {
     lblPercent->setTextFormat(Qt::PlainText);
     lblPercent->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblPercent->setGeometry(Twips::rect(1440, 240, 135, 255));
+    // 135 twips hold a "%" in the fonts the layout was drawn for; wider fonts
+    // get the room they need, of which the frame has plenty.
+    lblPercent->resize(std::max(lblPercent->width(),
+                                lblPercent->fontMetrics().horizontalAdvance(lblPercent->text())),
+                       lblPercent->height());
 
     cmdStartExitRsv = new QPushButton(this);
     cmdStartExitRsv->setObjectName(QStringLiteral("cmdStartExitRsv"));
@@ -217,7 +222,14 @@ void frmMainForm::setCheckExitRsv(bool Flag) {
     m_monitor->setCheckExitRsv(Flag);
 }
 
+// The monitor calls this from inside a tick, and Qt never delivers a timer's
+// next event while its last one is still being handled, which would hold the
+// monitor for as long as the countdown is open. Restarting the timer gives it
+// a fresh timer whose ticks do arrive inside the countdown's event loop.
 void frmMainForm::startCountDown() {
+    if (Timer1->isActive()) {
+        Timer1->start();
+    }
     frmCountDown::startSequence(this, m_countDownServices, m_options.CountDownSec,
                                 m_options.HowToExit, m_options.ForceExit);
 }

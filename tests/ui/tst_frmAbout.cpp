@@ -65,7 +65,7 @@ private slots:
 
     void nothingIsCutOff() {
         frmAbout dialog(m_addin, &m_mainWindow);
-        QCOMPARE(clippedCaptions(dialog), QStringList());
+        QVERIFY2(clippedCaptions(dialog).isEmpty(), qPrintable(clippedCaptions(dialog).join(", ")));
     }
 
     void versionText() {

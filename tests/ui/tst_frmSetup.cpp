@@ -114,7 +114,8 @@ private slots:
     void nothingIsCutOff() {
         SetupFixture fixture;
         fixture.create();
-        QCOMPARE(clippedCaptions(*fixture.dialog), QStringList());
+        QVERIFY2(clippedCaptions(*fixture.dialog).isEmpty(),
+                 qPrintable(clippedCaptions(*fixture.dialog).join(", ")));
     }
 
     // (12000 - 7020) / 2 twips across; (12000 - 2490) / 2 - 1000 down.
