@@ -363,6 +363,11 @@ void frmMainForm::closeOnRequest() {
         popup->close();
     }
     while (QWidget *modal = QApplication::activeModalWidget()) {
+        // A dialog's own timers stop first: a countdown must not reach its
+        // end in the moment between closing and going away.
+        for (QTimer *timer : modal->findChildren<QTimer *>()) {
+            timer->stop();
+        }
         if (auto *dialog = qobject_cast<QDialog *>(modal)) {
             dialog->done(QDialog::Rejected);
         } else {

@@ -391,6 +391,25 @@ private slots:
                  QStringLiteral(" 3"));
     }
 
+    // A countdown open when the request comes closes without its exit, even
+    // when its last second is nearly up.
+    void closeOnRequestDuringACountdownEndsWithoutAnExit() {
+        MainFormFixture fixture;
+        fixture.writeFile(QStringLiteral("zelk.ini"), "[Option]\nCountDownSec=1\n");
+        frmMainForm &window = fixture.create();
+        window.show();
+        onModal<frmCountDown>([&](frmCountDown *) {
+            QTest::qWait(900);
+            window.closeOnRequest();
+        });
+        action(window, QStringLiteral("Menu_popup_now_cmd(1)"))->trigger();
+        QTest::qWait(300);
+        QVERIFY(fixture.exitPlatform.exitFlags.empty());
+        QCOMPARE(fixture.endProgramCalls, 0);
+        QVERIFY(!window.isVisible());
+        QVERIFY(QFile::exists(fixture.path(QStringLiteral("zelk.ini"))));
+    }
+
     void closeOnRequestSavesOnce() {
         MainFormFixture fixture;
         frmMainForm &window = fixture.create();
