@@ -54,7 +54,7 @@ QIcon iconFromFile(const QString &path) {
     return icon;
 }
 
-QString withTrailingSlash(const QString &folder) {
+QString folderPath(const QString &folder) {
     if (folder.isEmpty() || folder.endsWith(QLatin1Char('/'))) {
         return folder;
     }
@@ -68,7 +68,7 @@ frmMainForm::frmMainForm(const MainFormServices &services, QWidget *parent)
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       m_options(services.options), m_usage(services.usage), m_settings(services.settings),
-      m_addin(services.addin), m_appFolder(withTrailingSlash(services.appFolder)),
+      m_addin(services.addin), m_appFolder(folderPath(services.appFolder)),
       m_beep(services.beep ? services.beep : [] { QApplication::beep(); }),
       m_countDownServices{services.addin, services.exitPlatform, services.endProgramNow} {
     setObjectName(QStringLiteral("frmMainForm"));
