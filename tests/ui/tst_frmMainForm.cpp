@@ -1,8 +1,8 @@
 #include "CaptionFit.h"
+#include "IniLines.h"
 #include "MainFormFixture.h"
 #include "ModalWatch.h"
 #include "core/ExitReservationMonitor.h"
-#include "settings/ProfileAccess.h"
 #include "ui/Twips.h"
 #include "ui/frmAbout.h"
 #include "ui/frmCountDown.h"
@@ -261,14 +261,11 @@ private slots:
         QCOMPARE(fixture.options.CountDownSec, 20.0);
         QCOMPARE(timer1(window)->interval(), 6500);
         QVERIFY(timer1(window)->isActive());
-        const QString ini = fixture.path(QStringLiteral("zelk.ini"));
-        QCOMPARE(ReadIniString(QStringLiteral("Option"), QStringLiteral("IntervalSec"), ini),
-                 QStringLiteral(" 7"));
-        QCOMPARE(ReadIniString(QStringLiteral("Option"), QStringLiteral("CountDownSec"), ini),
-                 QStringLiteral(" 20"));
+        const QStringList lines = iniLines(fixture.path(QStringLiteral("zelk.ini")));
+        QVERIFY(lines.contains(QStringLiteral("IntervalSec= 7")));
+        QVERIFY(lines.contains(QStringLiteral("CountDownSec= 20")));
         const int left = static_cast<int>(Twips::fromPixelsX(window.frameGeometry().x()));
-        QCOMPARE(ReadIniString(QStringLiteral("MainWindow"), QStringLiteral("PosLeft"), ini),
-                 QStringLiteral(" %1").arg(left));
+        QVERIFY(lines.contains(QStringLiteral("PosLeft= %1").arg(left)));
     }
 
     void versionDialogPausesTheMonitor() {
@@ -359,15 +356,14 @@ private slots:
         frmMainForm &window = fixture.create();
         window.move(-120 / 15, 300);
         QVERIFY(window.close());
-        const QString ini = fixture.path(QStringLiteral("zelk.ini"));
-        const QString expected[][3] = {
-            {"MainWindow", "PosLeft", "-120"},  {"MainWindow", "PosTop", " 4500"},
-            {"Option", "IntervalSec", " 3"},    {"Option", "StartExitSec", " 10"},
-            {"Option", "StartExitRate", " 15"}, {"Option", "CountDownSec", " 10"},
-            {"Option", "HowToExit", " 1"},      {"Option", "ForceExit", "1"},
+        const QStringList lines = iniLines(fixture.path(QStringLiteral("zelk.ini")));
+        const QStringList expected = {
+            "[MainWindow]",   "PosLeft=-120",     "PosTop= 4500",      "[Option]",
+            "IntervalSec= 3", "StartExitSec= 10", "StartExitRate= 15", "CountDownSec= 10",
+            "HowToExit= 1",   "ForceExit=1",
         };
-        for (const auto &[section, key, value] : expected) {
-            QCOMPARE(ReadIniString(section, key, ini), value);
+        for (const QString &line : expected) {
+            QVERIFY2(lines.contains(line), qPrintable(line));
         }
     }
 
@@ -386,9 +382,8 @@ private slots:
         QVERIFY(!window.isVisible());
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(fixture.options.IntervalSec, 3.0);
-        QCOMPARE(ReadIniString(QStringLiteral("Option"), QStringLiteral("IntervalSec"),
-                               fixture.path(QStringLiteral("zelk.ini"))),
-                 QStringLiteral(" 3"));
+        QVERIFY(iniLines(fixture.path(QStringLiteral("zelk.ini")))
+                    .contains(QStringLiteral("IntervalSec= 3")));
     }
 
     // A countdown open when the request comes closes without its exit, even

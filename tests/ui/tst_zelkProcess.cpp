@@ -1,7 +1,8 @@
-#include "settings/ProfileAccess.h"
+#include "IniLines.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -73,17 +74,18 @@ private slots:
         QVERIFY(startCopy(zelk, folder));
         QCOMPARE(::kill(zelk.processId(), signalNumber), 0);
         QVERIFY(endsCleanly(zelk));
-        const QString ini = folder.filePath(QStringLiteral("zelk.ini"));
-        const QString keys[][2] = {
-            {"MainWindow", "PosLeft"},  {"MainWindow", "PosTop"},    {"Option", "IntervalSec"},
-            {"Option", "StartExitSec"}, {"Option", "StartExitRate"}, {"Option", "CountDownSec"},
-            {"Option", "HowToExit"},    {"Option", "ForceExit"},
-        };
-        for (const auto &[section, key] : keys) {
-            QVERIFY2(ReadIniString(section, key, ini) != iniAbsent, qPrintable(key));
+        const QStringList lines = iniLines(folder.filePath(QStringLiteral("zelk.ini")));
+        const QStringList expected = {"[MainWindow]",     "[Option]",          "IntervalSec= 3",
+                                      "StartExitSec= 10", "StartExitRate= 15", "CountDownSec= 10",
+                                      "HowToExit= 1",     "ForceExit=1"};
+        for (const QString &line : expected) {
+            QVERIFY2(lines.contains(line), qPrintable(line));
         }
-        QCOMPARE(ReadIniString(QStringLiteral("Option"), QStringLiteral("IntervalSec"), ini),
-                 QStringLiteral(" 3"));
+        for (const char *key : {"PosLeft=", "PosTop="}) {
+            QVERIFY2(!lines.filter(QRegularExpression(QStringLiteral("^%1( |-)\\d+$").arg(key)))
+                          .isEmpty(),
+                     key);
+        }
     }
 
     void settingsSurviveARestart() {
@@ -101,16 +103,12 @@ private slots:
             zelk.terminate();
             QVERIFY(endsCleanly(zelk));
         }
-        const std::pair<const char *, const char *> expected[] = {
-            {"PosLeft", " 1500"},     {"PosTop", "-300"},      {"IntervalSec", " 7"},
-            {"StartExitSec", " 120"}, {"StartExitRate", " 5"}, {"CountDownSec", " 30"},
-            {"HowToExit", " 3"},      {"ForceExit", "0"},
-        };
-        for (const auto &[key, value] : expected) {
-            const QString section = QLatin1String(key).startsWith(QLatin1String("Pos"))
-                                        ? QStringLiteral("MainWindow")
-                                        : QStringLiteral("Option");
-            QCOMPARE(ReadIniString(section, QLatin1String(key), ini), QLatin1String(value));
+        const QStringList lines = iniLines(ini);
+        const QStringList expected = {"PosLeft= 1500",     "PosTop=-300",      "IntervalSec= 7",
+                                      "StartExitSec= 120", "StartExitRate= 5", "CountDownSec= 30",
+                                      "HowToExit= 3",      "ForceExit=0"};
+        for (const QString &line : expected) {
+            QVERIFY2(lines.contains(line), qPrintable(line));
         }
     }
 };
