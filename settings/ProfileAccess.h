@@ -1,9 +1,15 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+
+namespace platform {
+class FileStore;
+}
 
 // Free functions for profile (INI) files and for the folder the program lives
 // in. Text is Unicode in memory; the files are in the locale's character set.
@@ -13,6 +19,13 @@ inline const QString iniAbsent = QStringLiteral("?");
 
 // The folder of the running executable, with exactly one trailing "/".
 QString AppFolder();
+// A folder as AppFolder gives it: "/" appended unless it already ends in one,
+// so "/opt/zelk" becomes "/opt/zelk/" and the root stays "/".
+QString withTrailingSlash(const QString &folder);
+
+// Larger files are not profile files: they read as empty and are never
+// rewritten, so that a wrong path costs neither time nor data.
+inline constexpr qint64 maxProfileFileBytes = 4 * 1024 * 1024;
 
 // One value, or "?" when the file, the section or the key does not exist.
 // Values are cut to 255 bytes in the file's character set.
@@ -24,11 +37,27 @@ QString ReadIniString(const QString &section, const QString &key, const QString 
 void WriteIniString(const QString &section, const QString &key, const QString &value,
                     const QString &file);
 
+// Several writes to one file, applied in order exactly as that many
+// WriteIniString calls would apply them, with a single replacement of the
+// file: at any moment it holds either none or all of them.
+struct IniWrite {
+    QString section;
+    QString key;
+    QString value;
+};
+void WriteIniStrings(const QList<IniWrite> &writes, const QString &file);
+
 // Section names in file order, left in iniSectionNames; returns their count.
 extern QStringList iniSectionNames;
 extern std::int16_t iniSectionCount;
 int GetIniSectionNames(const QString &file);
 
 // Drops every header line "[section]..." (case-sensitive prefix) and the lines
-// up to the next header.
+// up to the next header. A file that does not exist stays so.
 void DeleteIniSection(const QString &section, const QString &file);
+
+// Where the functions above read and write files, and in which character set.
+// Tests put in a fake file system, or Shift_JIS; nullptr and an empty name
+// bring back the real files and the locale's character set.
+void setProfileFileStore(platform::FileStore *store);
+void setProfileCharset(const QByteArray &charset);

@@ -1,0 +1,105 @@
+#include "settings/SettingsFile.h"
+
+#include "core/NumberText.h"
+#include "core/Options.h"
+#include "settings/ProfileAccess.h"
+#include "settings/WindowPlacement.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <system_error>
+
+namespace {
+
+const QString mainWindowSection = QStringLiteral("MainWindow");
+const QString optionSection = QStringLiteral("Option");
+
+float centred(float screenSize, float windowSize) {
+    return (screenSize - windowSize) / 2;
+}
+
+// A window position: the whole text must be a number, read by the C rules
+// with "." as the decimal point. The locale's rules would misread files
+// written with "." as soon as the user runs a locale that writes ",".
+// Non-finite values and values beyond single precision are no position.
+std::optional<float> readPosition(const QString &text) {
+    QByteArray bytes = text.toLatin1();
+    if (bytes.startsWith('+') && !bytes.startsWith("+-") && !bytes.startsWith("++"))
+        bytes.remove(0, 1);
+    double value = 0;
+    const char *end = bytes.constData() + bytes.size();
+    const auto result = std::from_chars(bytes.constData(), end, value);
+    if (bytes.isEmpty() || result.ec != std::errc() || result.ptr != end)
+        return std::nullopt;
+    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max())
+        return std::nullopt;
+    return static_cast<float>(value);
+}
+
+} // namespace
+
+void SettingsFile::MakeIniFileName() {
+    m_iniFileName = AppFolder() + QStringLiteral("zelk.ini");
+}
+
+QString SettingsFile::GetIniFile(const QString &section, const QString &key,
+                                 const QString &defs) const {
+    const QString value = ReadIniString(section, key, m_iniFileName);
+    return value == iniAbsent ? defs : value;
+}
+
+QString SettingsFile::GetIniFile(const QString &section, const QString &key, double defs) const {
+    return GetIniFile(section, key, NumberText::plainNumber(defs));
+}
+
+void SettingsFile::PutIniFile(const QString &section, const QString &key,
+                              const QString &value) const {
+    WriteIniString(section, key, value, m_iniFileName);
+}
+
+// A position that is there but is no number falls back to the centred
+// default of that key, as a missing one does.
+void SettingsFile::setFile2Options(Options &options, WindowPlacement &placement) const {
+    const float defaultLeft = centred(placement.screenWidth, placement.windowWidth);
+    placement.left =
+        readPosition(GetIniFile(mainWindowSection, QStringLiteral("PosLeft"), defaultLeft))
+            .value_or(defaultLeft);
+    const float defaultTop = centred(placement.screenHeight, placement.windowHeight);
+    placement.top =
+        readPosition(GetIniFile(mainWindowSection, QStringLiteral("PosTop"), defaultTop))
+            .value_or(defaultTop);
+
+    using NumberText::readNumber;
+    options.IntervalSec = readNumber(GetIniFile(optionSection, QStringLiteral("IntervalSec"), 3));
+    options.StartExitSec =
+        readNumber(GetIniFile(optionSection, QStringLiteral("StartExitSec"), 10));
+    options.StartExitRate =
+        readNumber(GetIniFile(optionSection, QStringLiteral("StartExitRate"), 15));
+    options.CountDownSec =
+        readNumber(GetIniFile(optionSection, QStringLiteral("CountDownSec"), 10));
+    options.HowToExit = readNumber(GetIniFile(optionSection, QStringLiteral("HowToExit"), 1));
+    options.ForceExit = readNumber(GetIniFile(optionSection, QStringLiteral("ForceExit"), 1)) != 0;
+}
+
+// The eight values go to the file in one replacement, in the order that
+// separate writes would take: a save cut short at any moment leaves the old
+// file or the new one, never a file with some of the values changed.
+void SettingsFile::SetOptions2File(const Options &options, const WindowPlacement &placement) const {
+    using NumberText::writeNumber;
+    using NumberText::writeSingle;
+    WriteIniStrings(
+        {
+            {mainWindowSection, QStringLiteral("PosLeft"), writeSingle(placement.left)},
+            {mainWindowSection, QStringLiteral("PosTop"), writeSingle(placement.top)},
+            {optionSection, QStringLiteral("IntervalSec"), writeNumber(options.IntervalSec)},
+            {optionSection, QStringLiteral("StartExitSec"), writeNumber(options.StartExitSec)},
+            {optionSection, QStringLiteral("StartExitRate"), writeNumber(options.StartExitRate)},
+            {optionSection, QStringLiteral("CountDownSec"), writeNumber(options.CountDownSec)},
+            {optionSection, QStringLiteral("HowToExit"), writeNumber(options.HowToExit)},
+            {optionSection, QStringLiteral("ForceExit"),
+             options.ForceExit ? QStringLiteral("1") : QStringLiteral("0")},
+        },
+        m_iniFileName);
+}

@@ -1,0 +1,23 @@
+// The application folder: where zelk.ini, zelkmsg.ini and zelk.ico live.
+#include "settings/ProfileAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <filesystem>
+
+namespace {
+
+TEST(AppFolder, EndsInExactlyOneSlash) {
+    EXPECT_EQ(withTrailingSlash("/opt/zelk"), "/opt/zelk/");
+    EXPECT_EQ(withTrailingSlash("/"), "/");
+    EXPECT_EQ(withTrailingSlash("/opt/zelk/"), "/opt/zelk/");
+}
+
+TEST(AppFolder, IsTheFolderOfTheRunningExecutable) {
+    const std::filesystem::path executable = std::filesystem::canonical("/proc/self/exe");
+    EXPECT_EQ(AppFolder(), QString::fromStdString(executable.parent_path().string()) + "/");
+}
+
+} // namespace

@@ -1,0 +1,74 @@
+// GetIniSectionNames and DeleteIniSection.
+#include "ProfileCharset.h"
+#include "TestFiles.h"
+#include "settings/ProfileAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+class SectionsTest : public testing::Test {
+protected:
+    QString file(const QByteArray &content) {
+        return TestFiles::write(m_dir.filePath("profile.ini"), content);
+    }
+    QByteArray content() const { return TestFiles::readAll(m_dir.filePath("profile.ini")); }
+
+    QTemporaryDir m_dir;
+    ProfileCharset m_charset{"UTF-8"};
+};
+
+TEST_F(SectionsTest, NamesComeInFileOrder) {
+    EXPECT_EQ(GetIniSectionNames(file("[MainWindow]\r\nPosLeft= 2835\r\n[Option]\r\nA=1\r\n")), 2);
+    EXPECT_EQ(iniSectionCount, 2);
+    EXPECT_EQ(iniSectionNames, QStringList({"MainWindow", "Option"}));
+}
+
+TEST_F(SectionsTest, AMissingOrEmptyFileHasNoSections) {
+    file("[A]\r\n");
+    ASSERT_EQ(GetIniSectionNames(m_dir.filePath("profile.ini")), 1);
+    EXPECT_EQ(GetIniSectionNames(m_dir.filePath("missing.ini")), 0);
+    EXPECT_EQ(iniSectionCount, 0);
+    EXPECT_EQ(GetIniSectionNames(file("")), 0);
+}
+
+// Names as the reader sees them: a section in two parts is one section.
+TEST_F(SectionsTest, EachSectionIsNamedOnce) {
+    EXPECT_EQ(GetIniSectionNames(TestFiles::fixturePath("duplicates.ini")), 2);
+    EXPECT_EQ(iniSectionNames, QStringList({"Option", "MainWindow"}));
+    EXPECT_EQ(GetIniSectionNames(file("x=1\r\n[]\r\n  [ B ] note\r\n[C\r\n")), 1);
+    EXPECT_EQ(iniSectionNames, QStringList({"B"}));
+}
+
+// The count is a 16-bit number; names beyond it are left out.
+TEST_F(SectionsTest, NoMoreNamesThanTheCountCanHold) {
+    QByteArray many;
+    for (int i = 0; i < 40000; ++i)
+        many += "[s" + QByteArray::number(i) + "]\r\n";
+    EXPECT_EQ(GetIniSectionNames(file(many)), 32767);
+    EXPECT_EQ(iniSectionNames.size(), 32767);
+    EXPECT_EQ(iniSectionNames.back(), "s32766");
+}
+
+TEST_F(SectionsTest, DeletingASectionDropsItsLinesOnly) {
+    DeleteIniSection("Option", file("[MainWindow]\r\nPosLeft= 2835\r\n[Option]\r\nIntervalSec= "
+                                    "3\r\n[Other]\r\nA=1\r\n"));
+    EXPECT_EQ(content(), "[MainWindow]\r\nPosLeft= 2835\r\n[Other]\r\nA=1\r\n");
+}
+
+TEST_F(SectionsTest, DeletingComparesTheHeaderPrefixWithCase) {
+    DeleteIniSection("Option", file("top=1\n[Option] ; note\nA=1\n[option]\nB=2\n[Option]\nC=3"));
+    // Every line that stays is ended by CR LF.
+    EXPECT_EQ(content(), "top=1\r\n[option]\r\nB=2\r\n");
+}
+
+TEST_F(SectionsTest, DeletingFromAMissingFileCreatesNothing) {
+    const QString path = m_dir.filePath("missing.ini");
+    DeleteIniSection("Option", path);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+} // namespace

@@ -1,0 +1,256 @@
+// zelk.ini: loading with defaults, saving all eight values, and saves that fail.
+#include "settings/SettingsFile.h"
+#include "FileSizeLimit.h"
+#include "ProfileCharset.h"
+#include "TestFiles.h"
+#include "core/Options.h"
+#include "platform/LocalFileStore.h"
+#include "settings/ProfileAccess.h"
+#include "settings/WindowPlacement.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+namespace {
+
+// A main window of 3000 x 1200 twips on a screen of 19200 x 14400: centred
+// at 8100, 6600.
+WindowPlacement screenAndWindow() {
+    WindowPlacement placement;
+    placement.screenWidth = 19200;
+    placement.screenHeight = 14400;
+    placement.windowWidth = 3000;
+    placement.windowHeight = 1200;
+    return placement;
+}
+
+class SettingsFileTest : public testing::Test {
+protected:
+    SettingsFileTest() { m_settings.setIniFileName(m_dir.filePath("zelk.ini")); }
+
+    void writeFile(const QByteArray &content) {
+        TestFiles::write(m_settings.iniFileName(), content);
+    }
+    QByteArray fileContent() const { return TestFiles::readAll(m_settings.iniFileName()); }
+    void load() { m_settings.setFile2Options(m_options, m_placement); }
+
+    QTemporaryDir m_dir;
+    ProfileCharset m_charset{"UTF-8"};
+    SettingsFile m_settings;
+    Options m_options;
+    WindowPlacement m_placement = screenAndWindow();
+};
+
+TEST_F(SettingsFileTest, TheFileIsZelkIniInTheApplicationFolder) {
+    SettingsFile settings;
+    EXPECT_TRUE(settings.iniFileName().isEmpty());
+    settings.MakeIniFileName();
+    EXPECT_EQ(settings.iniFileName(), AppFolder() + "zelk.ini");
+}
+
+TEST_F(SettingsFileTest, WithoutAFileEverythingIsDefaultAndTheFirstSaveWritesAllEight) {
+    m_options = Options{1, 2, 3, 4, 5, false}; // anything but the defaults
+    load();
+    EXPECT_EQ(m_placement.left, 8100);
+    EXPECT_EQ(m_placement.top, 6600);
+    EXPECT_EQ(m_options.IntervalSec, 3);
+    EXPECT_EQ(m_options.StartExitSec, 10);
+    EXPECT_EQ(m_options.StartExitRate, 15);
+    EXPECT_EQ(m_options.CountDownSec, 10);
+    EXPECT_EQ(m_options.HowToExit, 1);
+    EXPECT_TRUE(m_options.ForceExit);
+
+    m_settings.SetOptions2File(m_options, m_placement);
+    EXPECT_EQ(fileContent(), "[MainWindow]\r\n"
+                             "PosLeft= 8100\r\n"
+                             "PosTop= 6600\r\n"
+                             "[Option]\r\n"
+                             "IntervalSec= 3\r\n"
+                             "StartExitSec= 10\r\n"
+                             "StartExitRate= 15\r\n"
+                             "CountDownSec= 10\r\n"
+                             "HowToExit= 1\r\n"
+                             "ForceExit=1\r\n");
+}
+
+TEST_F(SettingsFileTest, ASaveChangesTheValuesAndNothingElse) {
+    const QByteArray original = TestFiles::fixture("keep.ini");
+    writeFile(original);
+    m_placement.left = -120;
+    m_placement.top = 1200;
+    m_options.IntervalSec = 2.5;
+    m_options.ForceExit = false;
+    m_settings.SetOptions2File(m_options, m_placement);
+
+    QByteArray expected = original;
+    expected.replace("PosLeft= 2835\r\n", "PosLeft=-120\r\n");
+    expected.replace("IntervalSec= 3\r\n", "IntervalSec= 2.5\r\n");
+    expected.replace("StartExitSec= 10\r\n", "StartExitSec= 10\r\nStartExitRate= 15\r\n"
+                                             "CountDownSec= 10\r\nHowToExit= 1\r\nForceExit=0\r\n");
+    EXPECT_EQ(fileContent(), expected);
+}
+
+TEST_F(SettingsFileTest, SavedValuesComeBack) {
+    const Options saved{2.5, 65535, 0, 0.5, 3, false};
+    m_placement.left = -120;
+    m_placement.top = 1234.5f;
+    m_settings.SetOptions2File(saved, m_placement);
+
+    WindowPlacement loadedPlacement = screenAndWindow();
+    m_settings.setFile2Options(m_options, loadedPlacement);
+    EXPECT_EQ(loadedPlacement.left, -120);
+    EXPECT_EQ(loadedPlacement.top, 1234.5f);
+    EXPECT_EQ(m_options.IntervalSec, 2.5);
+    EXPECT_EQ(m_options.StartExitSec, 65535);
+    EXPECT_EQ(m_options.StartExitRate, 0);
+    EXPECT_EQ(m_options.CountDownSec, 0.5);
+    EXPECT_EQ(m_options.HowToExit, 3);
+    EXPECT_FALSE(m_options.ForceExit);
+    EXPECT_TRUE(fileContent().contains("CountDownSec= .5\r\n"));
+}
+
+struct OptionCase {
+    const char *line;
+    double intervalSec;
+};
+
+class HandEditedInterval : public testing::TestWithParam<OptionCase> {};
+
+TEST_P(HandEditedInterval, ReadsByTheReadingRule) {
+    QTemporaryDir dir;
+    const ProfileCharset charset("UTF-8");
+    SettingsFile settings;
+    settings.setIniFileName(TestFiles::write(
+        dir.filePath("zelk.ini"), QByteArray("[Option]\r\n") + GetParam().line + "\r\n"));
+    Options options;
+    WindowPlacement placement = screenAndWindow();
+    settings.setFile2Options(options, placement);
+    EXPECT_EQ(options.IntervalSec, GetParam().intervalSec) << GetParam().line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, HandEditedInterval,
+    testing::Values(OptionCase{"IntervalSec=", 0}, OptionCase{"IntervalSec=?", 3},
+                    OptionCase{"IntervalSec= 5 seconds", 5}, OptionCase{"IntervalSec=abc", 0},
+                    OptionCase{"IntervalSec=1 0", 10}, OptionCase{"IntervalSec=2.5", 2.5},
+                    OptionCase{"IntervalSec=&H10", 16}, OptionCase{"intervalsec = 7", 7},
+                    OptionCase{"Other=1", 3}));
+
+struct FlagCase {
+    const char *line;
+    bool forceExit;
+};
+
+class HandEditedForceExit : public testing::TestWithParam<FlagCase> {};
+
+TEST_P(HandEditedForceExit, IsTrueForAnyNumberButZero) {
+    QTemporaryDir dir;
+    const ProfileCharset charset("UTF-8");
+    SettingsFile settings;
+    settings.setIniFileName(TestFiles::write(
+        dir.filePath("zelk.ini"), QByteArray("[Option]\r\n") + GetParam().line + "\r\n"));
+    Options options;
+    WindowPlacement placement = screenAndWindow();
+    settings.setFile2Options(options, placement);
+    EXPECT_EQ(options.ForceExit, GetParam().forceExit) << GetParam().line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, HandEditedForceExit,
+                         testing::Values(FlagCase{"ForceExit=0", false},
+                                         FlagCase{"ForceExit=", false},
+                                         FlagCase{"ForceExit=2", true},
+                                         FlagCase{"ForceExit=-1", true},
+                                         FlagCase{"ForceExit=yes", false},
+                                         FlagCase{"ForceExit=?", true}, FlagCase{"Other=0", true}));
+
+struct PositionCase {
+    const char *value;
+    float left;
+};
+
+class HandEditedPosition : public testing::TestWithParam<PositionCase> {};
+
+TEST_P(HandEditedPosition, IsANumberOrTheCentredDefault) {
+    QTemporaryDir dir;
+    const ProfileCharset charset("UTF-8");
+    SettingsFile settings;
+    settings.setIniFileName(
+        TestFiles::write(dir.filePath("zelk.ini"), QByteArray("[MainWindow]\r\nPosLeft=") +
+                                                       GetParam().value + "\r\nPosTop=300\r\n"));
+    Options options;
+    WindowPlacement placement = screenAndWindow();
+    settings.setFile2Options(options, placement);
+    EXPECT_EQ(placement.left, GetParam().left) << "PosLeft=" << GetParam().value;
+    EXPECT_EQ(placement.top, 300);
+}
+
+constexpr float centredLeft = 8100;
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, HandEditedPosition,
+    testing::Values(PositionCase{" 2835", 2835}, PositionCase{"-120", -120},
+                    PositionCase{"2835.5", 2835.5f}, PositionCase{"+15", 15},
+                    PositionCase{"1E3", 1000}, PositionCase{"1e30", 1e30f},
+                    PositionCase{"", centredLeft}, PositionCase{"?", centredLeft},
+                    PositionCase{"abc", centredLeft}, PositionCase{"12abc", centredLeft},
+                    PositionCase{"1 0", centredLeft}, PositionCase{"2835,5", centredLeft},
+                    PositionCase{"1e39", centredLeft}, PositionCase{"1e400", centredLeft},
+                    PositionCase{"inf", centredLeft}, PositionCase{"nan", centredLeft},
+                    PositionCase{"+-5", centredLeft}, PositionCase{"&H10", centredLeft}));
+
+TEST_F(SettingsFileTest, AFileWithOnlyOptionsCentresTheWindow) {
+    writeFile("[Option]\r\nIntervalSec=5\r\nHowToExit=3\r\n");
+    load();
+    EXPECT_EQ(m_placement.left, 8100);
+    EXPECT_EQ(m_placement.top, 6600);
+    EXPECT_EQ(m_options.IntervalSec, 5);
+    EXPECT_EQ(m_options.HowToExit, 3);
+}
+
+TEST_F(SettingsFileTest, GetIniFileGivesTheDefaultAsTextForAnAbsentValue) {
+    writeFile("[Option]\r\nIntervalSec=?\r\nEmpty=\r\n");
+    EXPECT_EQ(m_settings.GetIniFile("Option", "IntervalSec", 3), "3");
+    EXPECT_EQ(m_settings.GetIniFile("Option", "Missing", 2.5), "2.5");
+    EXPECT_EQ(m_settings.GetIniFile("Option", "Empty", "x"), "");
+    m_settings.PutIniFile("Option", "Empty", "filled");
+    EXPECT_EQ(m_settings.GetIniFile("Option", "Empty", "x"), "filled");
+}
+
+// Counts replacements on the way to the real files.
+class CountingFileStore : public platform::LocalFileStore {
+public:
+    bool replace(const QString &path, const QByteArray &bytes, QString &reason) override {
+        ++replacements;
+        return LocalFileStore::replace(path, bytes, reason);
+    }
+    int replacements = 0;
+};
+
+TEST_F(SettingsFileTest, ASaveReplacesTheFileOnce) {
+    CountingFileStore store;
+    setProfileFileStore(&store);
+    m_settings.SetOptions2File(m_options, m_placement);
+    setProfileFileStore(nullptr);
+    EXPECT_EQ(store.replacements, 1);
+}
+
+TEST_F(SettingsFileTest, AFailedSaveKeepsTheFileAndSaysSoOnStandardError) {
+    const QByteArray original = TestFiles::fixture("keep.ini") + QByteArray(600, ';') + "\r\n";
+    writeFile(original);
+    m_options.IntervalSec = 9;
+    testing::internal::CaptureStderr();
+    {
+        const FileSizeLimit limit(400);
+        m_settings.SetOptions2File(m_options, m_placement);
+    }
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+    EXPECT_NE(report.find(m_settings.iniFileName().toStdString()), std::string::npos) << report;
+    EXPECT_EQ(fileContent(), original);
+}
+
+} // namespace
