@@ -54,13 +54,6 @@ QIcon iconFromFile(const QString &path) {
     return icon;
 }
 
-QString folderPath(const QString &folder) {
-    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/'))) {
-        return folder;
-    }
-    return folder + QLatin1Char('/');
-}
-
 } // namespace
 
 frmMainForm::frmMainForm(const MainFormServices &services, QWidget *parent)
@@ -68,7 +61,8 @@ frmMainForm::frmMainForm(const MainFormServices &services, QWidget *parent)
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       m_options(services.options), m_usage(services.usage), m_settings(services.settings),
-      m_addin(services.addin), m_appFolder(folderPath(services.appFolder)),
+      m_addin(services.addin),
+      m_appFolder(services.appFolder.isEmpty() ? QString() : withTrailingSlash(services.appFolder)),
       m_beep(services.beep ? services.beep : [] { QApplication::beep(); }),
       m_countDownServices{services.addin, services.exitPlatform, services.endProgramNow} {
     setObjectName(QStringLiteral("frmMainForm"));
