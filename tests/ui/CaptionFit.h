@@ -4,12 +4,20 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QWidget>
 
 // The captions of window that would be cut off: each label's text must fit
-// its width, each button's text with a little room for its frame, each
+// its width, each push button's text the room inside its frame, each
 // frame's caption its width, each option or check box its indicator and text.
+// A caption as shown: "&&" is one "&".
+inline QString plainText(QString caption) {
+    return caption.replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
+
 inline QStringList clippedCaptions(const QWidget &window) {
     QStringList clipped;
     auto check = [&clipped](const QWidget *widget, const QString &text, int room) {
@@ -27,14 +35,19 @@ inline QStringList clippedCaptions(const QWidget &window) {
     for (const QGroupBox *frame : window.findChildren<QGroupBox *>()) {
         check(frame, frame->title(), 16);
     }
+    for (const QPushButton *button : window.findChildren<QPushButton *>()) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const QRect contents =
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        check(button, plainText(button->text()), button->width() - contents.width());
+    }
     for (const QAbstractButton *button : window.findChildren<QAbstractButton *>()) {
-        const bool pushButton = button->inherits("QPushButton");
-        const QString text =
-            QString(button->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
-        check(button, text,
-              pushButton
-                  ? 8
-                  : button->sizeHint().width() - button->fontMetrics().horizontalAdvance(text));
+        if (!button->inherits("QPushButton")) {
+            const QString text = plainText(button->text());
+            check(button, text,
+                  button->sizeHint().width() - button->fontMetrics().horizontalAdvance(text));
+        }
     }
     return clipped;
 }

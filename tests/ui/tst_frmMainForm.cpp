@@ -121,6 +121,30 @@ private slots:
         QCOMPARE(button(window, "cmdStartExitRsv")->text(), QStringLiteral("Armed"));
     }
 
+    // The English add-in that comes with Zelk fits every window.
+    void englishAddinFits() {
+        MainFormFixture fixture;
+        QVERIFY(
+            QFile::copy(QStringLiteral(ZELK_TEST_FIXTURE_DIR "/../../examples/english/zelkmsg.ini"),
+                        fixture.path(QStringLiteral("zelkmsg.ini"))));
+        frmMainForm &window = fixture.create();
+        QCOMPARE(button(window, "cmdStartExitRsv")->text(), QStringLiteral("Waiting"));
+        QStringList clipped = clippedCaptions(window);
+        button(window, "cmdStartExitRsv")->click();
+        clipped << clippedCaptions(window);
+        onModal<frmSetup>([&](frmSetup *dialog) {
+            clipped << clippedCaptions(*dialog);
+            dialog->reject();
+        });
+        window.show_SetupForm();
+        onModal<frmAbout>([&](frmAbout *dialog) {
+            clipped << clippedCaptions(*dialog);
+            dialog->accept();
+        });
+        window.showVersion();
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(", ")));
+    }
+
     void reserveButtonTogglesTheReservation() {
         MainFormFixture fixture;
         frmMainForm &window = fixture.create();
