@@ -3,79 +3,124 @@
 # size measured in the same run: start-up time to a visible window, resident
 # memory after 10 seconds, and CPU time per minute while it monitors.
 #   bench/footprint.sh [build folder]   (default: build-tests)
+# Environment: RUNS (start-ups per program, default 11), CPU_WINDOW_SECONDS
+# (default 60).
 # Prints one "name value unit" line per figure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-tests}
-runs=${RUNS:-5}
+runs=${RUNS:-11}
 cpu_window=${CPU_WINDOW_SECONDS:-60}
 
+for program in "$build/app/zelk" "$build/bench/bare_window"; do
+    [ -x "$program" ] || { echo "footprint.sh: $program is missing; build first" >&2; exit 1; }
+done
+
 work=$(mktemp -d)
-display=:$((100 + RANDOM % 800))
-Xvfb "$display" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+xvfb=
+watcher=
+running=
 cleanup() {
-    kill "$xvfb" 2>/dev/null || true
+    [ -n "$running" ] && kill -KILL "$running" 2>/dev/null
+    [ -n "$watcher" ] && kill "$watcher" 2>/dev/null
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
-# Zelk keeps its files beside itself: run a copy from a folder of its own, with
-# the default settings.
-cp "$build/app/zelk" "$work/zelk"
-cp "$build/bench/bare_window" "$work/bare_window"
+# Xvfb picks a free display number itself, so that the benchmark can run
+# beside the tests and other displays.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$work/display" \
+    >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { echo "footprint.sh: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$(head -n 1 "$work/display")
+export QT_QPA_PLATFORM=xcb
+# Zelk never gets near an exit request here; should it try, no bus answers.
+export DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent/zelk-footprint-has-no-system-bus
+# Without a session bus libdbus would start one for the display (autolaunch)
+# inside the first start-up measured.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/zelk-footprint-has-no-session-bus
+
+# Zelk keeps its files beside itself: run a copy from a folder of its own.
+mkdir "$work/zelk" "$work/bare"
+cp "$build/app/zelk" "$work/zelk/zelk"
+cp "$build/bench/bare_window" "$work/bare/bare_window"
+
+# Every window that appears is reported by xev on the root window as it is
+# mapped. Waiting for that costs the programs nothing, where polling with a
+# client of its own every few milliseconds would compete with them.
+mkfifo "$work/maps"
+stdbuf -oL xev -root -event substructure >"$work/maps" &
+watcher=$!
+exec 4<"$work/maps"
+sleep 0.2
 
 now_ms() { date +%s%3N; }
 
-# Starts a program and prints the milliseconds until its window is visible;
-# leaves the process id in $started.
+# Starts a program and waits until its window is mapped: sets $running to its
+# process id and $startup_ms to the time that took.
 start_and_wait() {
-    local program=$1 title=$2 begin
+    local program=$1 begin line
+    # Each start-up with the default settings: nothing from an earlier run.
+    rm -f "$(dirname "$program")/zelk.ini"
     begin=$(now_ms)
     "$program" >/dev/null 2>&1 &
-    started=$!
-    until xdotool search --onlyvisible --name "^${title}\$" >/dev/null 2>&1; do
-        sleep 0.005
+    running=$!
+    while true; do
+        if ! read -r -t 10 line <&4; then
+            echo "footprint.sh: no window from $program" >&2
+            exit 1
+        fi
+        [[ $line == MapNotify* ]] && break
     done
-    echo $(($(now_ms) - begin))
+    startup_ms=$(($(now_ms) - begin))
 }
 
-stop() {
-    kill -TERM "$1" 2>/dev/null || true
-    wait "$1" 2>/dev/null || true
+stop_running() {
+    kill -TERM "$running" 2>/dev/null || true
+    wait "$running" 2>/dev/null || true
+    running=
 }
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 
-cpu_ms() { # user + system time of a process in milliseconds
-    awk -v hz="$(getconf CLK_TCK)" '{print ($14 + $15) * 1000 / hz}' "/proc/$1/stat"
+cpu_ns() { # time the process has run on a processor, in nanoseconds
+    awk '{print $1}' "/proc/$1/schedstat"
 }
 
-measure() { # program title prefix
-    local program=$1 title=$2 prefix=$3 times=() ms rss before after
-    for _ in $(seq "$runs"); do
-        ms=$(start_and_wait "$program" "$title")
-        times+=("$ms")
-        stop "$started"
+# Start-ups of the two programs take turns, so that other load on the machine
+# falls on both alike.
+declare -A startup_times
+for _ in $(seq "$runs"); do
+    for program in bare zelk; do
+        start_and_wait "$work/$program/$([ $program = bare ] && echo bare_window || echo zelk)"
+        startup_times[$program]+="$startup_ms "
+        sleep 0.3
+        stop_running
     done
-    startup=$(printf '%s\n' "${times[@]}" | median)
-    start_and_wait "$program" "$title" >/dev/null
+done
+
+measure() { # program prefix
+    local program=$1 prefix=$2 rss before after startup cpu
+    startup=$(tr ' ' '\n' <<<"${startup_times[$prefix]}" | grep . | median)
+    start_and_wait "$program"
     sleep 10
-    rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$started/status")
-    before=$(cpu_ms "$started")
+    rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$running/status")
+    before=$(cpu_ns "$running")
     sleep "$cpu_window"
-    after=$(cpu_ms "$started")
-    stop "$started"
-    cpu=$(awk -v a="$after" -v b="$before" -v s="$cpu_window" 'BEGIN {printf "%.1f", (a - b) * 60 / s}')
+    after=$(cpu_ns "$running")
+    stop_running
+    cpu=$(awk -v a="$after" -v b="$before" -v s="$cpu_window" \
+        'BEGIN {printf "%.1f", (a - b) / 1e6 * 60 / s}')
     echo "${prefix}_startup $startup ms"
     echo "${prefix}_rss $rss KiB"
     echo "${prefix}_cpu_per_minute $cpu ms"
-    eval "${prefix}_startup=$startup ${prefix}_rss=$rss ${prefix}_cpu=$cpu"
+    eval "${prefix}_startup=$startup ${prefix}_rss=$rss"
 }
 
-measure "$work/bare_window" BareWindow bare
-measure "$work/zelk" Zelk zelk
+measure "$work/bare/bare_window" bare
+measure "$work/zelk/zelk" zelk
 awk -v z="$zelk_startup" -v b="$bare_startup" 'BEGIN {printf "startup_ratio %.2f x\n", z / b}'
 awk -v z="$zelk_rss" -v b="$bare_rss" 'BEGIN {printf "rss_ratio %.2f x\n", z / b}'
