@@ -54,6 +54,15 @@ QIcon iconFromFile(const QString &path) {
     return icon;
 }
 
+// The built-in icon is a PNG. Naming the format keeps Qt from loading every
+// image format plugin to guess it from the content, which costs start-up time
+// and memory for nothing.
+QIcon builtInIcon() {
+    QImageReader reader(builtInIconPath, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QIcon(QPixmap::fromImage(reader.read()));
+}
+
 } // namespace
 
 frmMainForm::frmMainForm(const MainFormServices &services, QWidget *parent)
@@ -67,7 +76,7 @@ frmMainForm::frmMainForm(const MainFormServices &services, QWidget *parent)
       m_countDownServices{services.addin, services.exitPlatform, services.endProgramNow} {
     setObjectName(QStringLiteral("frmMainForm"));
     setWindowTitle(QStringLiteral("Zelk"));
-    setWindowIcon(QIcon(builtInIconPath));
+    setWindowIcon(builtInIcon());
     setFixedSize(Twips::size(2040, 1275));
     createControls();
     createPopupMenu();
