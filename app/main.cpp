@@ -8,6 +8,7 @@
 #include "ui/frmMainForm.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QSessionManager>
 
 #include <cstdio>
@@ -34,11 +35,25 @@ void preferXWayland() {
     std::_Exit(0);
 }
 
+// The windows were laid out in twips for a Japanese Gothic face, and one face
+// that holds every caption keeps Qt from searching all fonts for a fallback.
+// Full hinting lets FreeType use the face's own instructions; the light
+// hinting of the default would first run its autohinter over many CJK glyphs
+// of the face, which costs about a megabyte of memory for a few captions.
+void useJapaneseGothicFont() {
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
+                      QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
+    font.setHintingPreference(QFont::PreferFullHinting);
+    QApplication::setFont(font);
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
     preferXWayland();
     QApplication app(argc, argv);
+    useJapaneseGothicFont();
     QApplication::setApplicationName(QStringLiteral("Zelk"));
     QApplication::setDesktopFileName(QStringLiteral("zelk"));
 
