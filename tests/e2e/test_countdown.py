@@ -1,0 +1,198 @@
+#!/usr/bin/python3
+'''The way from the reserve button or the run-now menu to the exit request,
+with the real program on a virtual display against the fake logind.
+
+    with-fake-logind -- test_countdown.py CASE
+
+Every sample counts as low (threshold 100), so the machine's own load does not
+matter. IntervalSec is 2, not 1: each sample holds Zelk's thread for half a
+second, and with a one-second interval the thread would hardly ever be free to
+answer the accessibility bus through which the texts are read.
+'''
+
+import time
+
+from zelk_e2e import FORCED, UNFORCED, Session, check, run_cases, stays_false, wait_for
+
+# Places and sizes in twips, from the layout of the windows.
+RESERVE_BUTTON = (120, 840, 1095, 375)
+CANCEL_BUTTON = (5640, 180, 1215, 435)
+FRAME_INSIDE = (300, 450)
+
+IDLE_CAPTION = '予約開始待'
+ARMED_CAPTION = '終了予約中'
+
+
+def settings(how_to_exit, force_exit, count_down_sec):
+    # Not in the form Zelk writes ("IntervalSec=2" where Zelk writes
+    # "IntervalSec= 2"), so that any save would show in the file.
+    return ('; written by the end-to-end test\n'
+            '[Option]\n'
+            'IntervalSec=2\n'
+            'StartExitSec=1\n'
+            'StartExitRate=100\n'
+            f'CountDownSec={count_down_sec}\n'
+            f'HowToExit={how_to_exit}\n'
+            f'ForceExit={force_exit}\n')
+
+
+def arm(session):
+    session.click_control(session.main_window, *RESERVE_BUTTON)
+
+
+def reserve_caption(session):
+    return session.accessible_window('Zelk', role='filler').texts('push button')[0]
+
+
+def wait_for_countdown(session, action_text, timeout=10):
+    '''Waits for the countdown dialog and checks its sentence.'''
+    window = session.window('カウントダウン', timeout)
+    labels = session.accessible_window('カウントダウン').texts('label')
+    check(len(labels) == 5, f'countdown labels: {labels}')
+    check([labels[0], labels[2], labels[3], labels[4]] == ['あと', '秒で', action_text, 'します'],
+          f'countdown sentence: {labels}')
+    return window
+
+
+def notice(session, title, with_icon):
+    '''The texts of the open message box with this title; checks that it
+    shows an icon, or none.'''
+    box = session.accessible_window(title, role='alert message')
+    # The icon shows as a picture; a box without one keeps an empty label.
+    has_icon = any(node.role == 'graphic' for node in box.descendants())
+    check(has_icon == with_icon, f'the notice {title!r} has {"an" if has_icon else "no"} icon')
+    return [text for text in box.texts('label') if text]
+
+
+def dismiss_notice(session, title):
+    window = session.window(title, other_than=[session.main_window])
+    session.activate(window)
+    session.keys('Return')
+    wait_for(lambda: window not in session.windows(title), 5, f'the notice {title!r} to close')
+
+
+def countdown_open(session):
+    return bool(session.windows('カウントダウン'))
+
+
+def ends_with_request(how_to_exit, force_exit, expected_calls):
+    '''Armed, the countdown runs out: the request reaches logind, the
+    program ends at once and zelk.ini stays as it was.'''
+    def case():
+        action = {1: 'Windowsを終了', 2: '再起動'}[how_to_exit]
+        with Session(ini=settings(how_to_exit, force_exit, count_down_sec=2)) as session:
+            before = session.read_ini()
+            session.start()
+            arm(session)
+            wait_for_countdown(session, action)
+            shown_at = time.monotonic()
+            check(session.wait_for_end(10) == 0, 'zelk did not end cleanly')
+            # Two ticks of one second each; the dialog was seen after it opened.
+            check(time.monotonic() - shown_at >= 1.0, 'the exit came before the count ran out')
+            check(session.logind.calls() == expected_calls,
+                  f'calls to logind: {session.logind.calls()}')
+            check(session.read_ini() == before, 'zelk.ini changed on the way out')
+    return case
+
+
+def cancel():
+    '''Cancel: the notice, then the program goes on disarmed and still
+    saves when it is closed.'''
+    with Session(ini=settings(1, 1, count_down_sec=30)) as session:
+        session.start()
+        arm(session)
+        countdown = wait_for_countdown(session, 'Windowsを終了')
+        session.click_control(countdown, *CANCEL_BUTTON)
+        texts = notice(session, 'Zelk', with_icon=True)
+        check(texts == ['中止しました'], f'the cancel notice: {texts}')
+        dismiss_notice(session, 'Zelk')
+        wait_for(lambda: not countdown_open(session), 5, 'the countdown to close')
+        check(reserve_caption(session) == IDLE_CAPTION, 'the reservation is still armed')
+        # Three ticks of the monitor: a reservation still armed would have
+        # opened the countdown again.
+        check(stays_false(lambda: countdown_open(session), 5), 'the countdown came back')
+        check(session.running(), 'zelk ended after the cancel')
+        check(session.logind.exit_calls() == [], 'an exit request after the cancel')
+        session.close_through_window_manager(session.main_window)
+        check(session.wait_for_end(10) == 0, 'zelk did not end cleanly')
+        saved = session.read_ini().decode()
+        for line in ('IntervalSec= 2', 'CountDownSec= 30', 'HowToExit= 1', 'ForceExit=1'):
+            check(line in saved.splitlines(), f'{line!r} not saved: {saved!r}')
+
+
+def pretend():
+    '''HowToExit 3: the test notice instead of an exit; logind hears nothing.'''
+    with Session(ini=settings(3, 1, count_down_sec=1)) as session:
+        session.start()
+        arm(session)
+        wait_for_countdown(session, '終了するふり')
+        texts = notice(session, '終了テスト', with_icon=False)
+        check(texts == ['終了します。'], f'the test notice: {texts}')
+        dismiss_notice(session, '終了テスト')
+        wait_for(lambda: not countdown_open(session), 5, 'the countdown to close')
+        check(session.running(), 'zelk ended after the test notice')
+        check(reserve_caption(session) == IDLE_CAPTION, 'the reservation is still armed')
+        check(session.logind.calls() == [], f'calls to logind: {session.logind.calls()}')
+
+
+def run_now():
+    '''Run now > Windows終了 from the popup menu: an unforced shutdown,
+    although the settings ask for force and for a restart.'''
+    with Session(ini=settings(2, 1, count_down_sec=1)) as session:
+        before = session.read_ini()
+        session.start()
+        session.click(session.main_window, *FRAME_INSIDE, button=3)
+        # 設定..., バージョン情報..., (separator), 今すぐに実行 > Windows終了
+        session.keys('Down', 'Down', 'Down', 'Right', 'Return')
+        wait_for_countdown(session, 'Windowsを終了')
+        check(session.wait_for_end(10) == 0, 'zelk did not end cleanly')
+        check(session.logind.calls() == [('ListInhibitors', []), ('PowerOffWithFlags', [UNFORCED])],
+              f'calls to logind: {session.logind.calls()}')
+        check(session.read_ini() == before, 'zelk.ini changed on the way out')
+
+
+def refused(how_to_exit, force_exit, steer_logind, expected_calls, reason_part):
+    '''A refused request: the warning, and the program goes on.'''
+    def case():
+        with Session(ini=settings(how_to_exit, force_exit, count_down_sec=1)) as session:
+            steer_logind(session.logind)
+            session.logind.clear_calls()
+            session.start()
+            arm(session)
+            texts = notice(session, 'Zelk', with_icon=True)
+            check(len(texts) == 1 and texts[0].startswith('終了できませんでした\n'),
+                  f'the refusal notice: {texts}')
+            check(reason_part in texts[0], f'the reason is missing: {texts}')
+            check('終了できませんでした' in session.output(), 'the refusal is not on stderr')
+            dismiss_notice(session, 'Zelk')
+            wait_for(lambda: not countdown_open(session), 5, 'the countdown to close')
+            check(session.running(), 'zelk ended although the system stays up')
+            check(reserve_caption(session) == IDLE_CAPTION, 'the reservation is still armed')
+            check(session.logind.calls() == expected_calls,
+                  f'calls to logind: {session.logind.calls()}')
+    return case
+
+
+def hold_lock(logind):
+    logind.take_block_lock('e2e-blocker', 'burning a disc')
+
+
+def deny_reboot(logind):
+    logind.fail('RebootWithFlags', 't', 'org.freedesktop.DBus.Error.InteractiveAuthorizationRequired',
+                'Interactive authentication required.')
+
+
+CASES = {
+    'armed_shutdown_forced': ends_with_request(1, 1, [('PowerOffWithFlags', [FORCED])]),
+    'armed_reboot_unforced': ends_with_request(
+        2, 0, [('ListInhibitors', []), ('RebootWithFlags', [UNFORCED])]),
+    'cancel': cancel,
+    'pretend': pretend,
+    'run_now': run_now,
+    'refused_by_lock': refused(1, 0, hold_lock, [('ListInhibitors', [])], 'e2e-blocker'),
+    'refused_by_logind': refused(2, 1, deny_reboot, [('RebootWithFlags', [FORCED])],
+                                 'InteractiveAuthorizationRequired'),
+}
+
+if __name__ == '__main__':
+    run_cases(CASES)

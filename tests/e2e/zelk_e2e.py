@@ -1,0 +1,455 @@
+'''Drives the real zelk program from outside, as a person at the machine would.
+
+Each test gets a session of its own (Session, a context manager):
+  - a temporary folder that holds the application folder (a copy of zelk,
+    with zelk.ini and, if asked, zelkmsg.ini beside it), the home and the
+    runtime folders of every process started here;
+  - an Xvfb display at 96 DPI on a display number that Xvfb picks, so that
+    tests can run side by side, with openbox as the window manager;
+  - a private session bus with the AT-SPI accessibility bus on it, through
+    which the test reads the texts of Zelk's windows;
+  - zelk itself, whose system bus is the private bus of with-fake-logind.
+
+Tests find windows by title with xdotool, click at the places the layout
+gives in twips (15 twips to a pixel at 96 DPI) relative to a window's client
+area, press keys, and read the calls that reached the fake logind.
+
+Run every test under tests/support/with-fake-logind. The harness refuses to
+start anything unless DBUS_SYSTEM_BUS_ADDRESS is that wrapper's private bus:
+a mistake here could shut the machine down.
+
+Environment: ZELK_E2E_BINARY, the zelk program to copy; ZELK_E2E_SOURCE_DIR,
+the source tree (fixtures, examples).
+'''
+
+import ctypes
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+import dbus
+
+TWIPS_PER_PIXEL = 15  # at 96 DPI
+LOGIND_PATH = '/org/freedesktop/login1'
+LOGIND_NAME = 'org.freedesktop.login1'
+MANAGER = 'org.freedesktop.login1.Manager'
+MOCK = 'org.freedesktop.DBus.Mock'
+ACCESSIBLE = 'org.a11y.atspi.Accessible'
+WELL_KNOWN_SYSTEM_BUS_SOCKETS = ('/run/dbus/system_bus_socket', '/var/run/dbus/system_bus_socket')
+# The exit requests Zelk can make; none may ever reach a real logind.
+EXIT_METHODS = ('PowerOff', 'PowerOffWithFlags', 'Reboot', 'RebootWithFlags', 'TerminateSession')
+# How long a call on the accessibility bus may take. Zelk's thread sleeps for
+# half a second in each sample, so an answer can take that long.
+A11Y_CALL_TIMEOUT_S = 5
+PR_SET_PDEATHSIG = 1
+# Flags of the ...WithFlags methods: an unforced request asks logind to honour
+# block locks even for root.
+FORCED = 0
+UNFORCED = 1
+
+
+class TestFailure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise TestFailure(message)
+
+
+def require_fake_system_bus():
+    '''Stops the test run at once unless the system bus is the private bus.'''
+    address = os.environ.get('DBUS_SYSTEM_BUS_ADDRESS', '')
+    marker = os.environ.get('ZELK_FAKE_LOGIND_BUS', '')
+    problem = None
+    if not marker:
+        problem = 'ZELK_FAKE_LOGIND_BUS is not set: not running under with-fake-logind'
+    elif address != marker:
+        problem = f'DBUS_SYSTEM_BUS_ADDRESS is {address!r}, not the private bus {marker!r}'
+    elif any(socket in address for socket in WELL_KNOWN_SYSTEM_BUS_SOCKETS):
+        problem = f'{address!r} is the real system bus'
+    else:
+        connection = dbus.bus.BusConnection(address)
+        bus_id = str(connection.call_blocking('org.freedesktop.DBus', '/org/freedesktop/DBus',
+                                              'org.freedesktop.DBus', 'GetId', '', []))
+        connection.close()
+        if bus_id != os.environ.get('ZELK_FAKE_LOGIND_BUS_ID'):
+            problem = f'the bus at {address!r} is not the private bus of with-fake-logind'
+    if problem:
+        sys.stderr.write('\n' + '!' * 72 + '\nREFUSING TO RUN: ' + problem +
+                         '\nZelk would send its exit request to the real logind.\n' + '!' * 72 +
+                         '\n')
+        sys.exit(99)
+
+
+def wait_for(predicate, timeout, what, interval=0.05):
+    '''The first true value of predicate(), or a failure after timeout seconds.'''
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise TestFailure(f'timed out after {timeout} s waiting for {what}')
+        time.sleep(interval)
+
+
+def stays_false(predicate, seconds, interval=0.1):
+    '''Whether predicate() stays false for the whole time.'''
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if predicate():
+            return False
+        time.sleep(interval)
+    return True
+
+
+def _die_with_parent():
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
+def source_path(*parts):
+    return os.path.join(os.environ['ZELK_E2E_SOURCE_DIR'], *parts)
+
+
+class FakeLogind:
+    '''The fake logind of with-fake-logind, reached at the wrapper's own address.'''
+
+    def __init__(self):
+        self.bus = dbus.bus.BusConnection(os.environ['ZELK_FAKE_LOGIND_BUS'])
+        self.logind = self.bus.get_object(LOGIND_NAME, LOGIND_PATH)
+        self._locks = []
+
+    def calls(self):
+        '''The calls made so far, as (method, [arguments]).'''
+        return [(str(method), [int(a) if isinstance(a, (dbus.UInt64, dbus.Boolean)) else a
+                               for a in arguments])
+                for _time, method, arguments in self.logind.GetCalls(dbus_interface=MOCK)]
+
+    def clear_calls(self):
+        self.logind.ClearCalls(dbus_interface=MOCK)
+
+    def exit_calls(self):
+        return [call for call in self.calls() if call[0] in EXIT_METHODS]
+
+    def take_block_lock(self, who, why):
+        '''Holds a shutdown block lock, as another application would, until close.'''
+        descriptor = self.logind.Inhibit('shutdown', who, why, 'block', dbus_interface=MANAGER)
+        self._locks.append(descriptor.take())
+
+    def fail(self, method, signature, error_name, message):
+        '''Makes a manager method answer with a D-Bus error.'''
+        code = (f'raise dbus.exceptions.DBusException({message!r}, name={error_name!r})')
+        self.logind.AddMethod(MANAGER, method, signature, '', code, dbus_interface=MOCK)
+
+    def close(self):
+        for descriptor in self._locks:
+            os.close(descriptor)
+        self.bus.close()
+
+
+class Node:
+    '''One object of an application's accessibility tree, read at one moment.'''
+
+    def __init__(self, role, name, children):
+        self.role = role
+        self.name = name
+        self.children = children
+
+    def descendants(self):
+        for child in self.children:
+            yield child
+            yield from child.descendants()
+
+    def texts(self, role):
+        return [node.name for node in self.descendants() if node.role == role]
+
+    def __repr__(self):
+        return f'{self.role}:{self.name!r}'
+
+
+class Session:
+    '''A display, a window manager, an accessibility bus and one run of zelk.'''
+
+    def __init__(self, ini=None, addin=None):
+        '''ini: the text of zelk.ini (None: no file); addin: a message file to
+        copy beside the program as zelkmsg.ini.'''
+        self.root = tempfile.mkdtemp(prefix='zelk-e2e-')
+        self.app_folder = os.path.join(self.root, 'app')
+        self.ini_path = os.path.join(self.app_folder, 'zelk.ini')
+        self._processes = []
+        self._ini = ini
+        self._addin = addin
+        self.zelk = None
+        self.env = None
+        self.logind = None
+        self._a11y_bus = None
+
+    # -- setting up and tearing down ------------------------------------
+
+    def __enter__(self):
+        try:
+            self._prepare_folders()
+            self._start_display()
+            self._start_window_manager()
+            self._start_accessibility()
+            self.logind = FakeLogind()
+            return self
+        except BaseException:
+            self.__exit__(*sys.exc_info())
+            raise
+
+    def __exit__(self, exc_type, exc, tb):
+        if exc_type is not None and self.zelk is not None:
+            self._print_zelk_output()
+        if self.logind is not None:
+            self.logind.close()
+        if self._a11y_bus is not None:
+            self._a11y_bus.close()
+        for process in reversed(self._processes):
+            self._stop(process)
+        shutil.rmtree(self.root, ignore_errors=True)
+        return False
+
+    def _prepare_folders(self):
+        os.mkdir(self.app_folder)
+        for folder in ('home', 'runtime'):
+            os.mkdir(os.path.join(self.root, folder), 0o700)
+        shutil.copy(os.environ['ZELK_E2E_BINARY'], os.path.join(self.app_folder, 'zelk'))
+        if self._ini is not None:
+            self.write_ini(self._ini)
+        if self._addin is not None:
+            shutil.copy(self._addin, os.path.join(self.app_folder, 'zelkmsg.ini'))
+        self.env = dict(os.environ,
+                        HOME=os.path.join(self.root, 'home'),
+                        XDG_RUNTIME_DIR=os.path.join(self.root, 'runtime'),
+                        XDG_CONFIG_HOME=os.path.join(self.root, 'home', '.config'),
+                        XDG_CACHE_HOME=os.path.join(self.root, 'home', '.cache'),
+                        QT_QPA_PLATFORM='xcb')
+        for name in ('WAYLAND_DISPLAY', 'DBUS_SESSION_BUS_ADDRESS', 'SESSION_MANAGER'):
+            self.env.pop(name, None)
+
+    def _spawn(self, command, **options):
+        # A group of its own, so that whatever the command starts in turn ends
+        # with it; and SIGTERM should the test itself be killed.
+        process = subprocess.Popen(command, env=self.env, stdin=subprocess.DEVNULL,
+                                   start_new_session=True, preexec_fn=_die_with_parent,
+                                   **options)
+        self._processes.append(process)
+        return process
+
+    @staticmethod
+    def _stop(process):
+        # The group is signalled only while its leader still runs: once the
+        # leader has been reaped, its number may belong to someone else.
+        if process.poll() is not None:
+            return
+        os.killpg(process.pid, signal.SIGTERM)
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
+
+    def _start_display(self):
+        read_end, write_end = os.pipe()
+        self._spawn(['Xvfb', '-displayfd', str(write_end), '-screen', '0', '1024x768x24',
+                     '-dpi', '96', '-nolisten', 'tcp', '-noreset'],
+                    pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        check(number, 'Xvfb did not start')
+        self.env['DISPLAY'] = ':' + number
+
+    def _start_window_manager(self):
+        self._spawn(['openbox', '--sm-disable'], stdout=subprocess.DEVNULL,
+                    stderr=subprocess.DEVNULL)
+        wait_for(lambda: 'window id' in self._run(['xprop', '-root', '_NET_SUPPORTING_WM_CHECK']),
+                 10, 'openbox')
+
+    def _start_accessibility(self):
+        '''A private session bus with the accessibility bus launcher on it.'''
+        read_end, write_end = os.pipe()
+        self._spawn(['dbus-daemon', '--session', '--nofork', '--nopidfile',
+                     '--address=unix:dir=' + self.root, f'--print-address={write_end}'],
+                    pass_fds=[write_end], stdout=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            address = pipe.readline().strip()
+        check(address, 'the session bus did not start')
+        self.env['DBUS_SESSION_BUS_ADDRESS'] = address
+        self._spawn(['/usr/libexec/at-spi-bus-launcher', '--launch-immediately'],
+                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        session = dbus.bus.BusConnection(address)
+        try:
+            wait_for(lambda: session.name_has_owner('org.a11y.Bus'), 10, 'the accessibility bus')
+            a11y_address = session.call_blocking('org.a11y.Bus', '/org/a11y/bus', 'org.a11y.Bus',
+                                                 'GetAddress', '', [])
+        finally:
+            session.close()
+        self._a11y_bus = dbus.bus.BusConnection(str(a11y_address))
+        # Qt's bridge talks to assistive technology only when it is told to.
+        self.env['QT_LINUX_ACCESSIBILITY_ALWAYS_ON'] = '1'
+
+    def _run(self, command):
+        return subprocess.run(command, env=self.env, capture_output=True, text=True,
+                              check=False).stdout
+
+    # -- the program ------------------------------------------------------
+
+    def write_ini(self, text):
+        with open(self.ini_path, 'wb') as ini:
+            ini.write(text.encode('utf-8'))
+
+    def read_ini(self):
+        with open(self.ini_path, 'rb') as ini:
+            return ini.read()
+
+    def start(self):
+        '''Starts zelk and waits for its main window.'''
+        self._output = open(os.path.join(self.root, 'zelk-output.txt'), 'w+b')
+        self.zelk = self._spawn([os.path.join(self.app_folder, 'zelk')], cwd=self.root,
+                                stdout=self._output, stderr=subprocess.STDOUT)
+        self.main_window = self.window('Zelk')
+        # The accessibility bridge registers a moment after the window shows.
+        self.accessible_window('Zelk', role='filler')
+        return self.main_window
+
+    def output(self):
+        self._output.flush()
+        self._output.seek(0)
+        return self._output.read().decode('utf-8', errors='replace')
+
+    def _print_zelk_output(self):
+        sys.stderr.write('--- zelk output ---\n' + self.output() + '--- end ---\n')
+
+    def running(self):
+        return self.zelk.poll() is None
+
+    def wait_for_end(self, timeout):
+        try:
+            return self.zelk.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise TestFailure(f'zelk still runs after {timeout} s') from None
+
+    # -- windows ----------------------------------------------------------
+
+    def windows(self, title):
+        '''The visible windows with exactly this title, as X window ids.'''
+        found = self._run(['xdotool', 'search', '--onlyvisible', '--name',
+                           '^' + re.escape(title) + '$'])
+        return [int(line) for line in found.split()]
+
+    def window(self, title, timeout=10, other_than=()):
+        '''A visible window with this title that is none of other_than.'''
+        def found():
+            fresh = [w for w in self.windows(title) if w not in other_than]
+            return fresh[0] if fresh else None
+        return wait_for(found, timeout, f'a window titled {title!r}')
+
+    def client_origin(self, window):
+        '''The screen position of the window's client area, in pixels.'''
+        info = self._run(['xwininfo', '-id', str(window)])
+        x = re.search(r'Absolute upper-left X:\s+(-?\d+)', info)
+        y = re.search(r'Absolute upper-left Y:\s+(-?\d+)', info)
+        check(x and y, f'no geometry for window {window}: {info}')
+        return int(x.group(1)), int(y.group(1))
+
+    def click(self, window, left_twips, top_twips, button=1):
+        '''Clicks at a point of the window's client area given in twips.'''
+        origin_x, origin_y = self.client_origin(window)
+        x = origin_x + round(left_twips / TWIPS_PER_PIXEL)
+        y = origin_y + round(top_twips / TWIPS_PER_PIXEL)
+        self._xdotool('mousemove', '--sync', str(x), str(y), 'click', str(button))
+
+    def click_control(self, window, left, top, width, height, button=1):
+        '''Clicks the middle of a control placed at left, top, width, height twips.'''
+        self.click(window, left + width / 2, top + height / 2, button)
+
+    def activate(self, window):
+        self._xdotool('windowactivate', '--sync', str(window))
+
+    def keys(self, *keys):
+        self._xdotool('key', '--delay', '40', *keys)
+
+    def close_through_window_manager(self, window):
+        self.activate(window)
+        self.keys('alt+F4')
+
+    def _xdotool(self, *arguments):
+        result = subprocess.run(['xdotool', *arguments], env=self.env, capture_output=True,
+                                text=True, check=False)
+        check(result.returncode == 0, f'xdotool {arguments} failed: {result.stderr}')
+
+    # -- texts through the accessibility bus --------------------------------
+
+    def _call(self, name, path, method, *arguments, interface=ACCESSIBLE):
+        proxy = self._a11y_bus.get_object(name, path, introspect=False)
+        return proxy.get_dbus_method(method, interface)(*arguments,
+                                                         timeout=A11Y_CALL_TIMEOUT_S)
+
+    def _name(self, reference):
+        return str(self._call(*reference, 'Get', ACCESSIBLE, 'Name',
+                              interface=dbus.PROPERTIES_IFACE))
+
+    def _children(self, reference):
+        return [(str(name), str(path)) for name, path in self._call(*reference, 'GetChildren')]
+
+    def _tree(self, reference, depth=0):
+        role = str(self._call(*reference, 'GetRoleName'))
+        children = [self._tree(child, depth + 1) for child in self._children(reference)
+                    ] if depth < 8 else []
+        return Node(role, self._name(reference), children)
+
+    def _top_level(self):
+        '''Zelk's windows as (reference, title).'''
+        registry = ('org.a11y.atspi.Registry', '/org/a11y/atspi/accessible/root')
+        for application in self._children(registry):
+            if self._name(application) == 'Zelk':
+                return [(window, self._name(window)) for window in self._children(application)]
+        return []
+
+    def accessible_titles(self):
+        '''The titles of Zelk's open windows, read now.'''
+        try:
+            return [title for _, title in self._top_level()]
+        except dbus.exceptions.DBusException:
+            return []
+
+    def accessible_window(self, title, role=None, timeout=10):
+        '''The accessibility tree of Zelk's window with this title and, if
+        given, this role ("alert message" for a message box).'''
+        def found():
+            try:
+                for window, name in self._top_level():
+                    if name == title:
+                        tree = self._tree(window)
+                        if role is None or tree.role == role:
+                            return tree
+            except dbus.exceptions.DBusException:
+                # A window that closed while it was read.
+                pass
+            return None
+        return wait_for(found, timeout, f'the accessible window {title!r}')
+
+
+def run_cases(cases):
+    '''Runs the case named on the command line: test_x.py CASE.'''
+    require_fake_system_bus()
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    if len(sys.argv) != 2 or sys.argv[1] not in cases:
+        sys.stderr.write(f'usage: {sys.argv[0]} {{{"|".join(cases)}}}\n')
+        sys.exit(2)
+    name = sys.argv[1]
+    try:
+        cases[name]()
+    except TestFailure as failure:
+        print(f'FAIL {name}: {failure}')
+        sys.exit(1)
+    print(f'PASS {name}')
