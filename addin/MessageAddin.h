@@ -9,13 +9,16 @@ class CaptionTarget;
 // The optional message file zelkmsg.ini beside the program: read once at
 // start-up, then applied by each window at the start of its load. Also holds
 // the run-time texts that the add-in can replace. One instance for the run.
+//
+// Every text here comes from a file anyone can edit: it is data, never markup.
+// The windows show it as plain text (a "<b>" in a message shows as "<b>").
 class MessageAddin {
 public:
     // Window ids passed to ApplyMessages.
     enum WindowId { MainWindow = 1, SetupDialog = 2, CountDownDialog = 3, VersionDialog = 4 };
 
-    // Locates AppFolder() + "zelkmsg.ini" (or the given folder) and loads it
-    // when it exists.
+    // Locates AppFolder() + "zelkmsg.ini" (or the same name in the given
+    // folder) and loads it when anything exists at that path.
     void InitMessages();
     void InitMessages(const QString &appFolder);
     // Reads the 27 messages; sets msgFileLoaded first.
@@ -27,6 +30,8 @@ public:
 
     QString msgFileName() const { return m_msgFileName; }
     bool msgFileLoaded() const { return m_msgFileLoaded; }
+    // The table cell of message number (1 to 14) for window (1 to 3). Cells
+    // that were never loaded, and any outside the table, are empty.
     QString message(int number, int window) const;
 
     QString addinTitle() const { return m_addinTitle; }
@@ -41,6 +46,10 @@ public:
     static QString addinIconPath(const QString &appFolder);
 
 private:
+    void loadSection(const QString &section, int window, int lastNumber);
+    void applyMainWindow(CaptionTarget &window);
+    void applyCountDownDialog(CaptionTarget &window);
+
     static constexpr int messageCount = 15; // numbers 0 to 14; 0 is unused
     static constexpr int windowCount = 4;   // indexes 0 to 3; 0 is unused
 

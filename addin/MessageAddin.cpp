@@ -1,0 +1,109 @@
+#include "addin/MessageAddin.h"
+
+#include "addin/CaptionTarget.h"
+#include "platform/FileSystem.h"
+#include "settings/ProfileAccess.h"
+
+namespace {
+
+const QString msgFileBaseName = QStringLiteral("zelkmsg.ini");
+const QString iconFileBaseName = QStringLiteral("zelk.ico");
+// Shown in place of any message the file leaves out, so that a gap in a
+// translation is visible instead of silently falling back to Japanese.
+const QString undefinedMessage = QStringLiteral("未定義");
+
+// The last message number that each window's section holds. Keys beyond it
+// are never read, whatever the file contains.
+constexpr int mainFormMessages = 4;
+constexpr int setupFormMessages = 14;
+constexpr int countDownFormMessages = 8;
+
+// Message numbers of the countdown dialog that are texts used at run time
+// rather than captions of its controls.
+constexpr int countDownCaptionMessages = 5;
+constexpr int cancelMessageNumber = 6;
+constexpr int shutdownTextNumber = 7;
+constexpr int rebootTextNumber = 8;
+
+QString messageKey(int number) {
+    return QStringLiteral("msg") + QString::number(number);
+}
+
+} // namespace
+
+void MessageAddin::InitMessages() {
+    InitMessages(AppFolder());
+}
+
+void MessageAddin::InitMessages(const QString &appFolder) {
+    m_msgFileName = withTrailingSlash(appFolder) + msgFileBaseName;
+    if (platform::pathExists(m_msgFileName))
+        LoadMessages();
+}
+
+void MessageAddin::LoadMessages() {
+    // Set before reading: a file that is there but unreadable still counts as
+    // loaded, and then shows every message as undefined.
+    m_msgFileLoaded = true;
+    m_addinTitle = GetMessage(QStringLiteral("Global"), QStringLiteral("AddinTitle"), QString());
+    loadSection(QStringLiteral("MainForm"), MainWindow, mainFormMessages);
+    loadSection(QStringLiteral("SetupForm"), SetupDialog, setupFormMessages);
+    loadSection(QStringLiteral("CountDownForm"), CountDownDialog, countDownFormMessages);
+}
+
+void MessageAddin::loadSection(const QString &section, int window, int lastNumber) {
+    for (int number = 1; number <= lastNumber; ++number)
+        m_messageTable[number][window] = GetMessage(section, messageKey(number), undefinedMessage);
+}
+
+QString MessageAddin::GetMessage(const QString &section, const QString &key,
+                                 const QString &defs) const {
+    const QString value = ReadIniString(section, key, m_msgFileName);
+    return value == iniAbsent ? defs : value;
+}
+
+QString MessageAddin::message(int number, int window) const {
+    if (number < 0 || number >= messageCount || window < 0 || window >= windowCount)
+        return QString();
+    return m_messageTable[number][window];
+}
+
+void MessageAddin::ApplyMessages(int id, CaptionTarget &window) {
+    switch (id) {
+    case MainWindow:
+        applyMainWindow(window);
+        break;
+    case SetupDialog:
+        for (int number = 1; number <= setupFormMessages; ++number)
+            window.applyCaption(number, message(number, SetupDialog));
+        break;
+    case CountDownDialog:
+        applyCountDownDialog(window);
+        break;
+    case VersionDialog:
+        window.applyCaption(1, m_addinTitle);
+        break;
+    default:
+        break;
+    }
+}
+
+void MessageAddin::applyMainWindow(CaptionTarget &window) {
+    window.applyCaption(1, message(1, MainWindow));
+    window.applyCaption(2, message(2, MainWindow));
+    m_rsvIdleCaption = message(3, MainWindow);
+    m_rsvArmedCaption = message(4, MainWindow);
+}
+
+void MessageAddin::applyCountDownDialog(CaptionTarget &window) {
+    for (int number = 1; number <= countDownCaptionMessages; ++number)
+        window.applyCaption(number, message(number, CountDownDialog));
+    m_cancelMessage = message(cancelMessageNumber, CountDownDialog);
+    m_toDoShutdownText = message(shutdownTextNumber, CountDownDialog);
+    m_toDoRebootText = message(rebootTextNumber, CountDownDialog);
+}
+
+QString MessageAddin::addinIconPath(const QString &appFolder) {
+    const QString path = withTrailingSlash(appFolder) + iconFileBaseName;
+    return platform::pathExists(path) ? path : QString();
+}

@@ -1,0 +1,25 @@
+#include "addin/MessageAddin.h"
+
+#include "AddinTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(AddinIconPathTest, NamesTheIconFileWhenItExists) {
+    EXPECT_EQ(MessageAddin::addinIconPath(addinFixtureFolder("icon")),
+              addinFixtureFolder("icon") + QStringLiteral("zelk.ico"));
+}
+
+TEST(AddinIconPathTest, TakesTheFolderWithOrWithoutTrailingSlash) {
+    QString folder = addinFixtureFolder("icon");
+    folder.chop(1);
+    EXPECT_EQ(MessageAddin::addinIconPath(folder), folder + QStringLiteral("/zelk.ico"));
+}
+
+TEST(AddinIconPathTest, IsEmptyWithoutTheIconFile) {
+    // A message file alone does not bring an icon.
+    EXPECT_EQ(MessageAddin::addinIconPath(addinFixtureFolder("numbered")), QString());
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+#include "addin/MessageAddin.h"
+
+#include "AddinTestSupport.h"
+#include "settings/ProfileAccess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <ostream>
+
+namespace {
+
+using Cell = std::pair<int, int>; // message number, window
+
+// How many messages each window's section holds; other cells are never loaded.
+const std::map<int, int> messagesPerWindow = {{1, 4}, {2, 14}, {3, 8}};
+
+struct MessageFileCase {
+    const char *name;
+    const char *folder;
+    bool loaded;
+    QString title;
+    std::map<Cell, QString> messages; // loaded cells not listed read "未定義"
+};
+
+void PrintTo(const MessageFileCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+const QString digits255 = QStringLiteral("0123456789").repeated(26).left(255);
+
+const MessageFileCase messageFileCases[] = {
+    // No message file: nothing is loaded and the table stays empty.
+    {"none", "icon", false, QString(), {}},
+    {"empty", "empty", true, QString(), {}},
+    {"partial",
+     "partial",
+     true,
+     QStringLiteral("Partial add-in"),
+     {{{1, 1}, QStringLiteral("Usage")},
+      {{4, 1}, QStringLiteral("Armed")},
+      {{6, 3}, QStringLiteral("Stopped")}}},
+    // msg2 is empty and stays so; msg3 and the title are "?", hence missing.
+    {"emptyAndAbsent", "empty-and-absent", true, QString(), {{{2, 1}, QString()}}},
+    {"unreadKeys", "unread-keys", true, QString(), {}},
+    {"longValue", "long-value", true, digits255, {{{1, 1}, digits255}}},
+};
+
+class MessageFileTest : public testing::TestWithParam<MessageFileCase> {};
+
+TEST_P(MessageFileTest, LoadsTheCoveredMessagesAndNothingElse) {
+    const MessageFileCase &c = GetParam();
+    MessageAddin addin;
+    addin.InitMessages(addinFixtureFolder(c.folder));
+
+    EXPECT_EQ(addin.msgFileName(), addinFixtureFolder(c.folder) + QStringLiteral("zelkmsg.ini"));
+    EXPECT_EQ(addin.msgFileLoaded(), c.loaded);
+    EXPECT_EQ(addin.addinTitle(), c.title);
+    for (int window = 0; window < 4; ++window) {
+        for (int number = 0; number < 15; ++number) {
+            const auto covered = messagesPerWindow.find(window);
+            const bool read =
+                covered != messagesPerWindow.end() && number >= 1 && number <= covered->second;
+            const auto listed = c.messages.find({number, window});
+            QString expected;
+            if (listed != c.messages.end())
+                expected = listed->second;
+            else if (read && c.loaded)
+                expected = undefinedMessage;
+            EXPECT_EQ(addin.message(number, window), expected)
+                << "message " << number << " of window " << window;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, MessageFileTest, testing::ValuesIn(messageFileCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(MessageFileTest, CellsOutsideTheTableAreEmpty) {
+    MessageAddin addin;
+    addin.InitMessages(addinFixtureFolder("numbered"));
+    EXPECT_EQ(addin.message(-1, 1), QString());
+    EXPECT_EQ(addin.message(15, 2), QString());
+    EXPECT_EQ(addin.message(1, 4), QString());
+    EXPECT_EQ(addin.message(1, -1), QString());
+}
+
+TEST(MessageFileTest, WithoutFolderLooksBesideTheProgram) {
+    MessageAddin addin;
+    addin.InitMessages();
+    // The test program's folder holds no message file.
+    EXPECT_EQ(addin.msgFileName(), AppFolder() + QStringLiteral("zelkmsg.ini"));
+    EXPECT_FALSE(addin.msgFileLoaded());
+}
+
+TEST(MessageFileTest, FolderWithoutTrailingSlashFindsTheSameFile) {
+    QString folder = addinFixtureFolder("partial");
+    folder.chop(1);
+    MessageAddin addin;
+    addin.InitMessages(folder);
+    EXPECT_EQ(addin.msgFileName(), addinFixtureFolder("partial") + QStringLiteral("zelkmsg.ini"));
+    EXPECT_TRUE(addin.msgFileLoaded());
+}
+
+void expectReadAsEmptyFile(const MessageAddin &addin) {
+    EXPECT_TRUE(addin.msgFileLoaded());
+    EXPECT_EQ(addin.addinTitle(), QString());
+    for (const auto &[window, count] : messagesPerWindow) {
+        for (int number = 1; number <= count; ++number)
+            EXPECT_EQ(addin.message(number, window), undefinedMessage)
+                << "message " << number << " of window " << window;
+    }
+}
+
+TEST(UnreadableMessageFileTest, FolderNamedLikeTheFileReadsAsEmptyFile) {
+    QTemporaryDir appFolder;
+    ASSERT_TRUE(appFolder.isValid());
+    ASSERT_TRUE(QDir(appFolder.path()).mkdir(QStringLiteral("zelkmsg.ini")));
+
+    MessageAddin addin;
+    addin.InitMessages(appFolder.path() + QLatin1Char('/'));
+    expectReadAsEmptyFile(addin);
+}
+
+TEST(UnreadableMessageFileTest, FileWithoutReadPermissionReadsAsEmptyFile) {
+    QTemporaryDir appFolder;
+    ASSERT_TRUE(appFolder.isValid());
+    const QString fileName = appFolder.filePath(QStringLiteral("zelkmsg.ini"));
+    ASSERT_TRUE(
+        QFile::copy(addinFixtureFolder("numbered") + QStringLiteral("zelkmsg.ini"), fileName));
+    ASSERT_TRUE(QFile::setPermissions(fileName, QFileDevice::WriteOwner));
+    QFile probe(fileName);
+    if (probe.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "permissions do not stop this user (root) from reading";
+
+    MessageAddin addin;
+    addin.InitMessages(appFolder.path() + QLatin1Char('/'));
+    expectReadAsEmptyFile(addin);
+}
+
+} // namespace
+
+namespace {
+
+// The message file is in the locale's character set, as the settings file is.
+class ShiftJisMessageFileTest : public testing::Test {
+protected:
+    void SetUp() override { setProfileCharset("SHIFT_JIS"); }
+    void TearDown() override { setProfileCharset(QByteArray()); }
+};
+
+TEST_F(ShiftJisMessageFileTest, ReadsJapaneseUnderAShiftJisLocale) {
+    MessageAddin addin;
+    addin.InitMessages(addinFixtureFolder("shift-jis"));
+    ASSERT_TRUE(addin.msgFileLoaded());
+    EXPECT_EQ(addin.addinTitle(), QStringLiteral("日本語表示アドイン"));
+    EXPECT_EQ(addin.message(1, 1), QStringLiteral("CPU負荷"));
+    EXPECT_EQ(addin.message(2, 1), QStringLiteral("ソフト設定"));
+    EXPECT_EQ(addin.message(3, 2), QStringLiteral("ｷｬﾝｾﾙ"));
+    EXPECT_EQ(addin.message(8, 3), QStringLiteral("再起動"));
+    EXPECT_EQ(addin.message(1, 3), undefinedMessage);
+}
+
+// 255 bytes end in the middle of the 128th two-byte character, which is left
+// out whole.
+TEST_F(ShiftJisMessageFileTest, CutsALongMessageOnACharacterBoundary) {
+    MessageAddin addin;
+    addin.InitMessages(addinFixtureFolder("shift-jis"));
+    EXPECT_EQ(addin.message(6, 3), QStringLiteral("中").repeated(127));
+}
+
+} // namespace
