@@ -5,7 +5,7 @@
 // The defined behaviour:
 // - Up to maxProfileFileBytes (4 MiB) the file is read as a profile file,
 //   whatever bytes it holds: a NUL ends a value, bytes that are no text in the
-//   character set become U+FFFD, values are cut to 255 bytes.
+//   character set become "?", values are cut to 255 bytes.
 // - A larger file reads as empty (all defaults, the window centred) and is
 //   never replaced: a save reports on standard error and leaves it as it is.
 // - A save that would take the file beyond 4 MiB is not made either, since
