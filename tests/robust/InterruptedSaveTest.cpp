@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
@@ -26,6 +27,7 @@ namespace {
 
 constexpr int killCount = 200;
 constexpr int maxDelayMicroseconds = 20000;
+constexpr int savesPerLongestDelay = 3;
 // Only a bound on the whole run, should this machine be very slow; the kills
 // normally take a few seconds.
 constexpr qint64 timeBudgetMs = 20000;
@@ -45,6 +47,8 @@ protected:
     // profile: the only two contents a kill may leave.
     void prepareVersions() {
         TestFiles::write(m_file, LargeProfile::generate());
+        QElapsedTimer clock;
+        clock.start();
         save(m_file, SavedVersions::b());
         m_versionB = TestFiles::readAll(m_file);
         save(m_file, SavedVersions::a());
@@ -53,6 +57,7 @@ protected:
         ASSERT_EQ(TestFiles::readAll(m_file), m_versionB) << "a save must give the same bytes";
         save(m_file, SavedVersions::a());
         ASSERT_EQ(TestFiles::readAll(m_file), m_versionA) << "a save must give the same bytes";
+        m_saveMicroseconds = static_cast<int>(clock.nsecsElapsed() / 1000 / 4);
         ASSERT_GT(m_versionA.size(), 150000);
     }
 
@@ -99,12 +104,16 @@ protected:
     QString m_file;
     QByteArray m_versionA;
     QByteArray m_versionB;
+    int m_saveMicroseconds = 0; // how long one save takes here
 };
 
 TEST_F(InterruptedSaveTest, EveryKillLeavesTheOldOrTheNewFile) {
     prepareVersions();
     std::mt19937 random(20240613);
-    std::uniform_int_distribution<int> delay(0, maxDelayMicroseconds);
+    // A build with sanitizers saves many times slower; the kills must still
+    // land in the middle of the loop, not all in its first save.
+    std::uniform_int_distribution<int> delay(
+        0, std::max(maxDelayMicroseconds, savesPerLongestDelay * m_saveMicroseconds));
     bool fileIsA = true;
     int rounds = 0;
     int completedSaves = 0;
@@ -137,10 +146,10 @@ TEST_F(InterruptedSaveTest, EveryKillLeavesTheOldOrTheNewFile) {
     EXPECT_GT(completedSaves, 0);
     int leftovers = 0;
     expectOnlyTemporaryCopies(leftovers);
-    std::printf("%d kills in %lld ms, %d saves completed, %d kills between the replacement and "
-                "its announcement, %d temporary copies left\n",
-                rounds, static_cast<long long>(clock.elapsed()), completedSaves, newerThanAnnounced,
-                leftovers);
+    std::printf("%d kills in %lld ms, a save taking %d us: %d saves completed, %d kills between "
+                "the replacement and its announcement, %d temporary copies left\n",
+                rounds, static_cast<long long>(clock.elapsed()), m_saveMicroseconds, completedSaves,
+                newerThanAnnounced, leftovers);
 }
 
 } // namespace
