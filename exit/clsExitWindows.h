@@ -36,6 +36,7 @@ public:
 private:
     bool IsWindowsNT();
     std::int32_t DoExitWindows(std::int32_t flags);
+    void enableShutdownPrivilege();
 
     ExitPlatform &m_platform;
     std::int32_t m_forceFlags = 0;

@@ -1,0 +1,89 @@
+#include "CountDownLogic.h"
+
+#include "core/NumberText.h"
+#include "exit/clsExitWindows.h"
+
+#include <cmath>
+
+namespace {
+
+const QString builtInShutdownText = QStringLiteral("Windowsを終了");
+const QString builtInRebootText = QStringLiteral("再起動");
+const QString builtInPretendText = QStringLiteral("終了するふり");
+
+double roundHalfToEven(double value) {
+    const double below = std::floor(value);
+    const double fraction = value - below;
+    if (fraction < 0.5) {
+        return below;
+    }
+    if (fraction > 0.5) {
+        return below + 1;
+    }
+    return std::fmod(below, 2.0) == 0 ? below : below + 1;
+}
+
+} // namespace
+
+void CountDownLogic::fillToDoText(bool msgFileLoaded, const QString &toDoShutdownText,
+                                  const QString &toDoRebootText) {
+    if (msgFileLoaded) {
+        m_toDoText[1] = toDoShutdownText;
+        m_toDoText[2] = toDoRebootText;
+    } else {
+        m_toDoText[1] = builtInShutdownText;
+        m_toDoText[2] = builtInRebootText;
+        m_toDoText[3] = builtInPretendText;
+    }
+}
+
+void CountDownLogic::start(double val, double how, bool force) {
+    m_countSec = val;
+    m_exitHow = how;
+    m_exitForced = force;
+}
+
+bool CountDownLogic::tick() {
+    m_countSec -= 1;
+    return m_countSec <= 0;
+}
+
+CountDownLogic::EndResult CountDownLogic::end(ExitPlatform &platform) const {
+    clsExitWindows exitWindows(platform);
+    exitWindows.setForce(m_exitForced);
+    // The mode is compared unrounded: 1.4 shows the shutdown text but is no
+    // shutdown.
+    if (m_exitHow == 1) {
+        exitWindows.ShutDown();
+    } else if (m_exitHow == 2) {
+        exitWindows.ReBoot();
+    } else if (m_exitHow == 3) {
+        return {Outcome::PretendNotice, QString()};
+    } else {
+        return {Outcome::InvalidModeNotice, QString()};
+    }
+    if (exitWindows.lastResult() != 0) {
+        return {Outcome::ExitAccepted, QString()};
+    }
+    return {Outcome::ExitRefused, exitWindows.refusalReason()};
+}
+
+QString CountDownLogic::countText() const {
+    return NumberText::plainNumber(m_countSec);
+}
+
+QString CountDownLogic::actionText() const {
+    const std::optional<int> index = toDoIndex(m_exitHow);
+    return index ? m_toDoText.at(*index) : QString();
+}
+
+std::optional<int> CountDownLogic::toDoIndex(double how) {
+    if (!std::isfinite(how)) {
+        return std::nullopt;
+    }
+    const double rounded = roundHalfToEven(how);
+    if (rounded < 0 || rounded >= toDoCount) {
+        return std::nullopt;
+    }
+    return static_cast<int>(rounded);
+}

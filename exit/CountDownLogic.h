@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+class ExitPlatform;
+
+// What the countdown dialog counts and decides, without the window: the
+// seconds left, the exit mode and force as the caller gave them, the action
+// texts, the tick, and what happens when the count runs out.
+class CountDownLogic {
+public:
+    static constexpr int toDoCount = 5;
+
+    enum class Outcome {
+        ExitAccepted,      // the system is ending the session: end the program at once
+        ExitRefused,       // the system said no: tell the user why, then close
+        PretendNotice,     // mode 3: the test notice, then close
+        InvalidModeNotice, // any other mode: the invalid-mode notice, then close
+    };
+
+    struct EndResult {
+        Outcome outcome;
+        QString refusalReason; // for ExitRefused
+    };
+
+    // The action texts for modes 1 to 3. With the message add-in, 1 and 2 come
+    // from it and 3 stays empty, since the add-in has no text for it.
+    void fillToDoText(bool msgFileLoaded, const QString &toDoShutdownText,
+                      const QString &toDoRebootText);
+
+    // Starts a count of val seconds that ends in mode how, forced or not.
+    // Neither number is rounded or range-checked.
+    void start(double val, double how, bool force);
+
+    // One second has passed: the count goes down by exactly 1, however late
+    // the tick came. True when the count has run out (at or below 0).
+    bool tick();
+
+    // Creates the exit object, writes force (whatever the mode) and, for mode
+    // 1 or 2 exactly, sends the request.
+    EndResult end(ExitPlatform &platform) const;
+
+    double countSec() const { return m_countSec; }
+    double exitHow() const { return m_exitHow; }
+    bool exitForced() const { return m_exitForced; }
+
+    // countSec as shown: plain decimal, no leading blank.
+    QString countText() const;
+    QString toDoText(int index) const { return m_toDoText.at(index); }
+    // The entry of toDoText for exitHow, empty when it has none.
+    QString actionText() const;
+
+    // The index of the action text for a mode: the mode rounded to the nearest
+    // whole number, a half to the even one; none outside 0 to 4, for infinity
+    // and NaN.
+    static std::optional<int> toDoIndex(double how);
+
+private:
+    double m_countSec = 0;
+    double m_exitHow = 0;
+    bool m_exitForced = false;
+    std::array<QString, toDoCount> m_toDoText;
+};

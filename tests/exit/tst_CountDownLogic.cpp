@@ -1,0 +1,162 @@
+#include "exit/CountDownLogic.h"
+
+#include "QtGTestPrinters.h"
+#include "RecordingExitPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+const QString shutdownText = QStringLiteral("Windowsを終了");
+const QString rebootText = QStringLiteral("再起動");
+const QString pretendText = QStringLiteral("終了するふり");
+
+CountDownLogic builtInLogic() {
+    CountDownLogic logic;
+    logic.fillToDoText(false, QString(), QString());
+    return logic;
+}
+
+struct IndexCase {
+    double how;
+    std::optional<int> index;
+};
+
+class ToDoIndex : public testing::TestWithParam<IndexCase> {};
+
+struct CountCase {
+    double val;
+    QStringList shown; // at the start, then after each tick up to the exit
+};
+
+class Counting : public testing::TestWithParam<CountCase> {};
+
+struct ModeCase {
+    const char *name;
+    double how;
+    bool force;
+    QString actionText;
+    CountDownLogic::Outcome outcome;
+    std::vector<std::uint32_t> exitFlags;
+};
+
+class Modes : public testing::TestWithParam<ModeCase> {};
+
+} // namespace
+
+TEST_P(ToDoIndex, RoundsHalfToEvenWithinTheTable) {
+    EXPECT_EQ(CountDownLogic::toDoIndex(GetParam().how), GetParam().index)
+        << "mode " << GetParam().how;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ToDoIndex,
+    testing::Values(IndexCase{0, 0}, IndexCase{1, 1}, IndexCase{1.4, 1}, IndexCase{1.5, 2},
+                    IndexCase{2.5, 2}, IndexCase{3, 3}, IndexCase{3.5, 4}, IndexCase{4.5, 4},
+                    IndexCase{4.6, std::nullopt}, IndexCase{-0.5, 0}, IndexCase{-0.6, std::nullopt},
+                    IndexCase{5, std::nullopt}, IndexCase{-1, std::nullopt},
+                    IndexCase{1e300, std::nullopt}, IndexCase{-1e300, std::nullopt},
+                    IndexCase{notANumber, std::nullopt}, IndexCase{infinity, std::nullopt},
+                    IndexCase{-infinity, std::nullopt}));
+
+TEST(CountDownLogic, BuiltInActionTextsFillEntriesOneToThree) {
+    const CountDownLogic logic = builtInLogic();
+    const QStringList texts = {logic.toDoText(0), logic.toDoText(1), logic.toDoText(2),
+                               logic.toDoText(3), logic.toDoText(4)};
+    EXPECT_EQ(texts, (QStringList{"", shutdownText, rebootText, pretendText, ""}));
+}
+
+TEST(CountDownLogic, AddinActionTextsLeaveThePretendEntryEmpty) {
+    CountDownLogic logic;
+    logic.fillToDoText(true, QStringLiteral("Shut down"), QStringLiteral("Restart"));
+    const QStringList texts = {logic.toDoText(0), logic.toDoText(1), logic.toDoText(2),
+                               logic.toDoText(3), logic.toDoText(4)};
+    EXPECT_EQ(texts, (QStringList{"", "Shut down", "Restart", "", ""}));
+}
+
+TEST(CountDownLogic, StartKeepsTheValuesUnrounded) {
+    CountDownLogic logic = builtInLogic();
+    logic.start(2.5, 1.4, true);
+    EXPECT_EQ(logic.countSec(), 2.5);
+    EXPECT_EQ(logic.exitHow(), 1.4);
+    EXPECT_TRUE(logic.exitForced());
+}
+
+TEST_P(Counting, ShowsEachSecondAndRunsOutOnTheLastTick) {
+    const CountCase &c = GetParam();
+    CountDownLogic logic = builtInLogic();
+    logic.start(c.val, 1, false);
+    QStringList shown{logic.countText()};
+    bool ranOut = false;
+    while (!ranOut && shown.size() < 100) {
+        ranOut = logic.tick();
+        shown << logic.countText();
+    }
+    EXPECT_EQ(shown, c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, Counting,
+                         testing::Values(CountCase{1, {"1", "0"}}, CountCase{0, {"0", "-1"}},
+                                         CountCase{-1, {"-1", "-2"}},
+                                         CountCase{2.5, {"2.5", "1.5", "0.5", "-0.5"}},
+                                         CountCase{3, {"3", "2", "1", "0"}}));
+
+TEST_P(Modes, ActionTextAndOutcomeAtZero) {
+    const ModeCase &c = GetParam();
+    RecordingExitPlatform platform;
+    CountDownLogic logic = builtInLogic();
+    logic.start(1, c.how, c.force);
+    EXPECT_EQ(logic.actionText(), c.actionText);
+    ASSERT_TRUE(logic.tick());
+    const CountDownLogic::EndResult result = logic.end(platform);
+    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_EQ(platform.exitFlags, c.exitFlags);
+}
+
+using Outcome = CountDownLogic::Outcome;
+
+INSTANTIATE_TEST_SUITE_P(
+    All, Modes,
+    testing::Values(ModeCase{"Mode0", 0, false, "", Outcome::InvalidModeNotice, {}},
+                    ModeCase{"ShutDown", 1, false, shutdownText, Outcome::ExitAccepted, {1}},
+                    ModeCase{"ShutDownForced", 1, true, shutdownText, Outcome::ExitAccepted, {5}},
+                    ModeCase{"ReBoot", 2, false, rebootText, Outcome::ExitAccepted, {2}},
+                    ModeCase{"ReBootForced", 2, true, rebootText, Outcome::ExitAccepted, {6}},
+                    ModeCase{"Pretend", 3, false, pretendText, Outcome::PretendNotice, {}},
+                    ModeCase{"PretendForced", 3, true, pretendText, Outcome::PretendNotice, {}},
+                    ModeCase{"Mode4", 4, false, "", Outcome::InvalidModeNotice, {}},
+                    ModeCase{"Mode1_4", 1.4, false, shutdownText, Outcome::InvalidModeNotice, {}},
+                    ModeCase{"Mode2_5", 2.5, false, rebootText, Outcome::InvalidModeNotice, {}},
+                    ModeCase{"Mode7", 7, false, "", Outcome::InvalidModeNotice, {}},
+                    ModeCase{"ModeMinus3", -3, false, "", Outcome::InvalidModeNotice, {}},
+                    ModeCase{"ModeNaN", notANumber, false, "", Outcome::InvalidModeNotice, {}},
+                    ModeCase{"ModeInfinity", infinity, true, "", Outcome::InvalidModeNotice, {}}),
+    [](const testing::TestParamInfo<ModeCase> &info) { return std::string(info.param.name); });
+
+TEST(CountDownLogic, ARefusedRequestIsReportedWithItsReason) {
+    RecordingExitPlatform platform;
+    platform.exitResult = {0, QStringLiteral("\"Backup\" (PID 7) blocks shutdown: Copying")};
+    CountDownLogic logic = builtInLogic();
+    logic.start(1, 2, false);
+    logic.tick();
+    const CountDownLogic::EndResult result = logic.end(platform);
+    EXPECT_EQ(result.outcome, Outcome::ExitRefused);
+    EXPECT_EQ(result.refusalReason, QStringLiteral("\"Backup\" (PID 7) blocks shutdown: Copying"));
+    EXPECT_EQ(platform.exitFlags, std::vector<std::uint32_t>{2});
+}
+
+TEST(CountDownLogic, PretendWithAddinHasNoActionText) {
+    CountDownLogic logic;
+    logic.fillToDoText(true, QStringLiteral("Shut down"), QStringLiteral("Restart"));
+    logic.start(1, 3, false);
+    EXPECT_EQ(logic.actionText(), QString());
+    logic.tick();
+    RecordingExitPlatform platform;
+    EXPECT_EQ(logic.end(platform).outcome, Outcome::PretendNotice);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusUnixFileDescriptor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+// Steers the fake logind that tests/support/with-fake-logind runs on a
+// private system bus, and reads which calls reached it.
+//
+// Constructing one first proves that this process's system bus is that
+// private bus; if not, it prints why and aborts the whole test program, so
+// that no test can go on to reach the real logind. A process that talks to
+// the system bus in a test must create a FakeLogind (or call requireFakeBus)
+// before anything else does.
+class FakeLogind {
+public:
+    struct Call {
+        QString method;
+        QVariantList arguments;
+    };
+
+    static constexpr const char *managerInterface = "org.freedesktop.login1.Manager";
+
+    FakeLogind();
+
+    // Aborts the program unless DBUS_SYSTEM_BUS_ADDRESS is the private bus
+    // of with-fake-logind (ZELK_FAKE_LOGIND_BUS), is no standard system bus
+    // socket, and the bus this process is connected to is that very bus.
+    static void requireFakeBus();
+
+    // Whether anything owns org.freedesktop.login1 (not with --no-logind).
+    bool isRunning() const;
+
+    // Back to a fresh fake: default methods, no failures, nothing denied by
+    // the bus, no locks held (their file descriptors must be closed before),
+    // no calls recorded.
+    void reset();
+
+    QList<Call> calls() const;
+    // The calls as "Method(arg,...)" texts, for comparing in one line.
+    QStringList callTexts() const;
+    void clearCalls();
+
+    // Takes a lock through logind's Inhibit; it lasts as long as the returned
+    // descriptor stays open.
+    QDBusUnixFileDescriptor inhibit(const QString &what, const QString &who, const QString &why,
+                                    const QString &mode);
+
+    // Makes a method of the manager run the given Python code instead (the
+    // mock's AddMethod); the call is still recorded.
+    void replaceMethod(const QString &method, const QString &inSignature,
+                       const QString &pythonCode);
+    // Makes a method of the manager answer with a D-Bus error.
+    void failMethod(const QString &method, const QString &inSignature, const QString &errorName,
+                    const QString &errorMessage);
+    // With false, logind lacks PowerOffWithFlags and RebootWithFlags, as
+    // before version 248.
+    void setWithFlagsMethods(bool present);
+    // Makes the bus itself refuse calls of a manager method (AccessDenied
+    // from org.freedesktop.DBus), as a bus policy that predates the method
+    // would.
+    void denyAtBus(const QString &method);
+
+private:
+    static QDBusConnection checkedSystemBus();
+    QDBusMessage callMock(const QString &method, const QVariantList &arguments = {}) const;
+    QDBusMessage callBus(const QString &method, const QVariantList &arguments = {}) const;
+    void allowAllAtBus();
+    void loadTemplate(bool withFlags);
+    void waitForNoInhibitors();
+
+    QDBusConnection m_bus;
+    QString m_policyDir;
+    QString m_template;
+};

@@ -1,0 +1,454 @@
+#include "ui/frmCountDown.h"
+
+#include "addin/MessageAddin.h"
+#include "ui/Twips.h"
+
+#include "NoticeWatcher.h"
+#include "RecordingExitPlatform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontInfo>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+#include <unistd.h>
+
+using Notice = NoticeWatcher::Notice;
+
+namespace {
+
+const QString shutdownText = QStringLiteral("Windowsを終了");
+const QString rebootText = QStringLiteral("再起動");
+const QString pretendText = QStringLiteral("終了するふり");
+const QString invalidModeText = QStringLiteral("終了方法内部パラメタが不正");
+
+// Captures what the code under test writes to standard error.
+class StderrCapture {
+public:
+    StderrCapture() {
+        m_file.open();
+        std::fflush(stderr);
+        m_saved = dup(STDERR_FILENO);
+        dup2(m_file.handle(), STDERR_FILENO);
+    }
+    ~StderrCapture() { restore(); }
+
+    QString text() {
+        restore();
+        m_file.seek(0);
+        return QString::fromUtf8(m_file.readAll());
+    }
+
+private:
+    void restore() {
+        if (m_saved >= 0) {
+            std::fflush(stderr);
+            dup2(m_saved, STDERR_FILENO);
+            close(m_saved);
+            m_saved = -1;
+        }
+    }
+
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
+} // namespace
+
+class tst_frmCountDown : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void loadLaysOutTheWindowInTwips();
+    void loadUsesJapaneseFontsForTheCount();
+    void loadTakesTheMainWindowsIconAndCentres();
+    void loadHasAFixedFrameWithoutButtons();
+    void doCountDownShowsTheCountAndActionText_data();
+    void doCountDownShowsTheCountAndActionText();
+    void ticksCountDownToTheExit_data();
+    void ticksCountDownToTheExit();
+    void outcomeAtZero_data();
+    void outcomeAtZero();
+    void cancelWithOneSecondLeftStopsForGood();
+    void refusedRequestIsShownAndTheProgramGoesOn();
+    void escapeAndCloseRequestsDoNotCloseIt();
+    void messageAddinRecaptionsTheDialog();
+    void startSequenceRunsModallyToTheExit();
+    void startSequenceRestoresAMinimizedMainWindow();
+
+private:
+    CountDownServices services() {
+        return CountDownServices{addin, platform, [this] { ++programEnds; }};
+    }
+    void tick(frmCountDown &dialog) {
+        QVERIFY(QMetaObject::invokeMethod(&dialog, "cdTimer_Timer"));
+    }
+    static QString textOf(const QWidget &dialog, const char *name) {
+        return dialog.findChild<QLabel *>(QLatin1String(name))->text();
+    }
+    static QTimer *timerOf(const QWidget &dialog) {
+        return dialog.findChild<QTimer *>(QStringLiteral("cdTimer"));
+    }
+
+    MessageAddin addin;
+    RecordingExitPlatform platform;
+    int programEnds = 0;
+    QWidget mainWindow;
+};
+
+void tst_frmCountDown::init() {
+    platform = RecordingExitPlatform();
+    programEnds = 0;
+}
+
+void tst_frmCountDown::cleanup() {
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+}
+
+void tst_frmCountDown::loadLaysOutTheWindowInTwips() {
+    frmCountDown dialog(services(), &mainWindow);
+    const QScreen *screen = mainWindow.screen();
+    QCOMPARE(dialog.size(), Twips::size(7080, 780, screen));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("カウントダウン"));
+
+    struct Control {
+        const char *name;
+        QRect twips;
+        QString text;
+    };
+    const QList<Control> controls = {
+        {"lblCaptions0", QRect(120, 300, 495, 255), QStringLiteral("あと")},
+        {"lblCountTime", QRect(720, 120, 855, 495), QString()},
+        {"lblCaptions1", QRect(1680, 300, 375, 255), QStringLiteral("秒で")},
+        {"lblToDo", QRect(2160, 180, 2535, 435), QString()},
+        {"lblCaptions2", QRect(4800, 300, 735, 255), QStringLiteral("します")},
+        {"btnCancel", QRect(5640, 180, 1215, 435), QStringLiteral("中止")},
+    };
+    for (const Control &control : controls) {
+        const QWidget *widget = dialog.findChild<QWidget *>(QLatin1String(control.name));
+        QVERIFY2(widget, control.name);
+        const QRect &t = control.twips;
+        QCOMPARE(widget->geometry(), Twips::rect(t.x(), t.y(), t.width(), t.height(), screen));
+        if (const auto *label = qobject_cast<const QLabel *>(widget)) {
+            QCOMPARE(label->text(), control.text);
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+        } else {
+            QCOMPARE(qobject_cast<const QPushButton *>(widget)->text(), control.text);
+        }
+    }
+    const auto alignment = [&](const char *name) {
+        return dialog.findChild<QLabel *>(QLatin1String(name))->alignment() &
+               Qt::AlignHorizontal_Mask;
+    };
+    QCOMPARE(alignment("lblCaptions0"), Qt::AlignRight);
+    QCOMPARE(alignment("lblCountTime"), Qt::AlignHCenter);
+    QCOMPARE(alignment("lblToDo"), Qt::AlignHCenter);
+    QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("lblCountTime"))->frameShape() !=
+            QFrame::NoFrame);
+    const QTimer *timer = timerOf(dialog);
+    QVERIFY(timer);
+    QVERIFY(!timer->isActive());
+    QCOMPARE(timer->interval(), 0);
+}
+
+void tst_frmCountDown::loadUsesJapaneseFontsForTheCount() {
+    frmCountDown dialog(services(), &mainWindow);
+    const QStringList japanese = {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
+                                  QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")};
+    const QFont countFont = dialog.findChild<QLabel *>(QStringLiteral("lblCountTime"))->font();
+    const QFont toDoFont = dialog.findChild<QLabel *>(QStringLiteral("lblToDo"))->font();
+    QCOMPARE(countFont.families().value(0), QStringLiteral("ＭＳ Ｐゴシック"));
+    QCOMPARE(countFont.pointSizeF(), 20.25);
+    QCOMPARE(toDoFont.pointSizeF(), 15.75);
+    QVERIFY2(japanese.contains(QFontInfo(countFont).family()),
+             qPrintable(QFontInfo(countFont).family()));
+    QVERIFY2(japanese.contains(QFontInfo(toDoFont).family()),
+             qPrintable(QFontInfo(toDoFont).family()));
+}
+
+void tst_frmCountDown::loadTakesTheMainWindowsIconAndCentres() {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::magenta);
+    mainWindow.setWindowIcon(QIcon(pixmap));
+    frmCountDown dialog(services(), &mainWindow);
+    QCOMPARE(dialog.windowIcon().pixmap(32, 32).toImage(), pixmap.toImage());
+
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // With a window manager the frame is known a moment after the window
+    // shows, and the window is centred again with it.
+    const QRect screen = mainWindow.screen()->geometry();
+    const auto whole = [&] { return dialog.frameGeometry(); };
+    QTRY_COMPARE(whole().left(), screen.left() + (screen.width() - whole().width()) / 2);
+    QTRY_COMPARE(whole().top(), screen.top() + (screen.height() - whole().height()) / 2);
+    mainWindow.setWindowIcon(QIcon());
+}
+
+void tst_frmCountDown::loadHasAFixedFrameWithoutButtons() {
+    frmCountDown dialog(services(), &mainWindow);
+    const Qt::WindowFlags flags = dialog.windowFlags();
+    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+    QVERIFY(flags & Qt::CustomizeWindowHint);
+    QVERIFY(flags & Qt::WindowTitleHint);
+    QVERIFY(!(flags & Qt::WindowCloseButtonHint));
+    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowSystemMenuHint));
+    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+    QCOMPARE(dialog.parentWidget(), &mainWindow); // transient: no taskbar entry
+}
+
+void tst_frmCountDown::doCountDownShowsTheCountAndActionText_data() {
+    QTest::addColumn<double>("val");
+    QTest::addColumn<double>("how");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("action");
+    const double notANumber = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("10 s shut down") << 10.0 << 1.0 << "10" << shutdownText;
+    QTest::newRow("2.5 s mode 2.5") << 2.5 << 2.5 << "2.5" << rebootText;
+    QTest::newRow("1 s mode 1.4") << 1.0 << 1.4 << "1" << shutdownText;
+    QTest::newRow("0 s mode 0") << 0.0 << 0.0 << "0" << QString();
+    QTest::newRow("-1 s pretend") << -1.0 << 3.0 << "-1" << pretendText;
+    QTest::newRow("mode 4") << 1.0 << 4.0 << "1" << QString();
+    QTest::newRow("mode 7") << 1.0 << 7.0 << "1" << QString();
+    QTest::newRow("mode -3") << 1.0 << -3.0 << "1" << QString();
+    QTest::newRow("mode NaN") << 1.0 << notANumber << "1" << QString();
+}
+
+void tst_frmCountDown::doCountDownShowsTheCountAndActionText() {
+    QFETCH(double, val);
+    QFETCH(double, how);
+    frmCountDown dialog(services(), &mainWindow);
+    dialog.doCountDown(val, how, false);
+    QTEST(textOf(dialog, "lblCountTime"), "count");
+    QTEST(textOf(dialog, "lblToDo"), "action");
+    QVERIFY(timerOf(dialog)->isActive());
+    QCOMPARE(timerOf(dialog)->interval(), 1000);
+}
+
+void tst_frmCountDown::ticksCountDownToTheExit_data() {
+    QTest::addColumn<double>("val");
+    QTest::addColumn<QStringList>("shown"); // after each tick; the last one ends the count
+    QTest::newRow("1") << 1.0 << QStringList{"0"};
+    QTest::newRow("0") << 0.0 << QStringList{"-1"};
+    QTest::newRow("-1") << -1.0 << QStringList{"-2"};
+    QTest::newRow("2.5") << 2.5 << QStringList{"1.5", "0.5", "-0.5"};
+}
+
+void tst_frmCountDown::ticksCountDownToTheExit() {
+    QFETCH(double, val);
+    QFETCH(QStringList, shown);
+    frmCountDown dialog(services(), &mainWindow);
+    dialog.doCountDown(val, 1, false);
+    dialog.show();
+    for (const QString &count : shown) {
+        QCOMPARE(programEnds, 0);
+        tick(dialog);
+        QCOMPARE(textOf(dialog, "lblCountTime"), count);
+    }
+    QCOMPARE(programEnds, 1);
+    QCOMPARE(platform.exitFlags, std::vector<std::uint32_t>{1});
+    QVERIFY(!timerOf(dialog)->isActive());
+    QCOMPARE(timerOf(dialog)->interval(), 0);
+}
+
+void tst_frmCountDown::outcomeAtZero_data() {
+    QTest::addColumn<double>("how");
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<std::vector<std::uint32_t>>("exitFlags");
+    QTest::addColumn<int>("programEnds");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<QString>("title");
+    using Flags = std::vector<std::uint32_t>;
+    QTest::newRow("0") << 0.0 << false << Flags{} << 0 << invalidModeText << "Zelk";
+    QTest::newRow("1") << 1.0 << false << Flags{1} << 1 << QString() << QString();
+    QTest::newRow("1 forced") << 1.0 << true << Flags{5} << 1 << QString() << QString();
+    QTest::newRow("2") << 2.0 << false << Flags{2} << 1 << QString() << QString();
+    QTest::newRow("2 forced") << 2.0 << true << Flags{6} << 1 << QString() << QString();
+    QTest::newRow("3") << 3.0 << false << Flags{} << 0 << "終了します。"
+                       << "終了テスト";
+    QTest::newRow("3 forced") << 3.0 << true << Flags{} << 0 << "終了します。"
+                              << "終了テスト";
+    QTest::newRow("4") << 4.0 << false << Flags{} << 0 << invalidModeText << "Zelk";
+    QTest::newRow("1.4") << 1.4 << false << Flags{} << 0 << invalidModeText << "Zelk";
+    QTest::newRow("2.5") << 2.5 << false << Flags{} << 0 << invalidModeText << "Zelk";
+}
+
+void tst_frmCountDown::outcomeAtZero() {
+    QFETCH(double, how);
+    QFETCH(bool, force);
+    QFETCH(QString, notice);
+    QFETCH(QString, title);
+    NoticeWatcher watcher;
+    frmCountDown dialog(services(), &mainWindow);
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.doCountDown(1, how, force);
+    dialog.show();
+    tick(dialog);
+    QTEST(platform.exitFlags, "exitFlags");
+    QTEST(programEnds, "programEnds");
+    if (notice.isEmpty()) {
+        QVERIFY(watcher.notices.isEmpty());
+    } else {
+        QCOMPARE(watcher.notices.size(), 1);
+        const Notice &shown = watcher.notices.first();
+        QCOMPARE(shown.text, notice);
+        QCOMPARE(shown.title, title);
+        QCOMPARE(shown.icon, QMessageBox::NoIcon);
+        QCOMPARE(shown.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    }
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(!dialog.isVisible());
+}
+
+void tst_frmCountDown::cancelWithOneSecondLeftStopsForGood() {
+    NoticeWatcher watcher(2500); // the notice stays open longer than two ticks
+    frmCountDown dialog(services(), &mainWindow);
+    dialog.doCountDown(2, 1, true);
+    dialog.show();
+    tick(dialog);
+    QCOMPARE(textOf(dialog, "lblCountTime"), QStringLiteral("1"));
+    bool timerStoppedWhileOpen = false;
+    watcher.whileOpen = [&] { timerStoppedWhileOpen = !timerOf(dialog)->isActive(); };
+
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+
+    QCOMPARE(watcher.notices.size(), 1);
+    const Notice &notice = watcher.notices.first();
+    QCOMPARE(notice.text, QStringLiteral("中止しました"));
+    QCOMPARE(notice.title, QStringLiteral("Zelk"));
+    QCOMPARE(notice.icon, QMessageBox::Information);
+    QCOMPARE(notice.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(notice.textFormat, Qt::PlainText);
+    QVERIFY(notice.openForMs >= 2500);
+    QVERIFY(timerStoppedWhileOpen);
+    QCOMPARE(timerOf(dialog)->interval(), 0);
+    QCOMPARE(textOf(dialog, "lblCountTime"), QStringLiteral("1"));
+    QVERIFY(!dialog.isVisible());
+    QTest::qWait(1200);
+    QVERIFY(platform.exitFlags.empty());
+    QVERIFY(platform.calls.isEmpty());
+    QCOMPARE(programEnds, 0);
+}
+
+void tst_frmCountDown::refusedRequestIsShownAndTheProgramGoesOn() {
+    platform.exitResult = {0, QStringLiteral("\"Backup\" (PID 7) blocks shutdown: Copying")};
+    NoticeWatcher watcher;
+    frmCountDown dialog(services(), &mainWindow);
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.doCountDown(1, 2, false);
+    dialog.show();
+    StderrCapture errors;
+    tick(dialog);
+    const QString expected =
+        QStringLiteral("終了できませんでした\n\"Backup\" (PID 7) blocks shutdown: Copying");
+    QCOMPARE(errors.text(), expected + QLatin1Char('\n'));
+    QCOMPARE(platform.exitFlags, std::vector<std::uint32_t>{2});
+    QCOMPARE(programEnds, 0);
+    QCOMPARE(watcher.notices.size(), 1);
+    const Notice &notice = watcher.notices.first();
+    QCOMPARE(notice.text, expected);
+    QCOMPARE(notice.title, QStringLiteral("Zelk"));
+    QCOMPARE(notice.icon, QMessageBox::Warning);
+    QCOMPARE(notice.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(!dialog.isVisible());
+}
+
+void tst_frmCountDown::escapeAndCloseRequestsDoNotCloseIt() {
+    frmCountDown dialog(services(), &mainWindow);
+    dialog.doCountDown(30, 1, false);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(!dialog.close());
+    dialog.reject();
+    QVERIFY(dialog.isVisible());
+    QVERIFY(timerOf(dialog)->isActive());
+    QCOMPARE(textOf(dialog, "lblCountTime"), QStringLiteral("30"));
+}
+
+void tst_frmCountDown::messageAddinRecaptionsTheDialog() {
+    QTemporaryDir folder;
+    QFile messages(QDir(folder.path()).filePath(QStringLiteral("zelkmsg.ini")));
+    QVERIFY(messages.open(QIODevice::WriteOnly));
+    messages.write("[CountDownForm]\r\nmsg1=Countdown\r\nmsg2=In\r\nmsg3=s:\r\nmsg4=.\r\n"
+                   "msg5=Stop\r\nmsg6=Stopped.\r\nmsg7=shut down\r\nmsg8=restart\r\n");
+    messages.close();
+    MessageAddin loaded;
+    loaded.InitMessages(folder.path() + QLatin1Char('/'));
+    QVERIFY(loaded.msgFileLoaded());
+    const CountDownServices addinServices{loaded, platform, [this] { ++programEnds; }};
+
+    frmCountDown dialog(addinServices, &mainWindow);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Countdown"));
+    QCOMPARE(textOf(dialog, "lblCaptions0"), QStringLiteral("In"));
+    QCOMPARE(textOf(dialog, "lblCaptions1"), QStringLiteral("s:"));
+    QCOMPARE(textOf(dialog, "lblCaptions2"), QStringLiteral("."));
+    QCOMPARE(dialog.findChild<QPushButton *>(QStringLiteral("btnCancel"))->text(),
+             QStringLiteral("Stop"));
+    dialog.doCountDown(5, 1, false);
+    QCOMPARE(textOf(dialog, "lblToDo"), QStringLiteral("shut down"));
+    dialog.doCountDown(5, 2, false);
+    QCOMPARE(textOf(dialog, "lblToDo"), QStringLiteral("restart"));
+    dialog.doCountDown(5, 3, false);
+    QCOMPARE(textOf(dialog, "lblToDo"), QString());
+
+    NoticeWatcher watcher;
+    dialog.show();
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+    QCOMPARE(watcher.notices.size(), 1);
+    QCOMPARE(watcher.notices.first().text, QStringLiteral("Stopped."));
+    QCOMPARE(watcher.notices.first().title, QStringLiteral("Zelk"));
+    QCOMPARE(watcher.notices.first().icon, QMessageBox::Information);
+}
+
+void tst_frmCountDown::startSequenceRunsModallyToTheExit() {
+    // A timer of the main window keeps ticking while the countdown runs.
+    int mainWindowTicks = 0;
+    QTimer monitor;
+    connect(&monitor, &QTimer::timeout, [&] { ++mainWindowTicks; });
+    monitor.start(100);
+    QElapsedTimer elapsed;
+    elapsed.start();
+
+    frmCountDown::startSequence(&mainWindow, services(), 1, 1, false);
+
+    QVERIFY(elapsed.elapsed() >= 900);
+    QVERIFY(mainWindowTicks >= 5);
+    QCOMPARE(programEnds, 1);
+    QCOMPARE(platform.calls, QStringList({QStringLiteral("GetVersionEx(size=148)"),
+                                          QStringLiteral("ExitWindowsEx(1,0)")}));
+}
+
+void tst_frmCountDown::startSequenceRestoresAMinimizedMainWindow() {
+    mainWindow.showMinimized();
+    QVERIFY(mainWindow.isMinimized());
+    NoticeWatcher watcher;
+    bool restoredWhileCounting = false;
+    watcher.whileOpen = [&] { restoredWhileCounting = !mainWindow.isMinimized(); };
+
+    frmCountDown::startSequence(&mainWindow, services(), 1, 3, true);
+
+    QVERIFY(restoredWhileCounting);
+    QCOMPARE(watcher.notices.size(), 1);
+    QCOMPARE(watcher.notices.first().text, QStringLiteral("終了します。"));
+    QVERIFY(platform.exitFlags.empty());
+    QCOMPARE(programEnds, 0);
+    mainWindow.hide();
+}
+
+QTEST_MAIN(tst_frmCountDown)
+#include "tst_frmCountDown.moc"

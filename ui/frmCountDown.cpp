@@ -1,0 +1,237 @@
+#include "frmCountDown.h"
+
+#include "addin/MessageAddin.h"
+#include "platform/ErrorReport.h"
+#include "ui/Twips.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+
+namespace {
+
+const QString appTitle = QStringLiteral("Zelk");
+const QString builtInCancelMessage = QStringLiteral("中止しました");
+const QString pretendMessage = QStringLiteral("終了します。");
+const QString pretendTitle = QStringLiteral("終了テスト");
+const QString invalidModeMessage = QStringLiteral("終了方法内部パラメタが不正");
+const QString refusedMessage = QStringLiteral("終了できませんでした");
+
+constexpr int tickIntervalMs = 1000;
+
+// The dialog was designed for "ＭＳ Ｐゴシック"; where that is missing, an
+// installed Japanese Gothic face of the same style stands in.
+const QStringList japaneseGothic = {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
+                                    QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")};
+
+QLabel *plainLabel(const QString &text, Qt::Alignment alignment, QWidget *parent) {
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(alignment | Qt::AlignTop);
+    label->setText(text);
+    return label;
+}
+
+QFont japaneseFont(QFont font, double pointSize) {
+    font.setFamilies(japaneseGothic);
+    font.setPointSizeF(pointSize);
+    return font;
+}
+
+} // namespace
+
+frmCountDown::frmCountDown(const CountDownServices &services, QWidget *mainWindow)
+    : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_services(services), m_mainWindow(mainWindow) {
+    cdTimer.setParent(this);
+    cdTimer.setObjectName(QStringLiteral("cdTimer"));
+    connect(&cdTimer, &QTimer::timeout, this, &frmCountDown::cdTimer_Timer);
+    createControls();
+
+    MessageAddin &addin = m_services.addin;
+    if (addin.msgFileLoaded()) {
+        addin.ApplyMessages(MessageAddin::CountDownDialog, *this);
+    }
+    setWindowIcon(m_mainWindow ? m_mainWindow->windowIcon() : QApplication::windowIcon());
+    m_logic.fillToDoText(addin.msgFileLoaded(), addin.toDoShutdownText(), addin.toDoRebootText());
+    centreOnScreen();
+}
+
+void frmCountDown::createControls() {
+    const QScreen *screen = targetScreen();
+    setWindowTitle(QStringLiteral("カウントダウン"));
+    setFixedSize(Twips::size(7080, 780, screen));
+
+    lblCaptions[0] = plainLabel(QStringLiteral("あと"), Qt::AlignRight, this);
+    lblCaptions[0]->setGeometry(Twips::rect(120, 300, 495, 255, screen));
+    lblCountTime = plainLabel(QString(), Qt::AlignHCenter, this);
+    lblCountTime->setGeometry(Twips::rect(720, 120, 855, 495, screen));
+    lblCountTime->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    lblCaptions[1] = plainLabel(QStringLiteral("秒で"), Qt::AlignLeft, this);
+    lblCaptions[1]->setGeometry(Twips::rect(1680, 300, 375, 255, screen));
+    lblToDo = plainLabel(QString(), Qt::AlignHCenter, this);
+    lblToDo->setGeometry(Twips::rect(2160, 180, 2535, 435, screen));
+    lblCaptions[2] = plainLabel(QStringLiteral("します"), Qt::AlignLeft, this);
+    lblCaptions[2]->setGeometry(Twips::rect(4800, 300, 735, 255, screen));
+    btnCancel = new QPushButton(QStringLiteral("中止"), this);
+    btnCancel->setGeometry(Twips::rect(5640, 180, 1215, 435, screen));
+    connect(btnCancel, &QPushButton::clicked, this, &frmCountDown::btnCancel_Click);
+
+    lblCaptions[0]->setObjectName(QStringLiteral("lblCaptions0"));
+    lblCaptions[1]->setObjectName(QStringLiteral("lblCaptions1"));
+    lblCaptions[2]->setObjectName(QStringLiteral("lblCaptions2"));
+    lblCountTime->setObjectName(QStringLiteral("lblCountTime"));
+    lblToDo->setObjectName(QStringLiteral("lblToDo"));
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    setControlFonts();
+}
+
+void frmCountDown::setControlFonts() {
+    lblCountTime->setFont(japaneseFont(lblCountTime->font(), 20.25));
+    lblToDo->setFont(japaneseFont(lblToDo->font(), 15.75));
+}
+
+void frmCountDown::applyCaption(int messageNumber, const QString &text) {
+    switch (messageNumber) {
+    case 1:
+        setWindowTitle(text);
+        break;
+    case 2:
+    case 3:
+    case 4:
+        lblCaptions.at(messageNumber - 2)->setText(text);
+        break;
+    case 5:
+        btnCancel->setText(text);
+        break;
+    default:
+        break;
+    }
+}
+
+void frmCountDown::doCountDown(double val, double how, bool force) {
+    cdTimer.setInterval(tickIntervalMs);
+    cdTimer.start();
+    m_logic.start(val, how, force);
+    lblCountTime->setText(m_logic.countText());
+    lblToDo->setText(m_logic.actionText());
+}
+
+void frmCountDown::cdTimer_Timer() {
+    const bool ranOut = m_logic.tick();
+    lblCountTime->setText(m_logic.countText());
+    if (ranOut) {
+        stopTimer();
+        endProc();
+    }
+}
+
+void frmCountDown::endProc() {
+    const CountDownLogic::EndResult result = m_logic.end(m_services.exitPlatform);
+    switch (result.outcome) {
+    case CountDownLogic::Outcome::ExitAccepted:
+        // The session is ending: the program ends now, without closing a
+        // window or saving anything. In the program this does not return.
+        m_services.endProgramNow();
+        break;
+    case CountDownLogic::Outcome::ExitRefused:
+        reportRefusal(result.refusalReason);
+        break;
+    case CountDownLogic::Outcome::PretendNotice:
+        showNotice(pretendMessage, pretendTitle, QMessageBox::NoIcon);
+        break;
+    case CountDownLogic::Outcome::InvalidModeNotice:
+        showNotice(invalidModeMessage, appTitle, QMessageBox::NoIcon);
+        break;
+    }
+    unload();
+}
+
+// The system stays up, so the user must learn that and why; the program goes
+// on, with the reservation already disarmed, as after the test notice.
+void frmCountDown::reportRefusal(const QString &reason) {
+    const QString text = refusedMessage + QLatin1Char('\n') + reason;
+    platform::reportError(text);
+    showNotice(text, appTitle, QMessageBox::Warning);
+}
+
+void frmCountDown::btnCancel_Click() {
+    // Stopped before the notice shows, so that no tick can come while it is open.
+    stopTimer();
+    const MessageAddin &addin = m_services.addin;
+    showNotice(addin.msgFileLoaded() ? addin.cancelMessage() : builtInCancelMessage, appTitle,
+               QMessageBox::Information);
+    unload();
+}
+
+void frmCountDown::stopTimer() {
+    cdTimer.setInterval(0);
+    cdTimer.stop();
+}
+
+void frmCountDown::showNotice(const QString &text, const QString &title, QMessageBox::Icon icon) {
+    QMessageBox notice(icon, title, text, QMessageBox::Ok, this);
+    notice.setTextFormat(Qt::PlainText);
+    notice.exec();
+}
+
+void frmCountDown::unload() {
+    done(QDialog::Rejected);
+}
+
+void frmCountDown::reject() {
+}
+
+void frmCountDown::closeEvent(QCloseEvent *event) {
+    event->ignore();
+}
+
+void frmCountDown::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    if (frameMargins() != m_centredWithMargins) {
+        centreOnScreen();
+    }
+}
+
+// The window manager reports the frame after the window first appears; the
+// window is centred again once, with the frame included.
+void frmCountDown::moveEvent(QMoveEvent *event) {
+    QDialog::moveEvent(event);
+    if (isVisible() && frameMargins() != m_centredWithMargins) {
+        centreOnScreen();
+    }
+}
+
+void frmCountDown::centreOnScreen() {
+    const QMargins margins = frameMargins();
+    const QSize whole = size().grownBy(margins);
+    const QRect screen = targetScreen()->geometry();
+    m_centredWithMargins = margins;
+    move(screen.x() + (screen.width() - whole.width()) / 2,
+         screen.y() + (screen.height() - whole.height()) / 2);
+}
+
+QMargins frmCountDown::frameMargins() const {
+    return windowHandle() ? windowHandle()->frameMargins() : QMargins();
+}
+
+QScreen *frmCountDown::targetScreen() const {
+    if (m_mainWindow && m_mainWindow->screen()) {
+        return m_mainWindow->screen();
+    }
+    return QGuiApplication::primaryScreen();
+}
+
+void frmCountDown::startSequence(QWidget *mainWindow, const CountDownServices &services, double val,
+                                 double how, bool force) {
+    if (mainWindow && mainWindow->isMinimized()) {
+        mainWindow->showNormal();
+    }
+    frmCountDown dialog(services, mainWindow);
+    dialog.doCountDown(val, how, force);
+    dialog.exec();
+}
