@@ -1,15 +1,18 @@
 // Values that only a hand-edited zelk.ini brings, loaded the way the program
-// loads them and handed to the monitor: what each becomes, with no undefined
-// conversion on the way (the sanitizer build checks float-to-integer
-// overflow) and no tick that runs without pause.
+// loads them and handed to the monitor and the countdown: what each becomes,
+// with no undefined conversion on the way (the sanitizer build checks
+// float-to-integer overflow) and no tick that runs without pause.
 #include "ProfileCharset.h"
 #include "TestFiles.h"
 #include "core/ExitReservationMonitor.h"
 #include "core/MonitorView.h"
 #include "core/Options.h"
 #include "core/UsageSource.h"
+#include "exit/CountDownLogic.h"
 #include "settings/SettingsFile.h"
 #include "settings/WindowPlacement.h"
+
+#include "RecordingExitPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <ostream>
 
 namespace {
@@ -159,5 +163,89 @@ INSTANTIATE_TEST_SUITE_P(
         Extreme{"PositionText", "PosLeft=abc", "PosLeft", centredLeft, 2500, 4},
         Extreme{"PositionEmpty", "PosLeft=", "PosLeft", centredLeft, 2500, 4}),
     [](const testing::TestParamInfo<Extreme> &info) { return std::string(info.param.name); });
+
+// The countdown as the monitor starts it: CountDownSec, HowToExit and
+// ForceExit as loaded, the built-in texts, an exit platform that only
+// records.
+struct CountdownExtreme {
+    const char *name;
+    const char *lines;
+    const char *firstText;  // shown when the countdown opens
+    const char *secondText; // shown after the first tick
+    int endTick;            // the tick that runs the count out, or never
+    std::optional<int> toDoIndex;
+    const char *actionText;
+    CountDownLogic::Outcome outcome; // at the end, when it comes
+};
+
+void PrintTo(const CountdownExtreme &extreme, std::ostream *out) {
+    *out << extreme.name;
+}
+
+class HandEditedCountdown : public testing::TestWithParam<CountdownExtreme> {};
+
+TEST_P(HandEditedCountdown, ShowsFiniteTextsAndEndsAsDocumented) {
+    const CountdownExtreme &extreme = GetParam();
+    QTemporaryDir dir;
+    const ProfileCharset charset("UTF-8");
+    SettingsFile settings;
+    settings.setIniFileName(TestFiles::write(dir.filePath("zelk.ini"),
+                                             QByteArray("[Option]\r\n") + extreme.lines + "\r\n"));
+    Options options;
+    WindowPlacement placement;
+    settings.setFile2Options(options, placement);
+
+    CountDownLogic countdown;
+    countdown.fillToDoText(false, QString(), QString());
+    countdown.start(options.CountDownSec, options.HowToExit, options.ForceExit);
+    EXPECT_EQ(countdown.countText(), extreme.firstText);
+    EXPECT_EQ(CountDownLogic::toDoIndex(options.HowToExit), extreme.toDoIndex);
+    EXPECT_EQ(countdown.actionText(), QString::fromUtf8(extreme.actionText));
+
+    int endTick = never;
+    for (int tick = 1; tick <= patience && endTick == never; ++tick) {
+        if (countdown.tick())
+            endTick = tick;
+        if (tick == 1) {
+            EXPECT_EQ(countdown.countText(), extreme.secondText);
+        }
+    }
+    EXPECT_EQ(endTick, extreme.endTick);
+    if (endTick != never) {
+        RecordingExitPlatform platform;
+        EXPECT_EQ(countdown.end(platform).outcome, extreme.outcome);
+    }
+}
+
+using Outcome = CountDownLogic::Outcome;
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, HandEditedCountdown,
+    testing::Values(
+        // 1E+308 less 1 is 1E+308 again: the count stands until it is cancelled.
+        CountdownExtreme{"Huge", "CountDownSec=1e308", "1E+308", "1E+308", never, 1,
+                         "Windowsを終了", Outcome::ExitAccepted},
+        CountdownExtreme{"BeyondDouble", "CountDownSec=1e400", "1.79769313486232E+308",
+                         "1.79769313486232E+308", never, 1, "Windowsを終了", Outcome::ExitAccepted},
+        // At or below 0 from the start: the first tick, a second later, exits.
+        CountdownExtreme{"HugeNegative", "CountDownSec=-1e308", "-1E+308", "-1E+308", 1, 1,
+                         "Windowsを終了", Outcome::ExitAccepted},
+        CountdownExtreme{"Zero", "CountDownSec=0", "0", "-1", 1, 1, "Windowsを終了",
+                         Outcome::ExitAccepted},
+        // Modes without an action text count down as usual and end in the
+        // invalid-mode notice; no request reaches the system.
+        CountdownExtreme{"ModeSeven", "HowToExit=7", "10", "9", 10, std::nullopt, "",
+                         Outcome::InvalidModeNotice},
+        CountdownExtreme{"ModeMinusThree", "HowToExit=-3", "10", "9", 10, std::nullopt, "",
+                         Outcome::InvalidModeNotice},
+        CountdownExtreme{"ModeHuge", "HowToExit=1e20", "10", "9", 10, std::nullopt, "",
+                         Outcome::InvalidModeNotice},
+        CountdownExtreme{"ModeBeyondDouble", "HowToExit=1e400", "10", "9", 10, std::nullopt, "",
+                         Outcome::InvalidModeNotice},
+        CountdownExtreme{"ModeHexadecimalPretend", "HowToExit=&H3", "10", "9", 10, 3,
+                         "終了するふり", Outcome::PretendNotice}),
+    [](const testing::TestParamInfo<CountdownExtreme> &info) {
+        return std::string(info.param.name);
+    });
 
 } // namespace
