@@ -7,7 +7,7 @@ set -euo pipefail
 build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
                 libgtest-dev)
 run_packages=(xvfb xauth fonts-ipafont-gothic)
-test_packages=(dbus-daemon python3-dbusmock xdotool openbox x11-utils desktop-file-utils
+test_packages=(dbus-daemon python3-dbusmock python3-dbus python3-gi xdotool openbox x11-utils desktop-file-utils
                clang libclang-rt-14-dev)
 
 case "${1:-}" in

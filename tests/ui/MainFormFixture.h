@@ -1,0 +1,44 @@
+#pragma once
+
+#include "FakeUsageSource.h"
+#include "RecordingExitPlatform.h"
+#include "addin/MessageAddin.h"
+#include "core/Options.h"
+#include "settings/SettingsFile.h"
+#include "ui/frmMainForm.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A main window over fakes, with its application folder (zelk.ini,
+// zelkmsg.ini, zelk.ico) in a temporary folder. Exit requests only reach the
+// recording platform, and ending the program is only counted.
+struct MainFormFixture {
+    QTemporaryDir folder;
+    Options options;
+    FakeUsageSource usage;
+    SettingsFile settings;
+    MessageAddin addin;
+    RecordingExitPlatform exitPlatform;
+    int endProgramCalls = 0;
+    int beeps = 0;
+    std::unique_ptr<frmMainForm> window;
+
+    QString path(const QString &name) const { return folder.filePath(name); }
+
+    void writeFile(const QString &name, const QByteArray &content) const {
+        QFile file(path(name));
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(content);
+        }
+    }
+
+    frmMainForm &create() {
+        window = std::make_unique<frmMainForm>(
+            MainFormServices{options, usage, settings, addin, exitPlatform,
+                             [this] { ++endProgramCalls; }, folder.path(), [this] { ++beeps; }});
+        return *window;
+    }
+};

@@ -1,0 +1,446 @@
+#include "CaptionFit.h"
+#include "IniLines.h"
+#include "MainFormFixture.h"
+#include "ModalWatch.h"
+#include "NoticeWatcher.h"
+#include "core/ExitReservationMonitor.h"
+#include "ui/Twips.h"
+#include "ui/frmAbout.h"
+#include "ui/frmCountDown.h"
+#include "ui/frmSetup.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+class tst_frmMainForm : public QObject {
+    Q_OBJECT
+
+private:
+    static QPushButton *button(frmMainForm &window, const char *name) {
+        return window.findChild<QPushButton *>(QLatin1String(name));
+    }
+    static QTimer *timer1(frmMainForm &window) {
+        return window.findChild<QTimer *>(QStringLiteral("Timer1"));
+    }
+    static QMenu *popupMenu(frmMainForm &window) {
+        return window.findChild<QMenu *>(QStringLiteral("Menu_popupmenu"));
+    }
+    static QAction *action(frmMainForm &window, const QString &name) {
+        return window.findChild<QAction *>(name);
+    }
+    static void showAndActivate(frmMainForm &window) {
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+    }
+
+private slots:
+    void initTestCase() {
+        // Every pixel figure below assumes 15 twips per pixel.
+        QCOMPARE(QGuiApplication::primaryScreen()->logicalDotsPerInchX(), 96.0);
+        QCOMPARE(QGuiApplication::primaryScreen()->logicalDotsPerInchY(), 96.0);
+        QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), QSize(800, 800));
+    }
+
+    void layoutInPixels() {
+        MainFormFixture fixture;
+        frmMainForm &window = fixture.create();
+        QCOMPARE(window.size(), QSize(136, 85));
+        QCOMPARE(window.minimumSize(), window.maximumSize());
+        QCOMPARE(window.windowTitle(), QStringLiteral("Zelk"));
+        QVERIFY(window.windowFlags() & Qt::WindowMinimizeButtonHint);
+        QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
+
+        auto *frame = window.findChild<QGroupBox *>(QStringLiteral("fraCPUusage"));
+        QCOMPARE(frame->geometry(), QRect(8, 8, 121, 41));
+        QCOMPARE(frame->title(), QStringLiteral("CPU使用率"));
+        auto *rate = window.findChild<QLabel *>(QStringLiteral("LblCPUusageRate"));
+        QCOMPARE(rate->parentWidget(), frame);
+        QCOMPARE(rate->geometry(), QRect(48, 16, 41, 17));
+        QVERIFY(rate->alignment() & Qt::AlignRight);
+        QCOMPARE(rate->textFormat(), Qt::PlainText);
+        auto *percent = window.findChild<QLabel *>(QStringLiteral("lblPercent"));
+        QCOMPARE(percent->pos(), QPoint(96, 16));
+        QCOMPARE(percent->height(), 17);
+        QVERIFY(percent->width() >= 9);
+        QCOMPARE(percent->text(), QStringLiteral("%"));
+        QCOMPARE(button(window, "cmdStartExitRsv")->geometry(), QRect(8, 56, 73, 25));
+        QCOMPARE(button(window, "CmdSetup")->geometry(), QRect(88, 56, 41, 25));
+        QCOMPARE(button(window, "CmdSetup")->text(), QStringLiteral("設定"));
+        QCOMPARE(button(window, "cmdStartExitRsv")->nextInFocusChain(), button(window, "CmdSetup"));
+    }
+
+    void nothingIsCutOff() {
+        MainFormFixture fixture;
+        frmMainForm &window = fixture.create();
+        QVERIFY2(clippedCaptions(window).isEmpty(), qPrintable(clippedCaptions(window).join(", ")));
+        button(window, "cmdStartExitRsv")->click();
+        QVERIFY2(clippedCaptions(window).isEmpty(), qPrintable(clippedCaptions(window).join(", ")));
+    }
+
+    void startsDisarmedCentredAndWithTheDefaultInterval() {
+        MainFormFixture fixture;
+        frmMainForm &window = fixture.create();
+        QCOMPARE(button(window, "cmdStartExitRsv")->text(), QStringLiteral("予約開始待"));
+        QVERIFY(!window.monitor().exitReserved());
+        QCOMPARE(window.findChild<QLabel *>(QStringLiteral("LblCPUusageRate"))->text(), QString());
+        QVERIFY(timer1(window)->isActive());
+        QCOMPARE(timer1(window)->interval(), 2500);
+        QCOMPARE(fixture.usage.calls, 0);
+        // (12000 - 2040) / 2 and (12000 - 1275) / 2 twips.
+        QCOMPARE(window.pos(), QPoint(332, 358));
+        QCOMPARE(fixture.settings.iniFileName(), fixture.path(QStringLiteral("zelk.ini")));
+    }
+
+    void startsWhereTheSettingsFilePutsIt() {
+        MainFormFixture fixture;
+        fixture.writeFile(QStringLiteral("zelk.ini"),
+                          "[MainWindow]\nPosLeft=-120\nPosTop= 1500\n[Option]\nIntervalSec=5\n");
+        frmMainForm &window = fixture.create();
+        QCOMPARE(window.pos(), QPoint(-8, 100));
+        QCOMPARE(timer1(window)->interval(), 4500);
+    }
+
+    void takesTheAddinCaptionsAsPlainText() {
+        MainFormFixture fixture;
+        fixture.writeFile(QStringLiteral("zelkmsg.ini"), "[MainForm]\nmsg1=<b>CPU</b>\n"
+                                                         "msg2=Set & go\nmsg3=Idle\nmsg4=Armed\n");
+        frmMainForm &window = fixture.create();
+        QCOMPARE(window.findChild<QGroupBox *>(QStringLiteral("fraCPUusage"))->title(),
+                 QStringLiteral("<b>CPU</b>"));
+        QCOMPARE(button(window, "CmdSetup")->text(), QStringLiteral("Set && go"));
+        QCOMPARE(button(window, "cmdStartExitRsv")->text(), QStringLiteral("Idle"));
+        button(window, "cmdStartExitRsv")->click();
+        QCOMPARE(button(window, "cmdStartExitRsv")->text(), QStringLiteral("Armed"));
+    }
+
+    // The English add-in that comes with Zelk fits every window.
+    void englishAddinFits() {
+        MainFormFixture fixture;
+        QVERIFY(
+            QFile::copy(QStringLiteral(ZELK_TEST_FIXTURE_DIR "/../../examples/english/zelkmsg.ini"),
+                        fixture.path(QStringLiteral("zelkmsg.ini"))));
+        frmMainForm &window = fixture.create();
+        QCOMPARE(button(window, "cmdStartExitRsv")->text(), QStringLiteral("Waiting"));
+        QStringList clipped = clippedCaptions(window);
+        button(window, "cmdStartExitRsv")->click();
+        clipped << clippedCaptions(window);
+        onModal<frmSetup>([&](frmSetup *dialog) {
+            clipped << clippedCaptions(*dialog);
+            dialog->reject();
+        });
+        window.show_SetupForm();
+        onModal<frmAbout>([&](frmAbout *dialog) {
+            clipped << clippedCaptions(*dialog);
+            dialog->accept();
+        });
+        window.showVersion();
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(", ")));
+    }
+
+    void reserveButtonTogglesTheReservation() {
+        MainFormFixture fixture;
+        frmMainForm &window = fixture.create();
+        QPushButton *reserve = button(window, "cmdStartExitRsv");
+        reserve->click();
+        QVERIFY(window.monitor().exitReserved());
+        QCOMPARE(reserve->text(), QStringLiteral("終了予約中"));
+        reserve->click();
+        QVERIFY(!window.monitor().exitReserved());
+        QCOMPARE(reserve->text(), QStringLiteral("予約開始待"));
+    }
+
+    void ticksShowTheUsage() {
+        MainFormFixture fixture;
+        // A 10 ms timer, as only a hand-edited file gives.
+        fixture.writeFile(QStringLiteral("zelk.ini"), "[Option]\nIntervalSec=0.51\n");
+        frmMainForm &window = fixture.create();
+        fixture.usage.sample = 42;
+        QTRY_COMPARE(window.findChild<QLabel *>(QStringLiteral("LblCPUusageRate"))->text(),
+                     QStringLiteral("42"));
+    }
+
+    void addinIconReplacesTheBuiltInOne() {
+        MainFormFixture fixture;
+        QImage red(32, 32, QImage::Format_ARGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(fixture.path(QStringLiteral("zelk.ico")), "ICO"));
+        frmMainForm &window = fixture.create();
+        const QImage shown = window.windowIcon().pixmap(32, 32).toImage();
+        QCOMPARE(shown.pixelColor(16, 16), QColor(Qt::red));
+    }
+
+    void unreadableIconKeepsTheBuiltInOne() {
+        MainFormFixture fixture;
+        const QImage builtIn = QIcon(QStringLiteral(":/icons/zelk.png")).pixmap(32, 32).toImage();
+        fixture.writeFile(QStringLiteral("zelk.ico"), "this is no picture");
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("zelk\\.ico .*built-in icon")));
+        frmMainForm &window = fixture.create();
+        QCOMPARE(window.windowIcon().pixmap(32, 32).toImage(), builtIn);
+    }
+
+    void builtInIconIsOurs() {
+        const QIcon icon(QStringLiteral(":/icons/zelk.png"));
+        QCOMPARE(icon.availableSizes().value(0), QSize(32, 32));
+    }
+
+    void popupMenuHasItsItems() {
+        MainFormFixture fixture;
+        frmMainForm &window = fixture.create();
+        const QList<QAction *> items = popupMenu(window)->actions();
+        QCOMPARE(items.size(), 4);
+        QCOMPARE(items[0]->text(), QStringLiteral("設定..."));
+        QCOMPARE(items[1]->text(), QStringLiteral("バージョン情報..."));
+        QVERIFY(items[2]->isSeparator());
+        QCOMPARE(items[3]->text(), QStringLiteral("今すぐに実行"));
+        const QList<QAction *> now = items[3]->menu()->actions();
+        QCOMPARE(now.size(), 2);
+        QCOMPARE(now[0]->text(), QStringLiteral("Windows終了"));
+        QCOMPARE(now[0]->objectName(), QStringLiteral("Menu_popup_now_cmd(1)"));
+        QCOMPARE(now[1]->text(), QStringLiteral("再起動"));
+        QCOMPARE(now[1]->objectName(), QStringLiteral("Menu_popup_now_cmd(2)"));
+    }
+
+    void popupMenuOpensOnARightPressOnly_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<Qt::MouseButton>("mouseButton");
+        QTest::addColumn<bool>("opens");
+        const QString targets[] = {QStringLiteral("frmMainForm"), QStringLiteral("fraCPUusage"),
+                                   QStringLiteral("LblCPUusageRate"), QStringLiteral("lblPercent")};
+        for (const QString &target : targets) {
+            const QByteArray name = target.toUtf8();
+            QTest::newRow((name + " right").constData()) << target << Qt::RightButton << true;
+            QTest::newRow((name + " left").constData()) << target << Qt::LeftButton << false;
+            QTest::newRow((name + " middle").constData()) << target << Qt::MiddleButton << false;
+        }
+        QTest::newRow("cmdStartExitRsv right")
+            << QStringLiteral("cmdStartExitRsv") << Qt::RightButton << false;
+        QTest::newRow("CmdSetup right") << QStringLiteral("CmdSetup") << Qt::RightButton << false;
+    }
+
+    void popupMenuOpensOnARightPressOnly() {
+        QFETCH(QString, target);
+        QFETCH(Qt::MouseButton, mouseButton);
+        QFETCH(bool, opens);
+        MainFormFixture fixture;
+        frmMainForm &window = fixture.create();
+        showAndActivate(window);
+        QWidget *widget =
+            target == window.objectName() ? &window : window.findChild<QWidget *>(target);
+        QVERIFY(widget);
+        // Off the frame's title, inside the frame; the middle elsewhere.
+        const QPoint where = target == QStringLiteral("fraCPUusage") ? QPoint(4, 30)
+                             : target == window.objectName()         ? QPoint(2, 2)
+                                                                     : widget->rect().center();
+        QTest::mousePress(widget, mouseButton, {}, where);
+        QCOMPARE(popupMenu(window)->isVisible(), opens);
+        if (opens) {
+            QCOMPARE(popupMenu(window)->pos(), widget->mapToGlobal(where));
+        }
+        popupMenu(window)->hide();
+        QTest::mouseRelease(widget, mouseButton, {}, where);
+    }
+
+    void setupDialogPausesTheMonitorAndKeepsTheReservation() {
+        MainFormFixture fixture;
+        frmMainForm &window = fixture.create();
+        button(window, "cmdStartExitRsv")->click();
+        bool timerRanInside = true;
+        bool sawDialog = false;
+        onModal<frmSetup>([&](frmSetup *dialog) {
+            sawDialog = true;
+            timerRanInside = timer1(window)->isActive();
+            QCOMPARE(dialog->parentWidget(), &window);
+            dialog->findChild<QLineEdit *>(QStringLiteral("txtCPUchkInterval"))->setText("9");
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        action(window, QStringLiteral("Menu_setup"))->trigger();
+        QVERIFY(sawDialog);
+        QVERIFY(!timerRanInside);
+        QVERIFY(timer1(window)->isActive());
+        QCOMPARE(timer1(window)->interval(), 2500);
+        QVERIFY(window.monitor().exitReserved());
+        QCOMPARE(fixture.options.IntervalSec, 3.0);
+        QVERIFY(!QFile::exists(fixture.path(QStringLiteral("zelk.ini"))));
+    }
+
+    void setupButtonOpensTheDialogAndOkSavesEverything() {
+        MainFormFixture fixture;
+        frmMainForm &window = fixture.create();
+        onModal<frmSetup>([](frmSetup *dialog) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("txtCPUchkInterval"))->setText("7");
+            dialog->findChild<QLineEdit *>(QStringLiteral("txtCountdownSec"))->setText("20");
+            dialog->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+        });
+        button(window, "CmdSetup")->click();
+        QCOMPARE(fixture.options.IntervalSec, 7.0);
+        QCOMPARE(fixture.options.CountDownSec, 20.0);
+        QCOMPARE(timer1(window)->interval(), 6500);
+        QVERIFY(timer1(window)->isActive());
+        const QStringList lines = iniLines(fixture.path(QStringLiteral("zelk.ini")));
+        QVERIFY(lines.contains(QStringLiteral("IntervalSec= 7")));
+        QVERIFY(lines.contains(QStringLiteral("CountDownSec= 20")));
+        const int left = static_cast<int>(Twips::fromPixelsX(window.frameGeometry().x()));
+        QVERIFY(lines.contains(QStringLiteral("PosLeft= %1").arg(left)));
+    }
+
+    void versionDialogPausesTheMonitor() {
+        MainFormFixture fixture;
+        frmMainForm &window = fixture.create();
+        button(window, "cmdStartExitRsv")->click();
+        bool timerRanInside = true;
+        bool sawDialog = false;
+        onModal<frmAbout>([&](frmAbout *dialog) {
+            sawDialog = true;
+            timerRanInside = timer1(window)->isActive();
+            dialog->findChild<QPushButton *>(QStringLiteral("btn_OKbutton"))->click();
+        });
+        action(window, QStringLiteral("Menu_VerInfo"))->trigger();
+        QVERIFY(sawDialog);
+        QVERIFY(!timerRanInside);
+        QVERIFY(timer1(window)->isActive());
+        QVERIFY(window.monitor().exitReserved());
+    }
+
+    // Run now from the menu: disarmed first, monitor paused, never forced.
+    void runNowDisarmsPausesTheMonitorAndIsNeverForced() {
+        MainFormFixture fixture;
+        fixture.writeFile(QStringLiteral("zelk.ini"), "[Option]\nCountDownSec=1\nForceExit=1\n");
+        frmMainForm &window = fixture.create();
+        button(window, "cmdStartExitRsv")->click();
+        QVERIFY(fixture.options.ForceExit);
+        bool armedInside = true;
+        bool timerRanInside = true;
+        onModal<frmCountDown>([&](frmCountDown *) {
+            armedInside = window.monitor().exitReserved();
+            timerRanInside = timer1(window)->isActive();
+        });
+        NoticeWatcher closer;
+        action(window, QStringLiteral("Menu_popup_now_cmd(1)"))->trigger();
+        QVERIFY(!armedInside);
+        QVERIFY(!timerRanInside);
+        QCOMPARE(fixture.exitPlatform.exitFlags, std::vector<std::uint32_t>{1});
+        QCOMPARE(fixture.endProgramCalls, 1);
+    }
+
+    void runNowCancelledStaysDisarmedAndResumesTheMonitor() {
+        MainFormFixture fixture;
+        frmMainForm &window = fixture.create();
+        button(window, "cmdStartExitRsv")->click();
+        onModal<frmCountDown>([](frmCountDown *dialog) {
+            dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+        });
+        NoticeWatcher closer;
+        action(window, QStringLiteral("Menu_popup_now_cmd(2)"))->trigger();
+        QCOMPARE(closer.notices.size(), 1);
+        QCOMPARE(closer.notices[0].text, QStringLiteral("中止しました"));
+        QVERIFY(!window.monitor().exitReserved());
+        QCOMPARE(button(window, "cmdStartExitRsv")->text(), QStringLiteral("予約開始待"));
+        QVERIFY(timer1(window)->isActive());
+        QVERIFY(fixture.exitPlatform.exitFlags.empty());
+        QCOMPARE(fixture.endProgramCalls, 0);
+    }
+
+    // The countdown the monitor starts leaves the timer running: the usage
+    // keeps being shown while it is open.
+    void monitorCountdownKeepsTheMonitorRunning() {
+        MainFormFixture fixture;
+        fixture.writeFile(QStringLiteral("zelk.ini"),
+                          "[Option]\nIntervalSec=0.51\nStartExitSec=0.5\nCountDownSec=60\n");
+        frmMainForm &window = fixture.create();
+        fixture.usage.sample = 0;
+        button(window, "cmdStartExitRsv")->click();
+        bool timerRanInside = false;
+        int samplesInside = 0;
+        onModal<frmCountDown>([&](frmCountDown *dialog) {
+            timerRanInside = timer1(window)->isActive();
+            const int before = fixture.usage.calls;
+            QTest::qWait(200);
+            samplesInside = fixture.usage.calls - before;
+            dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+        });
+        NoticeWatcher closer;
+        QTRY_COMPARE(closer.notices.size(), 1);
+        QVERIFY(timerRanInside);
+        QVERIFY(samplesInside > 0);
+        QVERIFY(!window.monitor().exitReserved());
+        QVERIFY(fixture.exitPlatform.exitFlags.empty());
+    }
+
+    void closingSavesPositionAndSettings() {
+        MainFormFixture fixture;
+        frmMainForm &window = fixture.create();
+        window.move(-120 / 15, 300);
+        QVERIFY(window.close());
+        const QStringList lines = iniLines(fixture.path(QStringLiteral("zelk.ini")));
+        const QStringList expected = {
+            "[MainWindow]",   "PosLeft=-120",     "PosTop= 4500",      "[Option]",
+            "IntervalSec= 3", "StartExitSec= 10", "StartExitRate= 15", "CountDownSec= 10",
+            "HowToExit= 1",   "ForceExit=1",
+        };
+        for (const QString &line : expected) {
+            QVERIFY2(lines.contains(line), qPrintable(line));
+        }
+    }
+
+    // A termination signal or the end of the session while the setup dialog
+    // is open: the dialog closes as Cancel, the settings as they were are
+    // saved, and the window closes.
+    void closeOnRequestCancelsDialogsThenSaves() {
+        MainFormFixture fixture;
+        frmMainForm &window = fixture.create();
+        window.show();
+        onModal<frmSetup>([&](frmSetup *dialog) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("txtCPUchkInterval"))->setText("9");
+            window.closeOnRequest();
+        });
+        window.show_SetupForm();
+        QVERIFY(!window.isVisible());
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(fixture.options.IntervalSec, 3.0);
+        QVERIFY(iniLines(fixture.path(QStringLiteral("zelk.ini")))
+                    .contains(QStringLiteral("IntervalSec= 3")));
+    }
+
+    // A countdown open when the request comes closes without its exit, even
+    // when its last second is nearly up.
+    void closeOnRequestDuringACountdownEndsWithoutAnExit() {
+        MainFormFixture fixture;
+        fixture.writeFile(QStringLiteral("zelk.ini"), "[Option]\nCountDownSec=1\n");
+        frmMainForm &window = fixture.create();
+        window.show();
+        onModal<frmCountDown>([&](frmCountDown *) {
+            QTest::qWait(900);
+            window.closeOnRequest();
+        });
+        action(window, QStringLiteral("Menu_popup_now_cmd(1)"))->trigger();
+        QTest::qWait(300);
+        QVERIFY(fixture.exitPlatform.exitFlags.empty());
+        QCOMPARE(fixture.endProgramCalls, 0);
+        QVERIFY(!window.isVisible());
+        QVERIFY(QFile::exists(fixture.path(QStringLiteral("zelk.ini"))));
+    }
+
+    void closeOnRequestSavesOnce() {
+        MainFormFixture fixture;
+        frmMainForm &window = fixture.create();
+        window.show();
+        window.closeOnRequest();
+        const QString ini = fixture.path(QStringLiteral("zelk.ini"));
+        QVERIFY(QFile::remove(ini));
+        window.closeOnRequest();
+        QVERIFY(!QFile::exists(ini));
+    }
+};
+
+QTEST_MAIN(tst_frmMainForm)
+#include "tst_frmMainForm.moc"

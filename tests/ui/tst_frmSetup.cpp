@@ -1,0 +1,528 @@
+#include "CaptionFit.h"
+#include "ModalWatch.h"
+#include "NoticeWatcher.h"
+#include "addin/MessageAddin.h"
+#include "core/Options.h"
+#include "ui/frmSetup.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// The dialog over a stand-in main window, counting saves and beeps.
+struct SetupFixture {
+    Options options;
+    MessageAddin addin;
+    int saves = 0;
+    int beeps = 0;
+    QWidget mainWindow;
+    std::unique_ptr<frmSetup> dialog;
+
+    frmSetup &create() {
+        dialog = std::make_unique<frmSetup>(
+            SetupServices{options, addin, [this] { ++saves; }, [this] { ++beeps; }}, &mainWindow);
+        dialog->setOptions2Form();
+        return *dialog;
+    }
+
+    frmSetup &createShown() {
+        frmSetup &shown = create();
+        shown.show();
+        shown.activateWindow();
+        if (!QTest::qWaitForWindowActive(&shown)) {
+            qWarning("the setup dialog did not become active");
+        }
+        return shown;
+    }
+
+    template <class T = QWidget> T *child(const QString &name) const {
+        return dialog->findChild<T *>(name);
+    }
+    QLineEdit *box(const char *name) const { return child<QLineEdit>(QLatin1String(name)); }
+};
+
+class tst_frmSetup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void layoutInPixels() {
+        SetupFixture fixture;
+        frmSetup &dialog = fixture.create();
+        QCOMPARE(dialog.size(), QSize(468, 166));
+        QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+        const std::pair<const char *, QRect> places[] = {
+            {"fraCPUusageChk", {8, 8, 217, 49}},      {"fraHowToExit", {8, 64, 217, 93}},
+            {"fraStartExit", {240, 8, 217, 65}},      {"fraCountDown", {240, 80, 217, 45}},
+            {"txtCPUchkInterval", {136, 16, 41, 18}}, {"txtStartExitSec", {136, 36, 41, 18}},
+            {"lblCaptions(4)", {24, 40, 113, 17}},    {"optHowExit(1)", {24, 36, 185, 17}},
+            {"chkForceExit", {24, 60, 185, 25}},      {"btnOK", {240, 136, 105, 21}},
+            {"btnCancel", {352, 136, 105, 21}},
+        };
+        for (const auto &[name, place] : places) {
+            QWidget *widget = fixture.child(QLatin1String(name));
+            QVERIFY2(widget, name);
+            QCOMPARE(widget->geometry(), place);
+        }
+        QCOMPARE(fixture.child(QStringLiteral("txtStartExitSec"))->parentWidget()->objectName(),
+                 QStringLiteral("fraStartExit"));
+    }
+
+    void captionsAndWindow() {
+        SetupFixture fixture;
+        fixture.mainWindow.setWindowIcon(QIcon(QStringLiteral(":/icons/zelk.png")));
+        frmSetup &dialog = fixture.create();
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("設定"));
+        QCOMPARE(dialog.parentWidget(), &fixture.mainWindow);
+        QVERIFY(!(dialog.windowFlags() & Qt::WindowCloseButtonHint));
+        QVERIFY(!(dialog.windowFlags() & Qt::WindowSystemMenuHint));
+        QVERIFY(dialog.windowFlags() & Qt::CustomizeWindowHint);
+        QCOMPARE(dialog.windowIcon().cacheKey(), fixture.mainWindow.windowIcon().cacheKey());
+        const std::pair<const char *, const char16_t *> titles[] = {
+            {"fraCPUusageChk", u"CPU使用率監視"},
+            {"fraHowToExit", u"Windows終了方法"},
+            {"fraStartExit", u"Windows終了条件"},
+            {"fraCountDown", u"終了時カウントダウン"}};
+        for (const auto &[name, title] : titles) {
+            QCOMPARE(fixture.child<QGroupBox>(QLatin1String(name))->title(),
+                     QString::fromUtf16(title));
+        }
+        const char16_t *labels[] = {u"監視間隔", u"秒", u"使用率しきい値",     u"％",
+                                    u"継続秒数", u"秒", u"カウントダウン秒数", u"秒"};
+        for (int index = 0; index < 8; ++index) {
+            auto *label = fixture.child<QLabel>(QStringLiteral("lblCaptions(%1)").arg(index));
+            QCOMPARE(label->text(), QString::fromUtf16(labels[index]));
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+        }
+        QCOMPARE(fixture.child<QRadioButton>(QStringLiteral("optHowExit(0)"))->text(),
+                 QStringLiteral("Windowsを終了"));
+        QCOMPARE(fixture.child<QRadioButton>(QStringLiteral("optHowExit(1)"))->text(),
+                 QStringLiteral("再起動"));
+        QCOMPARE(fixture.child<QCheckBox>(QStringLiteral("chkForceExit"))->text(),
+                 QStringLiteral("他アプリに終了を通知しない"));
+        QCOMPARE(fixture.child<QPushButton>(QStringLiteral("btnOK"))->text(), QStringLiteral("OK"));
+        QCOMPARE(fixture.child<QPushButton>(QStringLiteral("btnCancel"))->text(),
+                 QStringLiteral("ｷｬﾝｾﾙ"));
+        QVERIFY(fixture.box("txtStartExitRate")->alignment() & Qt::AlignRight);
+    }
+
+    void nothingIsCutOff() {
+        SetupFixture fixture;
+        fixture.create();
+        QVERIFY2(clippedCaptions(*fixture.dialog).isEmpty(),
+                 qPrintable(clippedCaptions(*fixture.dialog).join(", ")));
+    }
+
+    // (12000 - 7020) / 2 twips across; (12000 - 2490) / 2 - 1000 down.
+    void opensCentredAndRaised() {
+        SetupFixture fixture;
+        QCOMPARE(fixture.create().pos(), QPoint(166, 250));
+    }
+
+    void focusOrder() {
+        SetupFixture fixture;
+        frmSetup &dialog = fixture.createShown();
+        QCOMPARE(QApplication::focusWidget(), fixture.box("txtCPUchkInterval"));
+        const QStringList expected = {
+            "txtCPUchkInterval", "optHowExit(0)",   "optHowExit(1)",   "chkForceExit",
+            "txtStartExitRate",  "txtStartExitSec", "txtCountdownSec", "btnOK",
+            "btnCancel"};
+        QStringList order;
+        QWidget *widget = fixture.box("txtCPUchkInterval");
+        do {
+            if (widget->focusPolicy() & Qt::TabFocus) {
+                order << widget->objectName();
+            }
+            widget = widget->nextInFocusChain();
+        } while (widget != fixture.box("txtCPUchkInterval"));
+        QCOMPARE(order, expected);
+        dialog.hide();
+    }
+
+    void filledFromTheDefaults() {
+        SetupFixture fixture;
+        fixture.create();
+        QCOMPARE(fixture.box("txtCPUchkInterval")->text(), QStringLiteral("3"));
+        QCOMPARE(fixture.box("txtStartExitRate")->text(), QStringLiteral("15"));
+        QCOMPARE(fixture.box("txtStartExitSec")->text(), QStringLiteral("10"));
+        QCOMPARE(fixture.box("txtCountdownSec")->text(), QStringLiteral("10"));
+        QVERIFY(fixture.child<QRadioButton>(QStringLiteral("optHowExit(0)"))->isChecked());
+        QVERIFY(!fixture.child<QRadioButton>(QStringLiteral("optHowExit(1)"))->isChecked());
+        QVERIFY(fixture.child<QCheckBox>(QStringLiteral("chkForceExit"))->isChecked());
+    }
+
+    void exitModeShownAndKept_data() {
+        QTest::addColumn<double>("howToExit");
+        QTest::addColumn<bool>("shutDownSelected");
+        QTest::addColumn<bool>("restartSelected");
+        QTest::addColumn<double>("afterOk");
+        QTest::newRow("shut down") << 1.0 << true << false << 1.0;
+        QTest::newRow("restart") << 2.0 << false << true << 2.0;
+        QTest::newRow("pretend") << 3.0 << false << false << 3.0;
+        QTest::newRow("invalid 7") << 7.0 << false << false << 3.0;
+        QTest::newRow("invalid 1.5") << 1.5 << false << false << 3.0;
+        QTest::newRow("invalid 0") << 0.0 << false << false << 3.0;
+    }
+
+    void exitModeShownAndKept() {
+        QFETCH(double, howToExit);
+        QFETCH(bool, shutDownSelected);
+        QFETCH(bool, restartSelected);
+        QFETCH(double, afterOk);
+        SetupFixture fixture;
+        fixture.options.HowToExit = howToExit;
+        fixture.create();
+        QCOMPARE(fixture.child<QRadioButton>(QStringLiteral("optHowExit(0)"))->isChecked(),
+                 shutDownSelected);
+        QCOMPARE(fixture.child<QRadioButton>(QStringLiteral("optHowExit(1)"))->isChecked(),
+                 restartSelected);
+        fixture.child<QPushButton>(QStringLiteral("btnOK"))->click();
+        QCOMPARE(fixture.options.HowToExit, afterOk);
+    }
+
+    void okCopiesTheControlsAndSaves() {
+        SetupFixture fixture;
+        fixture.options.IntervalSec = 2.5; // from a hand-edited file
+        frmSetup &dialog = fixture.create();
+        QCOMPARE(fixture.box("txtCPUchkInterval")->text(), QStringLiteral("2.5"));
+        fixture.box("txtStartExitRate")->setText(QString());
+        fixture.box("txtStartExitSec")->setText(QStringLiteral("65535"));
+        fixture.box("txtCountdownSec")->setText(QStringLiteral("30"));
+        fixture.child<QRadioButton>(QStringLiteral("optHowExit(1)"))->setChecked(true);
+        fixture.child<QCheckBox>(QStringLiteral("chkForceExit"))->setChecked(false);
+        fixture.child<QPushButton>(QStringLiteral("btnOK"))->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(fixture.saves, 1);
+        QCOMPARE(fixture.options.IntervalSec, 2.5);
+        QCOMPARE(fixture.options.StartExitRate, 0.0);
+        QCOMPARE(fixture.options.StartExitSec, 65535.0);
+        QCOMPARE(fixture.options.CountDownSec, 30.0);
+        QCOMPARE(fixture.options.HowToExit, 2.0);
+        QCOMPARE(fixture.options.ForceExit, false);
+    }
+
+    void cancelEscAndCloseStoreNothing_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancel") << "Cancel";
+        QTest::newRow("Esc") << "Esc";
+        QTest::newRow("close request") << "close";
+    }
+
+    void cancelEscAndCloseStoreNothing() {
+        QFETCH(QString, how);
+        SetupFixture fixture;
+        frmSetup &dialog = fixture.createShown();
+        fixture.box("txtCPUchkInterval")->setText(QStringLiteral("9"));
+        fixture.child<QCheckBox>(QStringLiteral("chkForceExit"))->setChecked(false);
+        if (how == "Cancel") {
+            fixture.child<QPushButton>(QStringLiteral("btnCancel"))->click();
+        } else if (how == "Esc") {
+            QTest::keyClick(fixture.box("txtCPUchkInterval"), Qt::Key_Escape);
+        } else {
+            dialog.close();
+        }
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(fixture.saves, 0);
+        QCOMPARE(fixture.options.IntervalSec, 3.0);
+        QCOMPARE(fixture.options.ForceExit, true);
+    }
+
+    void enterPressesNoButton_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("OK") << "btnOK";
+        QTest::newRow("Cancel") << "btnCancel";
+        QTest::newRow("check box") << "chkForceExit";
+        QTest::newRow("number box") << "txtStartExitSec";
+    }
+
+    void enterPressesNoButton() {
+        QFETCH(QString, focus);
+        SetupFixture fixture;
+        frmSetup &dialog = fixture.createShown();
+        QWidget *widget = fixture.child(focus);
+        widget->setFocus();
+        QTest::keyClick(widget, Qt::Key_Return);
+        QTest::keyClick(widget, Qt::Key_Enter);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(fixture.saves, 0);
+    }
+
+    void keystrokeFilter_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("beeps");
+        const int none = Qt::NoModifier;
+        QTest::newRow("digit") << int(Qt::Key_5) << "5" << none << 2 << "125" << 0;
+        QTest::newRow("digit in front") << int(Qt::Key_0) << "0" << none << 0 << "012" << 0;
+        QTest::newRow("letter") << int(Qt::Key_A) << "a" << none << 2 << "12" << 1;
+        QTest::newRow("capital") << int(Qt::Key_E) << "E" << int(Qt::ShiftModifier) << 2 << "12"
+                                 << 1;
+        QTest::newRow("minus") << int(Qt::Key_Minus) << "-" << none << 2 << "12" << 1;
+        QTest::newRow("point") << int(Qt::Key_Period) << "." << none << 2 << "12" << 1;
+        QTest::newRow("blank") << int(Qt::Key_Space) << " " << none << 2 << "12" << 1;
+        QTest::newRow("full-width digit") << int(Qt::Key_unknown) << "１" << none << 2 << "12" << 1;
+        QTest::newRow("Enter") << int(Qt::Key_Return) << "\r" << none << 2 << "12" << 1;
+        QTest::newRow("keypad Enter")
+            << int(Qt::Key_Enter) << "\r" << int(Qt::KeypadModifier) << 2 << "12" << 1;
+        QTest::newRow("backspace") << int(Qt::Key_Backspace) << "\b" << none << 2 << "1" << 0;
+        QTest::newRow("Delete") << int(Qt::Key_Delete) << "\x7f" << none << 0 << "2" << 0;
+        QTest::newRow("Home") << int(Qt::Key_Home) << "" << none << 2 << "12" << 0;
+    }
+
+    void keystrokeFilter() {
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        QFETCH(int, modifiers);
+        QFETCH(int, cursor);
+        QFETCH(QString, after);
+        QFETCH(int, beeps);
+        SetupFixture fixture;
+        frmSetup &dialog = fixture.createShown();
+        QLineEdit *box = fixture.box("txtStartExitSec");
+        box->setFocus();
+        box->setText(QStringLiteral("12"));
+        box->setCursorPosition(cursor);
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key(key), text,
+                            Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(box->text(), after);
+        QCOMPARE(fixture.beeps, beeps);
+        QVERIFY(dialog.isVisible());
+    }
+
+    void arrowKeysMoveTheCursor() {
+        SetupFixture fixture;
+        fixture.createShown();
+        QLineEdit *box = fixture.box("txtCountdownSec");
+        box->setFocus();
+        box->setText(QStringLiteral("12"));
+        QTest::keyClick(box, Qt::Key_Left);
+        QTest::keyClick(box, Qt::Key_3);
+        QCOMPARE(box->text(), QStringLiteral("132"));
+        QCOMPARE(fixture.beeps, 0);
+    }
+
+    void pastedTextIsNotFiltered() {
+        SetupFixture fixture;
+        fixture.createShown();
+        QLineEdit *box = fixture.box("txtCPUchkInterval");
+        box->setFocus();
+        box->clear();
+        QGuiApplication::clipboard()->setText(QStringLiteral("2.5"));
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(box->text(), QStringLiteral("2.5"));
+        QCOMPARE(fixture.beeps, 0);
+    }
+
+    void chkNumericInputCodes() {
+        SetupFixture fixture;
+        frmSetup &dialog = fixture.create();
+        for (int code = '0'; code <= '9'; ++code) {
+            int keyAscii = code;
+            QCOMPARE(dialog.chkNumericInput(keyAscii), code);
+            QCOMPARE(keyAscii, code);
+        }
+        int backspace = 8;
+        QCOMPARE(dialog.chkNumericInput(backspace), 8);
+        QCOMPARE(fixture.beeps, 0);
+        for (int code : {int('/'), int(':'), int('-'), 13, 0xFF11}) {
+            int keyAscii = code;
+            QCOMPARE(dialog.chkNumericInput(keyAscii), 0);
+            QCOMPARE(keyAscii, 0);
+        }
+        QCOMPARE(fixture.beeps, 5);
+    }
+
+    void rangeCheckOnLeavingABox_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        const QString interval = QStringLiteral("1から60の値を指定してください");
+        const QString seconds = QStringLiteral("1から65535の値を指定してください");
+        QTest::newRow("interval 0") << "txtCPUchkInterval"
+                                    << "0" << interval;
+        QTest::newRow("interval 61") << "txtCPUchkInterval"
+                                     << "61" << interval;
+        QTest::newRow("interval empty") << "txtCPUchkInterval"
+                                        << "" << interval;
+        QTest::newRow("interval 1") << "txtCPUchkInterval"
+                                    << "1"
+                                    << "";
+        QTest::newRow("interval 60") << "txtCPUchkInterval"
+                                     << "60"
+                                     << "";
+        QTest::newRow("interval 2.5 pasted") << "txtCPUchkInterval"
+                                             << "2.5"
+                                             << "";
+        QTest::newRow("threshold empty") << "txtStartExitRate"
+                                         << ""
+                                         << "";
+        QTest::newRow("threshold 100") << "txtStartExitRate"
+                                       << "100"
+                                       << "";
+        QTest::newRow("threshold 101") << "txtStartExitRate"
+                                       << "101" << QStringLiteral("0から100の値を指定してください");
+        QTest::newRow("seconds 65535") << "txtStartExitSec"
+                                       << "65535"
+                                       << "";
+        QTest::newRow("seconds 65536") << "txtStartExitSec"
+                                       << "65536" << seconds;
+        QTest::newRow("seconds 0") << "txtStartExitSec"
+                                   << "0" << seconds;
+        QTest::newRow("countdown 65535") << "txtCountdownSec"
+                                         << "65535"
+                                         << "";
+        QTest::newRow("countdown 65536") << "txtCountdownSec"
+                                         << "65536" << seconds;
+    }
+
+    void rangeCheckOnLeavingABox() {
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        SetupFixture fixture;
+        fixture.createShown();
+        QLineEdit *edit = fixture.box(box.toLatin1().constData());
+        edit->setFocus();
+        edit->setText(text);
+        NoticeWatcher closer;
+        QTest::keyClick(edit, Qt::Key_Tab);
+        if (message.isEmpty()) {
+            QTest::qWait(50);
+            QCOMPARE(closer.notices.size(), 0);
+            QVERIFY(QApplication::focusWidget() != edit);
+            return;
+        }
+        QTRY_COMPARE(closer.notices.size(), 1);
+        QCOMPARE(closer.notices[0].text, message);
+        QCOMPARE(closer.notices[0].title, QStringLiteral("Zelk"));
+        QCOMPARE(closer.notices[0].icon, QMessageBox::NoIcon);
+        QCOMPARE(closer.notices[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QTRY_COMPARE(QApplication::focusWidget(), edit);
+        QCOMPARE(edit->text(), text);
+        QTest::qWait(50);
+        QCOMPARE(closer.notices.size(), 1);
+    }
+
+    // A click on OK or Cancel that takes the focus from a box with a value out
+    // of range brings the message and does not take effect; Esc still cancels.
+    void clickOnAButtonWithAValueOutOfRange_data() {
+        QTest::addColumn<QString>("buttonName");
+        QTest::newRow("OK") << "btnOK";
+        QTest::newRow("Cancel") << "btnCancel";
+    }
+
+    void clickOnAButtonWithAValueOutOfRange() {
+        QFETCH(QString, buttonName);
+        SetupFixture fixture;
+        frmSetup &dialog = fixture.createShown();
+        QLineEdit *interval = fixture.box("txtCPUchkInterval");
+        interval->setFocus();
+        interval->setText(QStringLiteral("0"));
+        NoticeWatcher closer;
+        QTest::mouseClick(fixture.child(buttonName), Qt::LeftButton);
+        QTRY_COMPARE(closer.notices.size(), 1);
+        QTRY_COMPARE(QApplication::focusWidget(), interval);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(fixture.saves, 0);
+        QCOMPARE(fixture.options.IntervalSec, 3.0);
+
+        QTest::keyClick(interval, Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(closer.notices.size(), 1);
+        QCOMPARE(fixture.options.IntervalSec, 3.0);
+    }
+
+    // Two boxes out of range (only a hand-edited zelk.ini gives that): the
+    // focus goes back to the first, and the second is checked when the user
+    // leaves it, not in a loop.
+    void twoBoxesOutOfRangeDoNotLoop() {
+        SetupFixture fixture;
+        fixture.options.IntervalSec = 0;
+        fixture.options.StartExitRate = 500;
+        fixture.createShown();
+        QLineEdit *interval = fixture.box("txtCPUchkInterval");
+        QLineEdit *rate = fixture.box("txtStartExitRate");
+        interval->setFocus();
+        NoticeWatcher closer;
+        QTest::mouseClick(rate, Qt::LeftButton);
+        QTRY_COMPARE(closer.notices.size(), 1);
+        QTRY_COMPARE(QApplication::focusWidget(), interval);
+        QTest::qWait(100);
+        QCOMPARE(closer.notices.size(), 1);
+        QCOMPARE(closer.notices[0].text, QStringLiteral("1から60の値を指定してください"));
+
+        interval->setText(QStringLiteral("5"));
+        QTest::mouseClick(rate, Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), rate);
+        QTest::keyClick(rate, Qt::Key_Tab);
+        QTRY_COMPARE(closer.notices.size(), 2);
+        QCOMPARE(closer.notices[1].text, QStringLiteral("0から100の値を指定してください"));
+        QTRY_COMPARE(QApplication::focusWidget(), rate);
+    }
+
+    void noCheckWhenTheDialogLosesTheFocus() {
+        SetupFixture fixture;
+        frmSetup &dialog = fixture.createShown();
+        QLineEdit *interval = fixture.box("txtCPUchkInterval");
+        interval->setFocus();
+        interval->setText(QStringLiteral("0"));
+        NoticeWatcher closer;
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QTest::qWait(50);
+        QCOMPARE(closer.notices.size(), 0);
+        QCOMPARE(QApplication::focusWidget(), interval);
+    }
+
+    void addinCaptions() {
+        QTemporaryDir folder;
+        QFile file(folder.filePath(QStringLiteral("zelkmsg.ini")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[SetupForm]\n");
+        for (int number = 1; number <= 14; ++number) {
+            file.write(QStringLiteral("msg%1=S%1 & <i>\n").arg(number).toUtf8());
+        }
+        file.close();
+        SetupFixture fixture;
+        fixture.addin.InitMessages(folder.path() + QLatin1Char('/'));
+        QVERIFY(fixture.addin.msgFileLoaded());
+        frmSetup &dialog = fixture.create();
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("S1 & <i>"));
+        QCOMPARE(fixture.child<QPushButton>(QStringLiteral("btnOK"))->text(),
+                 QStringLiteral("S2 && <i>"));
+        QCOMPARE(fixture.child<QPushButton>(QStringLiteral("btnCancel"))->text(),
+                 QStringLiteral("S3 && <i>"));
+        QCOMPARE(fixture.child<QGroupBox>(QStringLiteral("fraCPUusageChk"))->title(),
+                 QStringLiteral("S4 && <i>"));
+        QCOMPARE(fixture.child<QLabel>(QStringLiteral("lblCaptions(0)"))->text(),
+                 QStringLiteral("S5 & <i>"));
+        QCOMPARE(fixture.child<QRadioButton>(QStringLiteral("optHowExit(1)"))->text(),
+                 QStringLiteral("S8 && <i>"));
+        QCOMPARE(fixture.child<QCheckBox>(QStringLiteral("chkForceExit"))->text(),
+                 QStringLiteral("S9 && <i>"));
+        QCOMPARE(fixture.child<QGroupBox>(QStringLiteral("fraCountDown"))->title(),
+                 QStringLiteral("S13 && <i>"));
+        QCOMPARE(fixture.child<QLabel>(QStringLiteral("lblCaptions(6)"))->text(),
+                 QStringLiteral("S14 & <i>"));
+        // The unit labels keep their built-in texts.
+        QCOMPARE(fixture.child<QLabel>(QStringLiteral("lblCaptions(1)"))->text(),
+                 QStringLiteral("秒"));
+    }
+};
+
+QTEST_MAIN(tst_frmSetup)
+#include "tst_frmSetup.moc"

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+struct Options;
+class UsageSource;
+class SettingsFile;
+class MessageAddin;
+class ExitPlatform;
+
+// Everything the main window works with, handed in by whoever creates it: the
+// program's real services, or fakes in the tests.
+struct MainFormServices {
+    Options &options;
+    UsageSource &usage;
+    SettingsFile &settings;
+    MessageAddin &addin;
+    // Carries out the exit request at the end of a countdown.
+    ExitPlatform &exitPlatform;
+    // Ends the program at once after an accepted exit request: no window
+    // closes and nothing is saved.
+    std::function<void()> endProgramNow;
+    // Where zelk.ini, zelkmsg.ini and zelk.ico are looked for; empty means the
+    // program's own folder.
+    QString appFolder = {};
+    // The sound of a rejected keystroke; empty means the system beep.
+    std::function<void()> beep = {};
+};

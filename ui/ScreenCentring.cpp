@@ -1,0 +1,31 @@
+#include "ui/ScreenCentring.h"
+
+#include "ui/Twips.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace ScreenCentring {
+
+QSize outerSize(const QWidget *window, const QWidget *reference) {
+    const QSize frameSize = window->frameGeometry().size();
+    if (frameSize != window->size() || !reference || !reference->isVisible()) {
+        return frameSize;
+    }
+    return window->size() + (reference->frameGeometry().size() - reference->size());
+}
+
+void centre(QWidget *window, const QWidget *reference, double raiseTwips) {
+    const QSize outer = outerSize(window, reference);
+    const double left = (Twips::screenWidth() - Twips::fromPixelsX(outer.width())) / 2;
+    const double top =
+        (Twips::screenHeight() - Twips::fromPixelsY(outer.height())) / 2 - raiseTwips;
+    QPoint origin;
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        origin = screen->geometry().topLeft();
+    }
+    window->move(origin + Twips::point(left, top));
+}
+
+} // namespace ScreenCentring

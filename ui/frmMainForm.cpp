@@ -1,0 +1,375 @@
+#include "ui/frmMainForm.h"
+
+#include "addin/MessageAddin.h"
+#include "core/ExitReservationMonitor.h"
+#include "core/Options.h"
+#include "core/UsageSource.h"
+#include "settings/ProfileAccess.h"
+#include "settings/SettingsFile.h"
+#include "settings/WindowPlacement.h"
+#include "ui/CaptionText.h"
+#include "ui/FrameBox.h"
+#include "ui/ScreenCentring.h"
+#include "ui/SetupServices.h"
+#include "ui/Twips.h"
+#include "ui/frmAbout.h"
+#include "ui/frmCountDown.h"
+#include "ui/frmSetup.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QGroupBox>
+#include <QIcon>
+#include <QImageReader>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+const QString builtInIconPath = QStringLiteral(":/icons/zelk.png");
+
+// Every image the file holds (an .ico usually carries several sizes); an empty
+// icon when the file is no picture Qt can read.
+QIcon iconFromFile(const QString &path) {
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    QIcon icon;
+    const int imageCount = std::max(1, reader.imageCount());
+    for (int index = 0; index < imageCount; ++index) {
+        if (index > 0 && !reader.jumpToImage(index)) {
+            break;
+        }
+        const QImage image = reader.read();
+        if (!image.isNull()) {
+            icon.addPixmap(QPixmap::fromImage(image));
+        }
+    }
+    return icon;
+}
+
+} // namespace
+
+frmMainForm::frmMainForm(const MainFormServices &services, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      m_options(services.options), m_usage(services.usage), m_settings(services.settings),
+      m_addin(services.addin),
+      m_appFolder(services.appFolder.isEmpty() ? QString() : withTrailingSlash(services.appFolder)),
+      m_beep(services.beep ? services.beep : [] { QApplication::beep(); }),
+      m_countDownServices{services.addin, services.exitPlatform, services.endProgramNow} {
+    setObjectName(QStringLiteral("frmMainForm"));
+    setWindowTitle(QStringLiteral("Zelk"));
+    setWindowIcon(QIcon(builtInIconPath));
+    setFixedSize(Twips::size(2040, 1275));
+    createControls();
+    createPopupMenu();
+    m_monitor = std::make_unique<ExitReservationMonitor>(m_options, m_usage, *this);
+    Form_Load();
+}
+
+frmMainForm::~frmMainForm() = default;
+
+void frmMainForm::createControls() {
+    fraCPUusage = new FrameBox(CaptionText::literal(QStringLiteral("CPU使用率")), this);
+    fraCPUusage->setObjectName(QStringLiteral("fraCPUusage"));
+    fraCPUusage->setGeometry(Twips::rect(120, 120, 1815, 615));
+
+    LblCPUusageRate = new QLabel(fraCPUusage);
+    LblCPUusageRate->setObjectName(QStringLiteral("LblCPUusageRate"));
+    LblCPUusageRate->setTextFormat(Qt::PlainText);
+    LblCPUusageRate->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    LblCPUusageRate->setGeometry(Twips::rect(720, 240, 615, 255));
+
+    lblPercent = new QLabel(QStringLiteral("%"), fraCPUusage);
+    lblPercent->setObjectName(QStringLiteral("lblPercent"));
+    lblPercent->setTextFormat(Qt::PlainText);
+    lblPercent->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblPercent->setGeometry(Twips::rect(1440, 240, 135, 255));
+    // 135 twips hold a "%" in the fonts the layout was drawn for; wider fonts
+    // get the room they need, of which the frame has plenty.
+    lblPercent->resize(std::max(lblPercent->width(),
+                                lblPercent->fontMetrics().horizontalAdvance(lblPercent->text())),
+                       lblPercent->height());
+
+    cmdStartExitRsv = new QPushButton(this);
+    cmdStartExitRsv->setObjectName(QStringLiteral("cmdStartExitRsv"));
+    cmdStartExitRsv->setGeometry(Twips::rect(120, 840, 1095, 375));
+    CmdSetup = new QPushButton(CaptionText::literal(QStringLiteral("設定")), this);
+    CmdSetup->setObjectName(QStringLiteral("CmdSetup"));
+    CmdSetup->setGeometry(Twips::rect(1320, 840, 615, 375));
+    for (QPushButton *button : {cmdStartExitRsv, CmdSetup}) {
+        // Enter presses the button that has the focus; a right press on a
+        // button stays with the button instead of opening the window's menu.
+        button->setAutoDefault(true);
+        button->setAttribute(Qt::WA_NoMousePropagation);
+    }
+    setTabOrder(cmdStartExitRsv, CmdSetup);
+    cmdStartExitRsv->setFocus();
+
+    connect(cmdStartExitRsv, &QPushButton::clicked, this,
+            [this] { m_monitor->reserveButtonClicked(); });
+    connect(CmdSetup, &QPushButton::clicked, this, &frmMainForm::show_SetupForm);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(2500);
+    connect(Timer1, &QTimer::timeout, this, [this] { m_monitor->tick(); });
+    Timer1->start();
+}
+
+void frmMainForm::createPopupMenu() {
+    Menu_popupmenu = new QMenu(QStringLiteral("ポップアップメニュー"), this);
+    Menu_popupmenu->setObjectName(QStringLiteral("Menu_popupmenu"));
+
+    Menu_setup =
+        Menu_popupmenu->addAction(QStringLiteral("設定..."), this, &frmMainForm::show_SetupForm);
+    Menu_setup->setObjectName(QStringLiteral("Menu_setup"));
+    Menu_VerInfo = Menu_popupmenu->addAction(QStringLiteral("バージョン情報..."), this,
+                                             &frmMainForm::showVersion);
+    Menu_VerInfo->setObjectName(QStringLiteral("Menu_VerInfo"));
+    Menu_popupmenu->addSeparator()->setObjectName(QStringLiteral("Menu_popup_haifun1"));
+
+    Menu_popup_now = Menu_popupmenu->addMenu(QStringLiteral("今すぐに実行"));
+    Menu_popup_now->setObjectName(QStringLiteral("Menu_popup_now"));
+    const QString captions[3] = {{}, QStringLiteral("Windows終了"), QStringLiteral("再起動")};
+    for (int index = 1; index <= 2; ++index) {
+        Menu_popup_now_cmd[index] = Menu_popup_now->addAction(
+            captions[index], this, [this, index] { Menu_popup_now_cmd_Click(index); });
+        Menu_popup_now_cmd[index]->setObjectName(
+            QStringLiteral("Menu_popup_now_cmd(%1)").arg(index));
+    }
+}
+
+// The start-up. The order matters: the add-in captions come before the
+// reservation shows its caption, and the window needs its final size before
+// the settings place it (its centred default depends on it).
+void frmMainForm::Form_Load() {
+    m_addin.InitMessages(appFolder());
+    if (m_addin.msgFileLoaded()) {
+        m_addin.ApplyMessages(MessageAddin::MainWindow, *this);
+        m_monitor->setReserveCaptions(m_addin.rsvIdleCaption(), m_addin.rsvArmedCaption());
+    } else {
+        m_monitor->setReserveCaptions(QStringLiteral("予約開始待"), QStringLiteral("終了予約中"));
+    }
+    setCheckExitRsv(false);
+    LoadAddinIcon();
+    MakeIniFileName();
+    setFile2Options();
+    setOptions2Real();
+}
+
+QString frmMainForm::appFolder() const {
+    return m_appFolder.isEmpty() ? AppFolder() : m_appFolder;
+}
+
+int frmMainForm::getCPUusage() {
+    return m_usage.getCPUusage();
+}
+
+// The monitor rests while the dialog is open; the interval is applied again
+// afterwards, also after Cancel.
+void frmMainForm::show_SetupForm() {
+    startCheckCPUusage(false);
+    setOptions2Form();
+    m_setup->exec();
+    m_setup.reset();
+    setOptions2Real();
+    startCheckCPUusage(true);
+}
+
+void frmMainForm::startCheckCPUusage(bool val) {
+    m_monitor->startCheckCPUusage(val);
+}
+
+void frmMainForm::setOptions2Form() {
+    if (!m_setup) {
+        const SetupServices services{m_options, m_addin, [this] { SetOptions2File(); }, m_beep};
+        m_setup = std::make_unique<frmSetup>(services, this);
+    }
+    m_setup->setOptions2Form();
+}
+
+void frmMainForm::setOptions2Real() {
+    m_monitor->setOptions2Real();
+}
+
+void frmMainForm::setFile2Options() {
+    WindowPlacement placement;
+    placement.screenWidth = static_cast<float>(Twips::screenWidth());
+    placement.screenHeight = static_cast<float>(Twips::screenHeight());
+    const QSize outer = ScreenCentring::outerSize(this);
+    placement.windowWidth = static_cast<float>(Twips::fromPixelsX(outer.width()));
+    placement.windowHeight = static_cast<float>(Twips::fromPixelsY(outer.height()));
+    m_settings.setFile2Options(m_options, placement);
+    move(Twips::point(placement.left, placement.top));
+}
+
+void frmMainForm::setCheckExitRsv(bool Flag) {
+    m_monitor->setCheckExitRsv(Flag);
+}
+
+// The monitor calls this from inside a tick, and Qt never delivers a timer's
+// next event while its last one is still being handled, which would hold the
+// monitor for as long as the countdown is open. Restarting the timer gives it
+// a fresh timer whose ticks do arrive inside the countdown's event loop.
+void frmMainForm::startCountDown() {
+    if (Timer1->isActive()) {
+        Timer1->start();
+    }
+    frmCountDown::startSequence(this, m_countDownServices, m_options.CountDownSec,
+                                m_options.HowToExit, m_options.ForceExit);
+}
+
+void frmMainForm::showVersion() {
+    startCheckCPUusage(false);
+    {
+        frmAbout about(m_addin, this);
+        about.exec();
+    }
+    startCheckCPUusage(true);
+}
+
+// The saved position is the outer window's, frame included.
+void frmMainForm::SetOptions2File() {
+    WindowPlacement placement;
+    const QPoint position = frameGeometry().topLeft();
+    placement.left = static_cast<float>(Twips::fromPixelsX(position.x()));
+    placement.top = static_cast<float>(Twips::fromPixelsY(position.y()));
+    m_settings.SetOptions2File(m_options, placement);
+}
+
+void frmMainForm::PutIniFile(const QString &section, const QString &key, const QString &value) {
+    m_settings.PutIniFile(section, key, value);
+}
+
+void frmMainForm::MakeIniFileName() {
+    if (m_appFolder.isEmpty()) {
+        m_settings.MakeIniFileName();
+    } else {
+        m_settings.setIniFileName(m_appFolder + QStringLiteral("zelk.ini"));
+    }
+}
+
+QString frmMainForm::GetIniFile(const QString &section, const QString &key,
+                                const QString &defs) const {
+    return m_settings.GetIniFile(section, key, defs);
+}
+
+QString frmMainForm::GetIniFile(const QString &section, const QString &key, double defs) const {
+    return m_settings.GetIniFile(section, key, defs);
+}
+
+// A file that is there but holds no picture leaves the built-in icon; the user
+// who put it there learns why it does not show.
+void frmMainForm::LoadAddinIcon() {
+    const QString path = MessageAddin::addinIconPath(appFolder());
+    if (path.isEmpty()) {
+        return;
+    }
+    const QIcon icon = iconFromFile(path);
+    if (icon.isNull()) {
+        qWarning("zelk: %s is not a picture Zelk can read; keeping the built-in icon",
+                 qUtf8Printable(path));
+        return;
+    }
+    setWindowIcon(icon);
+}
+
+void frmMainForm::startCountDownNow(int howToExit) {
+    frmCountDown::startSequence(this, m_countDownServices, m_options.CountDownSec, howToExit,
+                                false);
+}
+
+// Run now: the reservation is dropped and the monitor rests while this
+// countdown is open.
+void frmMainForm::Menu_popup_now_cmd_Click(int index) {
+    setCheckExitRsv(false);
+    startCheckCPUusage(false);
+    startCountDownNow(index);
+    startCheckCPUusage(true);
+}
+
+void frmMainForm::setTimerInterval(int milliseconds) {
+    Timer1->setInterval(milliseconds);
+}
+
+void frmMainForm::setTimerEnabled(bool enabled) {
+    if (enabled) {
+        Timer1->start();
+    } else {
+        Timer1->stop();
+    }
+}
+
+void frmMainForm::showReserveCaption(const QString &caption) {
+    cmdStartExitRsv->setText(CaptionText::literal(caption));
+}
+
+void frmMainForm::showUsage(const QString &usageText) {
+    LblCPUusageRate->setText(usageText);
+}
+
+void frmMainForm::applyCaption(int messageNumber, const QString &text) {
+    switch (messageNumber) {
+    case 1:
+        fraCPUusage->setTitle(CaptionText::literal(text));
+        break;
+    case 2:
+        CmdSetup->setText(CaptionText::literal(text));
+        break;
+    default:
+        break;
+    }
+}
+
+// Presses on the frame and the labels arrive here too: neither takes mouse
+// presses of its own, so Qt hands them on to this window.
+void frmMainForm::mousePressEvent(QMouseEvent *event) {
+    if (event->button() == Qt::RightButton) {
+        Menu_popupmenu->popup(event->globalPosition().toPoint());
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void frmMainForm::closeEvent(QCloseEvent *event) {
+    m_closed = true;
+    SetOptions2File();
+    event->accept();
+    QCoreApplication::quit();
+}
+
+// Dialogs are closed from the top down: a notice over a countdown goes first.
+// Closing as Cancel means the setup dialog stores nothing.
+void frmMainForm::closeOnRequest() {
+    if (m_closed) {
+        return;
+    }
+    if (QWidget *popup = QApplication::activePopupWidget()) {
+        popup->close();
+    }
+    while (QWidget *modal = QApplication::activeModalWidget()) {
+        // A dialog's own timers stop first: a countdown must not reach its
+        // end in the moment between closing and going away.
+        for (QTimer *timer : modal->findChildren<QTimer *>()) {
+            timer->stop();
+        }
+        if (auto *dialog = qobject_cast<QDialog *>(modal)) {
+            dialog->done(QDialog::Rejected);
+        } else {
+            modal->close();
+        }
+        if (QApplication::activeModalWidget() == modal) {
+            break; // it would not close; do not spin
+        }
+    }
+    close();
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "addin/CaptionTarget.h"
+#include "core/MonitorView.h"
+#include "ui/CountDownServices.h"
+#include "ui/MainFormServices.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class ExitReservationMonitor;
+class QAction;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTimer;
+class frmSetup;
+
+// The program's main window: shows the processor usage, arms and disarms the
+// exit reservation, opens the setup and version dialogs and the countdown, and
+// keeps its position and the settings in zelk.ini. Creating it is the
+// program's start-up; closing it ends the program.
+class frmMainForm : public QWidget, public MonitorView, public CaptionTarget {
+    Q_OBJECT
+public:
+    explicit frmMainForm(const MainFormServices &services, QWidget *parent = nullptr);
+    ~frmMainForm() override;
+
+    int getCPUusage();
+    void show_SetupForm();
+    void startCheckCPUusage(bool val);
+    void setOptions2Form();
+    void setOptions2Real();
+    void setFile2Options();
+    void setCheckExitRsv(bool Flag);
+    void startCountDown() override;
+    void showVersion();
+    void SetOptions2File();
+    void PutIniFile(const QString &section, const QString &key, const QString &value);
+    void MakeIniFileName();
+    QString GetIniFile(const QString &section, const QString &key, const QString &defs) const;
+    QString GetIniFile(const QString &section, const QString &key, double defs) const;
+    void LoadAddinIcon();
+    void startCountDownNow(int howToExit);
+
+    const ExitReservationMonitor &monitor() const { return *m_monitor; }
+
+    // MonitorView
+    void setTimerInterval(int milliseconds) override;
+    void setTimerEnabled(bool enabled) override;
+    void showReserveCaption(const QString &caption) override;
+    void showUsage(const QString &usageText) override;
+
+    // CaptionTarget: message 1 is the frame, 2 the setup button.
+    void applyCaption(int messageNumber, const QString &text) override;
+
+public slots:
+    // Ends the program from outside (a termination signal, the end of the
+    // desktop session) the way the user's close does: open dialogs close as
+    // if cancelled, then this window closes and saves.
+    void closeOnRequest();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createControls();
+    void createPopupMenu();
+    void Form_Load();
+    void Menu_popup_now_cmd_Click(int index);
+    QString appFolder() const;
+
+    Options &m_options;
+    UsageSource &m_usage;
+    SettingsFile &m_settings;
+    MessageAddin &m_addin;
+    QString m_appFolder;
+    std::function<void()> m_beep;
+    CountDownServices m_countDownServices;
+
+    QGroupBox *fraCPUusage = nullptr;
+    QLabel *LblCPUusageRate = nullptr;
+    QLabel *lblPercent = nullptr;
+    QPushButton *cmdStartExitRsv = nullptr;
+    QPushButton *CmdSetup = nullptr;
+    QTimer *Timer1 = nullptr;
+    QMenu *Menu_popupmenu = nullptr;
+    QAction *Menu_setup = nullptr;
+    QAction *Menu_VerInfo = nullptr;
+    QMenu *Menu_popup_now = nullptr;
+    QAction *Menu_popup_now_cmd[3] = {}; // indexes 1 and 2
+
+    std::unique_ptr<ExitReservationMonitor> m_monitor;
+    std::unique_ptr<frmSetup> m_setup; // exists only while the dialog is open
+    bool m_closed = false;
+};

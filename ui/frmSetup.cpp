@@ -1,0 +1,347 @@
+#include "ui/frmSetup.h"
+
+#include "addin/MessageAddin.h"
+#include "core/NumberText.h"
+#include "core/Options.h"
+#include "ui/CaptionText.h"
+#include "ui/FrameBox.h"
+#include "ui/ScreenCentring.h"
+#include "ui/Twips.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+constexpr int KeyAsciiBackspace = 8;
+constexpr double raisedAboveCentre = 1000; // twips
+
+// Keys that never reach a box as a typed character: focus moves, Cancel by
+// Esc, and shortcuts such as paste, which put text in the box by other means
+// than typing.
+bool isNavigationOrShortcut(const QKeyEvent *event) {
+    switch (event->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Escape:
+    case Qt::Key_Delete:
+        return true;
+    default:
+        return (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) != 0;
+    }
+}
+
+} // namespace
+
+frmSetup::frmSetup(const SetupServices &services, QWidget *mainWindow)
+    : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_services(services) {
+    setObjectName(QStringLiteral("frmSetup"));
+    setWindowTitle(QStringLiteral("設定"));
+    setFixedSize(Twips::size(7020, 2490));
+    createControls();
+
+    if (m_services.addin.msgFileLoaded()) {
+        m_services.addin.ApplyMessages(MessageAddin::SetupDialog, *this);
+    }
+    setWindowIcon(mainWindow->windowIcon());
+    ScreenCentring::centre(this, mainWindow, raisedAboveCentre);
+}
+
+QGroupBox *frmSetup::addFrame(const char *name, const QString &title, double left, double top,
+                              double width, double height) {
+    auto *frame = new FrameBox(CaptionText::literal(title), this);
+    frame->setObjectName(QLatin1String(name));
+    frame->setGeometry(Twips::rect(left, top, width, height));
+    return frame;
+}
+
+QLabel *frmSetup::addCaption(int index, const QString &text, QGroupBox *frame, double left,
+                             double top, double width) {
+    auto *label = new QLabel(text, frame);
+    label->setObjectName(QStringLiteral("lblCaptions(%1)").arg(index));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setGeometry(Twips::rect(left, top, width, 255));
+    lblCaptions[index] = label;
+    return label;
+}
+
+// Number boxes take no input method: a composed text would bypass the
+// keystroke filter, and digits need none.
+QLineEdit *frmSetup::addNumberBox(const char *name, QGroupBox *frame, double left, double top) {
+    auto *box = new QLineEdit(frame);
+    box->setObjectName(QLatin1String(name));
+    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    box->setGeometry(Twips::rect(left, top, 615, 270));
+    box->setAttribute(Qt::WA_InputMethodEnabled, false);
+    box->installEventFilter(this);
+    return box;
+}
+
+void frmSetup::createControls() {
+    fraCPUusageChk =
+        addFrame("fraCPUusageChk", QStringLiteral("CPU使用率監視"), 120, 120, 3255, 735);
+    addCaption(0, QStringLiteral("監視間隔"), fraCPUusageChk, 360, 300, 1695);
+    txtCPUchkInterval = addNumberBox("txtCPUchkInterval", fraCPUusageChk, 2040, 240);
+    addCaption(1, QStringLiteral("秒"), fraCPUusageChk, 2760, 300, 255);
+
+    fraHowToExit =
+        addFrame("fraHowToExit", QStringLiteral("Windows終了方法"), 120, 960, 3255, 1395);
+    const QString optionCaptions[2] = {QStringLiteral("Windowsを終了"), QStringLiteral("再起動")};
+    for (int index = 0; index < 2; ++index) {
+        optHowExit[index] =
+            new QRadioButton(CaptionText::literal(optionCaptions[index]), fraHowToExit);
+        optHowExit[index]->setObjectName(QStringLiteral("optHowExit(%1)").arg(index));
+        optHowExit[index]->setGeometry(Twips::rect(360, 300 + 240 * index, 2775, 255));
+    }
+    chkForceExit = new QCheckBox(CaptionText::literal(QStringLiteral("他アプリに終了を通知しない")),
+                                 fraHowToExit);
+    chkForceExit->setObjectName(QStringLiteral("chkForceExit"));
+    chkForceExit->setGeometry(Twips::rect(360, 900, 2775, 375));
+
+    fraStartExit =
+        addFrame("fraStartExit", QStringLiteral("Windows終了条件"), 3600, 120, 3255, 975);
+    addCaption(2, QStringLiteral("使用率しきい値"), fraStartExit, 360, 300, 1695);
+    txtStartExitRate = addNumberBox("txtStartExitRate", fraStartExit, 2040, 240);
+    addCaption(3, QStringLiteral("％"), fraStartExit, 2760, 300, 255);
+    addCaption(4, QStringLiteral("継続秒数"), fraStartExit, 360, 600, 1695);
+    txtStartExitSec = addNumberBox("txtStartExitSec", fraStartExit, 2040, 540);
+    addCaption(5, QStringLiteral("秒"), fraStartExit, 2760, 600, 255);
+
+    fraCountDown =
+        addFrame("fraCountDown", QStringLiteral("終了時カウントダウン"), 3600, 1200, 3255, 675);
+    addCaption(6, QStringLiteral("カウントダウン秒数"), fraCountDown, 360, 300, 1695);
+    txtCountdownSec = addNumberBox("txtCountdownSec", fraCountDown, 2040, 240);
+    addCaption(7, QStringLiteral("秒"), fraCountDown, 2760, 300, 255);
+
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setGeometry(Twips::rect(3600, 2040, 1575, 315));
+    btnCancel = new QPushButton(CaptionText::literal(QStringLiteral("ｷｬﾝｾﾙ")), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setGeometry(Twips::rect(5280, 2040, 1575, 315));
+    // Enter presses neither button, wherever the focus is.
+    for (QPushButton *button : {btnOK, btnCancel}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    connect(btnOK, &QPushButton::clicked, this, &frmSetup::btnOK_Click);
+    connect(btnCancel, &QPushButton::clicked, this, &frmSetup::btnCancel_Click);
+
+    m_numberBoxes[0] = {txtCPUchkInterval, 1, 60};
+    m_numberBoxes[1] = {txtStartExitRate, 0, 100};
+    m_numberBoxes[2] = {txtStartExitSec, 1, 65535};
+    m_numberBoxes[3] = {txtCountdownSec, 1, 65535};
+
+    setFocusOrder();
+    txtCPUchkInterval->setFocus();
+}
+
+void frmSetup::setFocusOrder() {
+    QWidget *const order[] = {txtCPUchkInterval, optHowExit[0],   optHowExit[1],   chkForceExit,
+                              txtStartExitRate,  txtStartExitSec, txtCountdownSec, btnOK,
+                              btnCancel};
+    for (std::size_t index = 1; index < std::size(order); ++index) {
+        setTabOrder(order[index - 1], order[index]);
+    }
+}
+
+// Only exactly 1 and 2 have an option button. Any other mode (Pretend, 3,
+// from a hand-edited zelk.ini) selects neither, so OK keeps Pretend as 3 and
+// turns any other value into Pretend, never into a real exit.
+void frmSetup::setOptions2Form() {
+    const Options &options = m_services.options;
+    txtCPUchkInterval->setText(NumberText::plainNumber(options.IntervalSec));
+    txtCountdownSec->setText(NumberText::plainNumber(options.CountDownSec));
+    txtStartExitRate->setText(NumberText::plainNumber(options.StartExitRate));
+    txtStartExitSec->setText(NumberText::plainNumber(options.StartExitSec));
+    if (options.HowToExit == 1 || options.HowToExit == 2) {
+        optHowExit[static_cast<int>(options.HowToExit) - 1]->setChecked(true);
+    }
+    chkForceExit->setChecked(options.ForceExit);
+}
+
+void frmSetup::setForm2Options() {
+    Options &options = m_services.options;
+    options.IntervalSec = NumberText::readNumber(txtCPUchkInterval->text());
+    options.CountDownSec = NumberText::readNumber(txtCountdownSec->text());
+    options.StartExitRate = NumberText::readNumber(txtStartExitRate->text());
+    options.StartExitSec = NumberText::readNumber(txtStartExitSec->text());
+    if (optHowExit[0]->isChecked()) {
+        options.HowToExit = 1;
+    } else if (optHowExit[1]->isChecked()) {
+        options.HowToExit = 2;
+    } else {
+        options.HowToExit = 3;
+    }
+    options.ForceExit = chkForceExit->isChecked();
+}
+
+void frmSetup::chkFromTo(double val, int fromVal, int toVal, QWidget *setControl) {
+    if (val > toVal || val < fromVal) {
+        QMessageBox message(
+            QMessageBox::NoIcon, QStringLiteral("Zelk"),
+            QStringLiteral("%1から%2の値を指定してください").arg(fromVal).arg(toVal),
+            QMessageBox::Ok, this);
+        message.setTextFormat(Qt::PlainText);
+        message.exec();
+        // The window manager may hand the activation elsewhere once the
+        // message has gone; the user is still busy with this dialog.
+        activateWindow();
+        m_returningFocus = true;
+        setControl->setFocus(Qt::OtherFocusReason);
+        m_returningFocus = false;
+    }
+    m_rangeMessagePending = false;
+}
+
+int frmSetup::chkNumericInput(int &KeyAscii) {
+    const bool digit = KeyAscii >= '0' && KeyAscii <= '9';
+    if (!digit && KeyAscii != KeyAsciiBackspace) {
+        KeyAscii = 0;
+        m_services.beep();
+    }
+    return KeyAscii;
+}
+
+void frmSetup::applyCaption(int messageNumber, const QString &text) {
+    const QString caption = CaptionText::literal(text);
+    switch (messageNumber) {
+    case 1:
+        setWindowTitle(text);
+        break;
+    case 2:
+        btnOK->setText(caption);
+        break;
+    case 3:
+        btnCancel->setText(caption);
+        break;
+    case 4:
+        fraCPUusageChk->setTitle(caption);
+        break;
+    case 5:
+        lblCaptions[0]->setText(text);
+        break;
+    case 6:
+        fraHowToExit->setTitle(caption);
+        break;
+    case 7:
+        optHowExit[0]->setText(caption);
+        break;
+    case 8:
+        optHowExit[1]->setText(caption);
+        break;
+    case 9:
+        chkForceExit->setText(caption);
+        break;
+    case 10:
+        fraStartExit->setTitle(caption);
+        break;
+    case 11:
+        lblCaptions[2]->setText(text);
+        break;
+    case 12:
+        lblCaptions[4]->setText(text);
+        break;
+    case 13:
+        fraCountDown->setTitle(caption);
+        break;
+    case 14:
+        lblCaptions[6]->setText(text);
+        break;
+    default:
+        break;
+    }
+}
+
+const frmSetup::NumberBox *frmSetup::numberBoxFor(const QObject *object) const {
+    for (const NumberBox &number : m_numberBoxes) {
+        if (number.box == object) {
+            return &number;
+        }
+    }
+    return nullptr;
+}
+
+// The check runs when the focus moves on to another control of this dialog,
+// not when the dialog itself loses the focus (to its own range message, to
+// another window, to a popup), so a message never brings on another.
+bool frmSetup::eventFilter(QObject *watched, QEvent *event) {
+    const NumberBox *number = numberBoxFor(watched);
+    if (!number) {
+        return QDialog::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::KeyPress) {
+        return filterKeyPress(static_cast<QKeyEvent *>(event));
+    }
+    if (event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        const QWidget *newFocus = QApplication::focusWidget();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            !m_returningFocus && newFocus && newFocus != number->box && isAncestorOf(newFocus)) {
+            txtLostFocus(*number);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// Returns true to drop the keystroke.
+bool frmSetup::filterKeyPress(QKeyEvent *event) {
+    const QString text = event->text();
+    if (text.isEmpty() || isNavigationOrShortcut(event)) {
+        return false;
+    }
+    // A text of more than one character (composed, or outside the basic
+    // plane) is no digit either.
+    int KeyAscii = text.size() == 1 ? text.at(0).unicode() : -1;
+    return chkNumericInput(KeyAscii) == 0;
+}
+
+// The message is shown once the focus change has settled, from the event
+// loop; until then a click on OK or Cancel that caused the change is held
+// back, so an out-of-range value is neither stored nor silently discarded.
+void frmSetup::txtLostFocus(const NumberBox &number) {
+    const double val = NumberText::readNumber(number.box->text());
+    if (val >= number.fromVal && val <= number.toVal) {
+        return;
+    }
+    m_rangeMessagePending = true;
+    QLineEdit *box = number.box;
+    const int fromVal = number.fromVal;
+    const int toVal = number.toVal;
+    QMetaObject::invokeMethod(
+        this,
+        [this, val, fromVal, toVal, box] {
+            if (isVisible()) {
+                chkFromTo(val, fromVal, toVal, box);
+            } else {
+                m_rangeMessagePending = false;
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void frmSetup::btnOK_Click() {
+    if (m_rangeMessagePending) {
+        return;
+    }
+    setForm2Options();
+    m_services.saveSettings();
+    accept();
+}
+
+void frmSetup::btnCancel_Click() {
+    if (m_rangeMessagePending) {
+        return;
+    }
+    reject();
+}
