@@ -14,8 +14,10 @@
 #include "ui/frmMainForm.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -60,9 +63,12 @@ private slots:
     void mainWindowStaysResponsive();
     void hugeCountdownStandsUntilCancelled();
     void hugeNegativeCountdownExitsOnTheFirstTick();
+    void startsWhateverLiesBesideIt_data();
+    void startsWhateverLiesBesideIt();
 
 private:
     frmMainForm &startWith(const QByteArray &iniContent);
+    frmMainForm &start();
     // Presses Tab through the event queue, as input arrives, and waits until
     // the focus has moved on to `next`.
     void tabLikeTheUser(QWidget *next);
@@ -100,6 +106,10 @@ frmMainForm &tst_HandEditedWindows::startWith(const QByteArray &iniContent) {
     if (!file.open(QIODevice::WriteOnly) || file.write(iniContent) != iniContent.size())
         qFatal("cannot write zelk.ini");
     file.close();
+    return start();
+}
+
+frmMainForm &tst_HandEditedWindows::start() {
     m_window = std::make_unique<frmMainForm>(
         MainFormServices{m_options, m_usage, m_settings, m_addin, m_exitPlatform,
                          [this] { ++m_programEnds; }, m_folder->path() + u'/'});
@@ -233,6 +243,49 @@ void tst_HandEditedWindows::hugeNegativeCountdownExitsOnTheFirstTick() {
     QCOMPARE(shown, QStringLiteral("-1E+308"));
     QCOMPARE(m_exitPlatform.exitFlags, std::vector<std::uint32_t>({5}));
     QCOMPARE(m_programEnds, 1);
+}
+
+// Not files, or not the files they should be, under the three names Zelk
+// looks for: start-up goes through (a FIFO must not wait for a writer) with
+// the defaults, the built-in texts and the built-in icon, and closing leaves
+// them as they were.
+void tst_HandEditedWindows::startsWhateverLiesBesideIt_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    for (const char *name : {"zelk.ini", "zelkmsg.ini", "zelk.ico"}) {
+        for (const char *kind : {"fifo", "folder", "link to /dev/zero", "random bytes"})
+            QTest::addRow("%s, %s", name, kind) << QString(name) << QString(kind);
+    }
+}
+
+void tst_HandEditedWindows::startsWhateverLiesBesideIt() {
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    const QString path = m_folder->filePath(name);
+    if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == "folder") {
+        QVERIFY(QDir(m_folder->path()).mkdir(name));
+    } else if (kind == "link to /dev/zero") {
+        QVERIFY(QFile::link("/dev/zero", path));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(64 * 1024, '\0').replace('\0', '\x85'));
+    }
+    const QFileInfo before(path);
+
+    frmMainForm &window = start();
+    QCOMPARE(m_options.IntervalSec, 3.0);
+    QVERIFY(!window.windowIcon().isNull());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.close();
+
+    const QFileInfo after(path);
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    QCOMPARE(after.isDir(), before.isDir());
+    QCOMPARE(after.isFile(), before.isFile());
 }
 
 QTEST_MAIN(tst_HandEditedWindows)
