@@ -9,6 +9,7 @@
 // - A larger file counts as present but unreadable: the add-in is loaded and
 //   every message reads "未定義", the add-in title empty.
 #include "ProfileCharset.h"
+#include "SanitizerBuild.h"
 #include "TestFiles.h"
 #include "addin/CaptionTarget.h"
 #include "addin/MessageAddin.h"
@@ -88,35 +89,37 @@ TEST_P(HugeMessageFile, LoadsWithinTheLimitsAndStaysAsItWas) {
     EXPECT_EQ(TestFiles::readAll(m_dir.filePath("zelkmsg.ini")), content);
 }
 
-constexpr qsizetype fourMiB = maxProfileFileBytes;
+constexpr qsizetype contentSize = maxProfileFileBytes / SanitizerBuild::sizeDivisor;
 const QByteArray mainForm = "[MainForm]\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Contents, HugeMessageFile,
     testing::Values(
-        HugeMessageCase{"OneLineWithoutEnd", [] { return QByteArray(fourMiB, 'x'); },
+        HugeMessageCase{"OneLineWithoutEnd", [] { return QByteArray(contentSize, 'x'); },
                         undefinedMessage},
-        HugeMessageCase{"OnlyLineEnds", [] { return repeatedTo("\n", fourMiB); }, undefinedMessage},
-        HugeMessageCase{"HalfAMillionHeaders", [] { return repeatedTo("[MainForm]\n", fourMiB); },
+        HugeMessageCase{"OnlyLineEnds", [] { return repeatedTo("\n", contentSize); },
                         undefinedMessage},
-        HugeMessageCase{"AMessageOfFourMegabytes",
-                        [] { return mainForm + "msg1=" + QByteArray(fourMiB - 32, 'M'); },
+        HugeMessageCase{"OnlyHeaders", [] { return repeatedTo("[MainForm]\n", contentSize); },
+                        undefinedMessage},
+        HugeMessageCase{"AHugeMessage",
+                        [] { return mainForm + "msg1=" + QByteArray(contentSize - 32, 'M'); },
                         QString(255, u'M')},
         HugeMessageCase{"ACutInTheMiddleOfACharacter",
                         [] { return mainForm + "msg1=x" + repeatedTo("使", 3 * 100); },
                         u'x' + QString(84, u'使')},
         HugeMessageCase{"NoiseAroundTheSection",
                         [] {
-                            return noise(fourMiB / 2, 1) + "\r\n" + mainForm +
+                            return noise(contentSize / 2, 1) + "\r\n" + mainForm +
                                    QByteArrayLiteral("msg1=CPU\0hidden\r\nmsg2=\xff\xfeok\r\n") +
-                                   noise(fourMiB / 2 - 64, 2);
+                                   noise(contentSize / 2 - 64, 2);
                         },
                         QStringLiteral("CPU")},
-        HugeMessageCase{"NoiseOnly", [] { return noise(fourMiB, 3); }, undefinedMessage},
+        HugeMessageCase{"NoiseOnly", [] { return noise(contentSize, 3); }, undefinedMessage},
         // One byte over the limit: there, but not read.
-        HugeMessageCase{"OverTheLimit",
-                        [] { return mainForm + "msg1=CPU\r\n" + QByteArray(fourMiB, ';'); },
-                        undefinedMessage}),
+        HugeMessageCase{
+            "OverTheLimit",
+            [] { return mainForm + "msg1=CPU\r\n" + QByteArray(maxProfileFileBytes, ';'); },
+            undefinedMessage}),
     [](const testing::TestParamInfo<HugeMessageCase> &info) {
         return std::string(info.param.name);
     });

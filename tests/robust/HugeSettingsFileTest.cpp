@@ -11,6 +11,7 @@
 // - A save that would take the file beyond 4 MiB is not made either, since
 //   the next start could not read it back; it is reported the same way.
 #include "ProfileCharset.h"
+#include "SanitizerBuild.h"
 #include "TestFiles.h"
 #include "core/ExitReservationMonitor.h"
 #include "core/Options.h"
@@ -30,7 +31,7 @@
 namespace {
 
 // Leaves room for a save to add the keys a file lacks.
-constexpr qsizetype nearlyFull = maxProfileFileBytes - 64 * 1024;
+constexpr qsizetype nearlyFull = (maxProfileFileBytes - 64 * 1024) / SanitizerBuild::sizeDivisor;
 
 WindowPlacement screenAndWindow() {
     WindowPlacement placement;
@@ -120,15 +121,14 @@ INSTANTIATE_TEST_SUITE_P(
         HugeCase{"OnlyLineEnds", [] { return repeatedTo("\r", nearlyFull); }, 3},
         HugeCase{"OnlyOpeningBrackets", [] { return QByteArray(nearlyFull, '['); }, 3},
         HugeCase{"OnlyEqualSigns", [] { return option + QByteArray(nearlyFull - 16, '='); }, 3},
-        HugeCase{"HalfAMillionOptionHeaders", [] { return repeatedTo("[Option]\n", nearlyFull); },
-                 3},
+        HugeCase{"OnlyOptionHeaders", [] { return repeatedTo("[Option]\n", nearlyFull); }, 3},
         HugeCase{"ManyOptionPartsBeforeTheValue",
                  [] { return repeatedTo(option + "K=1\n", nearlyFull - 32) + "IntervalSec=7\r\n"; },
                  7},
         // Cut to 255 digits: a huge but finite number.
-        HugeCase{"AValueOfFourMegabytesOfNines",
+        HugeCase{"AHugeValueOfNines",
                  [] { return option + "IntervalSec=" + QByteArray(nearlyFull - 32, '9'); }, 1e255},
-        HugeCase{"AnExponentOfFourMegabytes",
+        HugeCase{"AHugeExponent",
                  [] { return option + "IntervalSec=1E" + QByteArray(nearlyFull - 32, '9'); },
                  std::numeric_limits<double>::max()},
         HugeCase{"NoiseAroundTheSection",
