@@ -8,4 +8,8 @@ bool pathExists(const QString &path) {
     return !path.isEmpty() && QFileInfo::exists(path);
 }
 
+bool isRegularFile(const QString &path) {
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
 } // namespace platform

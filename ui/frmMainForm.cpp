@@ -4,6 +4,7 @@
 #include "core/ExitReservationMonitor.h"
 #include "core/Options.h"
 #include "core/UsageSource.h"
+#include "platform/FileSystem.h"
 #include "settings/ProfileAccess.h"
 #include "settings/SettingsFile.h"
 #include "settings/WindowPlacement.h"
@@ -36,8 +37,13 @@ namespace {
 const QString builtInIconPath = QStringLiteral(":/icons/zelk.png");
 
 // Every image the file holds (an .ico usually carries several sizes); an empty
-// icon when the file is no picture Qt can read.
+// icon when the file is no picture Qt can read. Only a regular file is opened:
+// a FIFO under the icon's name would hold the start-up until something wrote
+// to it.
 QIcon iconFromFile(const QString &path) {
+    if (!platform::isRegularFile(path)) {
+        return QIcon();
+    }
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     QIcon icon;
