@@ -2,6 +2,7 @@
 
 #include "addin/MessageAddin.h"
 #include "platform/ErrorReport.h"
+#include "ui/CaptionText.h"
 #include "ui/Twips.h"
 
 #include <QApplication>
@@ -106,7 +107,7 @@ void frmCountDown::applyCaption(int messageNumber, const QString &text) {
         lblCaptions.at(messageNumber - 2)->setText(text);
         break;
     case 5:
-        btnCancel->setText(text);
+        btnCancel->setText(CaptionText::literal(text));
         break;
     default:
         break;
