@@ -99,7 +99,7 @@ void frmCountDown::setControlFonts() {
 void frmCountDown::applyCaption(int messageNumber, const QString &text) {
     switch (messageNumber) {
     case 1:
-        setWindowTitle(text);
+        setWindowTitle(CaptionText::title(text));
         break;
     case 2:
     case 3:
