@@ -1,3 +1,4 @@
+#include "CaptionFit.h"
 #include "MainFormFixture.h"
 #include "ModalWatch.h"
 #include "NoticeWatcher.h"
@@ -512,6 +513,50 @@ private slots:
         } else {
             QVERIFY2(logged.isEmpty(), qPrintable(logged.join(QLatin1Char('\n'))));
         }
+    }
+
+    // The English add-in that comes with Zelk: no caption of any window is
+    // cut off, neither in its width nor in its height.
+    void englishAddinFitsEveryWindow() {
+        MainFormFixture fixture;
+        QVERIFY(QFile::copy(QStringLiteral(ZELK_EXAMPLES_DIR "/english/zelkmsg.ini"),
+                            fixture.path(QStringLiteral("zelkmsg.ini"))));
+        frmMainForm &window = fixture.create();
+        QStringList clipped;
+        auto check = [&clipped](const QWidget &shownWindow) {
+            clipped << clippedCaptions(shownWindow);
+            for (const QLabel *label : shownWindow.findChildren<QLabel *>()) {
+                if (!label->text().isEmpty() && label->fontMetrics().height() > label->height()) {
+                    clipped << QStringLiteral("%1 (height %2 > %3)")
+                                   .arg(label->objectName())
+                                   .arg(label->fontMetrics().height())
+                                   .arg(label->height());
+                }
+            }
+        };
+        check(window);
+        window.findChild<QPushButton *>(QStringLiteral("cmdStartExitRsv"))->click();
+        check(window);
+        onModal<frmSetup>([&](frmSetup *dialog) {
+            check(*dialog);
+            dialog->reject();
+        });
+        window.show_SetupForm();
+        onModal<frmAbout>([&](frmAbout *dialog) {
+            check(*dialog);
+            dialog->accept();
+        });
+        window.showVersion();
+        NoticeWatcher notices;
+        for (int mode = 1; mode <= 2; ++mode) {
+            onModal<frmCountDown>([&](frmCountDown *dialog) {
+                check(*dialog);
+                dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+            });
+            window.startCountDownNow(mode);
+        }
+        QCOMPARE(notices.notices.size(), 2);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral(", "))));
     }
 
     // The range message of the setup dialog and the countdown's notices at
