@@ -8,8 +8,4 @@ bool pathExists(const QString &path) {
     return !path.isEmpty() && QFileInfo::exists(path);
 }
 
-bool isRegularFile(const QString &path) {
-    return !path.isEmpty() && QFileInfo(path).isFile();
-}
-
 } // namespace platform
