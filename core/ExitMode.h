@@ -9,4 +9,6 @@ enum class ExitMode : int {
     Pretend = 3, // the countdown ends with a test notice instead of an exit
 };
 
-constexpr double exitModeValue(ExitMode mode) { return static_cast<double>(mode); }
+constexpr double exitModeValue(ExitMode mode) {
+    return static_cast<double>(mode);
+}

@@ -52,6 +52,13 @@ void editFile(const QString &file, bool createIfMissing,
     const platform::TextCodec codec(charset());
     ProfileDocument document(read.bytes, codec);
     edit(document);
+    // Larger, the file would read as empty at the next start and lose every
+    // value in it, not just this change.
+    if (document.toBytes().size() > maxProfileFileBytes) {
+        reportNotSaved(file,
+                       QStringLiteral("it would grow beyond %1 bytes").arg(maxProfileFileBytes));
+        return;
+    }
     QString reason;
     if (!fileStore().replace(file, document.toBytes(), reason))
         reportNotSaved(file, reason);

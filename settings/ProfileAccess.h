@@ -24,7 +24,8 @@ QString AppFolder();
 QString withTrailingSlash(const QString &folder);
 
 // Larger files are not profile files: they read as empty and are never
-// rewritten, so that a wrong path costs neither time nor data.
+// rewritten, so that a wrong path costs neither time nor data. No write makes
+// a file larger than this, since it could not be read back.
 inline constexpr qint64 maxProfileFileBytes = 4 * 1024 * 1024;
 
 // One value, or "?" when the file, the section or the key does not exist.

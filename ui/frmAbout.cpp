@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int iconPixels = 32;
@@ -63,6 +65,12 @@ void frmAbout::createControls() {
     lblCopyright =
         addLabel("lblCopyright", QStringLiteral("(C) 2026 Zelk developers"), 960, 540, 2655, 255);
     lblAddinCopyright = addLabel("lblAddinCopyright", QString(), 960, 840, 4575, 195);
+    // 195 twips hold a line of the fonts the layout was drawn for; a taller
+    // font gets the height it needs, so that an add-in title keeps its
+    // descenders. The room above the OK button takes it.
+    lblAddinCopyright->resize(
+        lblAddinCopyright->width(),
+        std::max(lblAddinCopyright->height(), lblAddinCopyright->fontMetrics().height()));
 }
 
 QString frmAbout::versionText(int major, int minor, int revision) {

@@ -2,6 +2,7 @@
 
 #include "addin/MessageAddin.h"
 #include "platform/ErrorReport.h"
+#include "ui/CaptionText.h"
 #include "ui/Twips.h"
 
 #include <QApplication>
@@ -98,7 +99,7 @@ void frmCountDown::setControlFonts() {
 void frmCountDown::applyCaption(int messageNumber, const QString &text) {
     switch (messageNumber) {
     case 1:
-        setWindowTitle(text);
+        setWindowTitle(CaptionText::title(text));
         break;
     case 2:
     case 3:
@@ -106,7 +107,7 @@ void frmCountDown::applyCaption(int messageNumber, const QString &text) {
         lblCaptions.at(messageNumber - 2)->setText(text);
         break;
     case 5:
-        btnCancel->setText(text);
+        btnCancel->setText(CaptionText::literal(text));
         break;
     default:
         break;

@@ -4,6 +4,7 @@
 #include "core/ExitReservationMonitor.h"
 #include "core/Options.h"
 #include "core/UsageSource.h"
+#include "platform/LocalFileStore.h"
 #include "settings/ProfileAccess.h"
 #include "settings/SettingsFile.h"
 #include "settings/WindowPlacement.h"
@@ -18,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QGroupBox>
@@ -35,11 +37,24 @@ namespace {
 
 const QString builtInIconPath = QStringLiteral(":/icons/zelk.png");
 
+// Icon files are small; anything larger is not read into memory at all.
+constexpr qint64 maxIconFileBytes = 16 * 1024 * 1024;
+
 // Every image the file holds (an .ico usually carries several sizes); an empty
-// icon when the file is no picture Qt can read.
-QIcon iconFromFile(const QString &path) {
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
+// icon, and why, when the file is no picture Qt can read. The file store opens
+// nothing but a regular file and never waits for one: a FIFO under the icon's
+// name would otherwise hold the start-up for good.
+QIcon iconFromFile(const QString &path, QString &whyNot) {
+    const platform::FileStore::ReadResult file =
+        platform::LocalFileStore().read(path, maxIconFileBytes);
+    if (file.status != platform::FileStore::ReadStatus::Read) {
+        whyNot = file.reason;
+        return {};
+    }
+    QBuffer buffer;
+    buffer.setData(file.bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     QIcon icon;
     const int imageCount = std::max(1, reader.imageCount());
     for (int index = 0; index < imageCount; ++index) {
@@ -50,6 +65,9 @@ QIcon iconFromFile(const QString &path) {
         if (!image.isNull()) {
             icon.addPixmap(QPixmap::fromImage(image));
         }
+    }
+    if (icon.isNull()) {
+        whyNot = reader.errorString();
     }
     return icon;
 }
@@ -283,10 +301,11 @@ void frmMainForm::LoadAddinIcon() {
     if (path.isEmpty()) {
         return;
     }
-    const QIcon icon = iconFromFile(path);
+    QString whyNot;
+    const QIcon icon = iconFromFile(path, whyNot);
     if (icon.isNull()) {
-        qWarning("zelk: %s is not a picture Zelk can read; keeping the built-in icon",
-                 qUtf8Printable(path));
+        qWarning("zelk: %s is not a picture Zelk can read (%s); keeping the built-in icon",
+                 qUtf8Printable(path), qUtf8Printable(whyNot));
         return;
     }
     setWindowIcon(icon);

@@ -217,7 +217,7 @@ void frmSetup::applyCaption(int messageNumber, const QString &text) {
     const QString caption = CaptionText::literal(text);
     switch (messageNumber) {
     case 1:
-        setWindowTitle(text);
+        setWindowTitle(CaptionText::title(text));
         break;
     case 2:
         btnOK->setText(caption);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "FakeUsageSource.h"
+#include "RecordingExitPlatform.h"
 #include "addin/MessageAddin.h"
 #include "core/Options.h"
 #include "settings/SettingsFile.h"
-#include "tests/exit/RecordingExitPlatform.h"
 #include "ui/frmMainForm.h"
 
 #include <QFile>

@@ -1,53 +1,12 @@
 #pragma once
 
 #include <QApplication>
-#include <QMessageBox>
-#include <QPointer>
-#include <QPushButton>
 #include <QTimer>
 
 #include <functional>
 
 // Modal dialogs run their own event loop inside the call that opens them, so
-// a test reaches them from a timer. Both helpers poll the top modal widget.
-
-// What a message box showed.
-struct SeenMessage {
-    QString title;
-    QString text;
-    QMessageBox::Icon icon;
-    QMessageBox::StandardButtons buttons;
-    Qt::TextFormat textFormat;
-};
-
-// Closes every message box that comes up, with its OK button, after noting
-// what it showed. Lives as long as the test function that creates it.
-class MessageBoxCloser : public QObject {
-public:
-    MessageBoxCloser() {
-        connect(&m_poll, &QTimer::timeout, this, &MessageBoxCloser::closeTopMessageBox);
-        m_poll.start(10);
-    }
-
-    QList<SeenMessage> seen;
-
-private:
-    void closeTopMessageBox() {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible()) {
-            return;
-        }
-        seen.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
-                     box->textFormat()});
-        if (QAbstractButton *ok = box->button(QMessageBox::Ok)) {
-            ok->click();
-        } else {
-            box->reject();
-        }
-    }
-
-    QTimer m_poll;
-};
+// a test reaches them from a timer. (Message boxes: NoticeWatcher.)
 
 // Runs action once on the first modal widget of type T to come up (polling
 // every 10 ms); gives up silently after timeoutMs, leaving the test to fail on

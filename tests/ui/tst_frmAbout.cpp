@@ -33,16 +33,19 @@ private slots:
         QCOMPARE(dialog.size(), QSize(377, 107));
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
         const std::pair<const char *, QRect> places[] = {
-            {"Pic_Icon", {8, 16, 41, 41}},
-            {"Label1", {64, 16, 57, 17}},
-            {"Lbl_Version", {120, 16, 113, 17}},
-            {"lblCopyright", {64, 36, 177, 17}},
-            {"lblAddinCopyright", {64, 56, 305, 13}},
+            {"Pic_Icon", {8, 16, 41, 41}},       {"Label1", {64, 16, 57, 17}},
+            {"Lbl_Version", {120, 16, 113, 17}}, {"lblCopyright", {64, 36, 177, 17}},
             {"btn_OKbutton", {136, 80, 97, 21}},
         };
         for (const auto &[name, place] : places) {
             QCOMPARE(child(dialog, name)->geometry(), place);
         }
+        // Designed 13 pixels high; a taller font makes it taller.
+        const QRect addinLine = child(dialog, "lblAddinCopyright")->geometry();
+        QCOMPARE(addinLine.topLeft(), QPoint(64, 56));
+        QCOMPARE(addinLine.width(), 305);
+        QVERIFY(addinLine.height() >= 13);
+        QVERIFY(addinLine.bottom() < 80);
         // (12000 - 5655) / 2 and (12000 - 1605) / 2 twips.
         QCOMPARE(dialog.pos(), QPoint(212, 347));
     }

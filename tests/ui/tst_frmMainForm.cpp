@@ -2,6 +2,7 @@
 #include "IniLines.h"
 #include "MainFormFixture.h"
 #include "ModalWatch.h"
+#include "NoticeWatcher.h"
 #include "core/ExitReservationMonitor.h"
 #include "ui/Twips.h"
 #include "ui/frmAbout.h"
@@ -323,7 +324,7 @@ private slots:
             armedInside = window.monitor().exitReserved();
             timerRanInside = timer1(window)->isActive();
         });
-        MessageBoxCloser closer;
+        NoticeWatcher closer;
         action(window, QStringLiteral("Menu_popup_now_cmd(1)"))->trigger();
         QVERIFY(!armedInside);
         QVERIFY(!timerRanInside);
@@ -338,10 +339,10 @@ private slots:
         onModal<frmCountDown>([](frmCountDown *dialog) {
             dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
         });
-        MessageBoxCloser closer;
+        NoticeWatcher closer;
         action(window, QStringLiteral("Menu_popup_now_cmd(2)"))->trigger();
-        QCOMPARE(closer.seen.size(), 1);
-        QCOMPARE(closer.seen[0].text, QStringLiteral("中止しました"));
+        QCOMPARE(closer.notices.size(), 1);
+        QCOMPARE(closer.notices[0].text, QStringLiteral("中止しました"));
         QVERIFY(!window.monitor().exitReserved());
         QCOMPARE(button(window, "cmdStartExitRsv")->text(), QStringLiteral("予約開始待"));
         QVERIFY(timer1(window)->isActive());
@@ -367,8 +368,8 @@ private slots:
             samplesInside = fixture.usage.calls - before;
             dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
         });
-        MessageBoxCloser closer;
-        QTRY_COMPARE(closer.seen.size(), 1);
+        NoticeWatcher closer;
+        QTRY_COMPARE(closer.notices.size(), 1);
         QVERIFY(timerRanInside);
         QVERIFY(samplesInside > 0);
         QVERIFY(!window.monitor().exitReserved());

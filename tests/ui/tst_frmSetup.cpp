@@ -1,5 +1,6 @@
 #include "CaptionFit.h"
 #include "ModalWatch.h"
+#include "NoticeWatcher.h"
 #include "addin/MessageAddin.h"
 #include "core/Options.h"
 #include "ui/frmSetup.h"
@@ -393,23 +394,23 @@ private slots:
         QLineEdit *edit = fixture.box(box.toLatin1().constData());
         edit->setFocus();
         edit->setText(text);
-        MessageBoxCloser closer;
+        NoticeWatcher closer;
         QTest::keyClick(edit, Qt::Key_Tab);
         if (message.isEmpty()) {
             QTest::qWait(50);
-            QCOMPARE(closer.seen.size(), 0);
+            QCOMPARE(closer.notices.size(), 0);
             QVERIFY(QApplication::focusWidget() != edit);
             return;
         }
-        QTRY_COMPARE(closer.seen.size(), 1);
-        QCOMPARE(closer.seen[0].text, message);
-        QCOMPARE(closer.seen[0].title, QStringLiteral("Zelk"));
-        QCOMPARE(closer.seen[0].icon, QMessageBox::NoIcon);
-        QCOMPARE(closer.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QTRY_COMPARE(closer.notices.size(), 1);
+        QCOMPARE(closer.notices[0].text, message);
+        QCOMPARE(closer.notices[0].title, QStringLiteral("Zelk"));
+        QCOMPARE(closer.notices[0].icon, QMessageBox::NoIcon);
+        QCOMPARE(closer.notices[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QTRY_COMPARE(QApplication::focusWidget(), edit);
         QCOMPARE(edit->text(), text);
         QTest::qWait(50);
-        QCOMPARE(closer.seen.size(), 1);
+        QCOMPARE(closer.notices.size(), 1);
     }
 
     // A click on OK or Cancel that takes the focus from a box with a value out
@@ -427,9 +428,9 @@ private slots:
         QLineEdit *interval = fixture.box("txtCPUchkInterval");
         interval->setFocus();
         interval->setText(QStringLiteral("0"));
-        MessageBoxCloser closer;
+        NoticeWatcher closer;
         QTest::mouseClick(fixture.child(buttonName), Qt::LeftButton);
-        QTRY_COMPARE(closer.seen.size(), 1);
+        QTRY_COMPARE(closer.notices.size(), 1);
         QTRY_COMPARE(QApplication::focusWidget(), interval);
         QVERIFY(dialog.isVisible());
         QCOMPARE(fixture.saves, 0);
@@ -437,7 +438,7 @@ private slots:
 
         QTest::keyClick(interval, Qt::Key_Escape);
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(closer.seen.size(), 1);
+        QCOMPARE(closer.notices.size(), 1);
         QCOMPARE(fixture.options.IntervalSec, 3.0);
     }
 
@@ -452,20 +453,20 @@ private slots:
         QLineEdit *interval = fixture.box("txtCPUchkInterval");
         QLineEdit *rate = fixture.box("txtStartExitRate");
         interval->setFocus();
-        MessageBoxCloser closer;
+        NoticeWatcher closer;
         QTest::mouseClick(rate, Qt::LeftButton);
-        QTRY_COMPARE(closer.seen.size(), 1);
+        QTRY_COMPARE(closer.notices.size(), 1);
         QTRY_COMPARE(QApplication::focusWidget(), interval);
         QTest::qWait(100);
-        QCOMPARE(closer.seen.size(), 1);
-        QCOMPARE(closer.seen[0].text, QStringLiteral("1から60の値を指定してください"));
+        QCOMPARE(closer.notices.size(), 1);
+        QCOMPARE(closer.notices[0].text, QStringLiteral("1から60の値を指定してください"));
 
         interval->setText(QStringLiteral("5"));
         QTest::mouseClick(rate, Qt::LeftButton);
         QTRY_COMPARE(QApplication::focusWidget(), rate);
         QTest::keyClick(rate, Qt::Key_Tab);
-        QTRY_COMPARE(closer.seen.size(), 2);
-        QCOMPARE(closer.seen[1].text, QStringLiteral("0から100の値を指定してください"));
+        QTRY_COMPARE(closer.notices.size(), 2);
+        QCOMPARE(closer.notices[1].text, QStringLiteral("0から100の値を指定してください"));
         QTRY_COMPARE(QApplication::focusWidget(), rate);
     }
 
@@ -475,7 +476,7 @@ private slots:
         QLineEdit *interval = fixture.box("txtCPUchkInterval");
         interval->setFocus();
         interval->setText(QStringLiteral("0"));
-        MessageBoxCloser closer;
+        NoticeWatcher closer;
         QWidget other;
         other.show();
         other.activateWindow();
@@ -483,7 +484,7 @@ private slots:
         dialog.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         QTest::qWait(50);
-        QCOMPARE(closer.seen.size(), 0);
+        QCOMPARE(closer.notices.size(), 0);
         QCOMPARE(QApplication::focusWidget(), interval);
     }
 

@@ -1,0 +1,69 @@
+// Any zelk.ini: loading it gives settings that may be huge but are never
+// infinite or NaN, and a window position that is finite; the monitor gets a
+// timer interval it can use; saving and loading again keeps every value
+// within the writing rule's precision.
+#include "FuzzTempDir.h"
+#include "core/ExitReservationMonitor.h"
+#include "core/Options.h"
+#include "settings/SettingsFile.h"
+#include "settings/WindowPlacement.h"
+
+#include <QByteArray>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void require(bool condition) {
+    if (!condition)
+        std::abort();
+}
+
+WindowPlacement screenAndWindow() {
+    WindowPlacement placement;
+    placement.screenWidth = 19200;
+    placement.screenHeight = 14400;
+    placement.windowWidth = 3000;
+    placement.windowHeight = 1200;
+    return placement;
+}
+
+std::array<double, 5> numbers(const Options &options) {
+    return {options.IntervalSec, options.StartExitSec, options.StartExitRate, options.CountDownSec,
+            options.HowToExit};
+}
+
+bool closeEnough(double reread, double value) {
+    return std::abs(reread - value) <= std::abs(value) * 1e-14;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    SettingsFile settings;
+    settings.setIniFileName(FuzzTempDir::writeFile(
+        QStringLiteral("zelk.ini"), QByteArray(reinterpret_cast<const char *>(data), size)));
+    Options options;
+    WindowPlacement placement = screenAndWindow();
+    settings.setFile2Options(options, placement);
+    for (const double value : numbers(options))
+        require(std::isfinite(value));
+    require(std::isfinite(placement.left) && std::isfinite(placement.top));
+    const int interval = ExitReservationMonitor::timerIntervalFor(options.IntervalSec);
+    require(interval >= 1);
+
+    settings.SetOptions2File(options, placement);
+    Options reloaded;
+    WindowPlacement reloadedPlacement = screenAndWindow();
+    settings.setFile2Options(reloaded, reloadedPlacement);
+    const std::array<double, 5> before = numbers(options);
+    const std::array<double, 5> after = numbers(reloaded);
+    for (std::size_t i = 0; i < before.size(); ++i)
+        require(closeEnough(after[i], before[i]));
+    require(reloaded.ForceExit == options.ForceExit);
+    require(std::isfinite(reloadedPlacement.left) && std::isfinite(reloadedPlacement.top));
+    return 0;
+}

@@ -1,0 +1,251 @@
+// Values that only a hand-edited zelk.ini brings, loaded the way the program
+// loads them and handed to the monitor and the countdown: what each becomes,
+// with no undefined conversion on the way (the sanitizer build checks
+// float-to-integer overflow) and no tick that runs without pause.
+#include "ProfileCharset.h"
+#include "TestFiles.h"
+#include "core/ExitReservationMonitor.h"
+#include "core/MonitorView.h"
+#include "core/Options.h"
+#include "core/UsageSource.h"
+#include "exit/CountDownLogic.h"
+#include "settings/SettingsFile.h"
+#include "settings/WindowPlacement.h"
+
+#include "RecordingExitPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <ostream>
+
+namespace {
+
+// The machine is idle: every sample is 0 percent.
+class IdleUsage : public UsageSource {
+public:
+    int getCPUusage() override { return 0; }
+};
+
+class CountingView : public MonitorView {
+public:
+    void setTimerInterval(int milliseconds) override { timerInterval = milliseconds; }
+    void setTimerEnabled(bool) override {}
+    void showReserveCaption(const QString &) override {}
+    void showUsage(const QString &) override {}
+    void startCountDown() override { ++countDowns; }
+
+    int timerInterval = 0;
+    int countDowns = 0;
+};
+
+constexpr int never = 0;
+// Armed idle ticks a test waits for the countdown before it calls it never.
+constexpr int patience = 100000;
+constexpr double largest = std::numeric_limits<double>::max();
+constexpr float centredLeft = 8100;
+
+struct Extreme {
+    const char *name;
+    const char *lines; // in the section that holds the key
+    const char *key;
+    double loaded;     // the key's value once loaded
+    int timerMs;       // the monitor timer's interval
+    int countdownTick; // the armed idle tick that opens the countdown, or never
+};
+
+void PrintTo(const Extreme &extreme, std::ostream *out) {
+    *out << extreme.name;
+}
+
+class HandEditedExtreme : public testing::TestWithParam<Extreme> {
+protected:
+    void load() {
+        const QByteArray section =
+            QByteArray(GetParam().key).startsWith("Pos") ? "[MainWindow]\r\n" : "[Option]\r\n";
+        m_settings.setIniFileName(
+            TestFiles::write(m_dir.filePath("zelk.ini"), section + GetParam().lines + "\r\n"));
+        m_placement.screenWidth = 19200;
+        m_placement.screenHeight = 14400;
+        m_placement.windowWidth = 3000;
+        m_placement.windowHeight = 1200;
+        m_settings.setFile2Options(m_options, m_placement);
+    }
+
+    double loadedValue() const {
+        const QByteArray key = GetParam().key;
+        if (key == "IntervalSec")
+            return m_options.IntervalSec;
+        if (key == "StartExitRate")
+            return m_options.StartExitRate;
+        if (key == "CountDownSec")
+            return m_options.CountDownSec;
+        if (key == "HowToExit")
+            return m_options.HowToExit;
+        if (key == "PosLeft")
+            return m_placement.left;
+        ADD_FAILURE() << "no column for " << key.constData();
+        return 0;
+    }
+
+    // Arms the reservation and ticks until the countdown opens.
+    int countdownTick() {
+        IdleUsage idle;
+        CountingView view;
+        ExitReservationMonitor monitor(m_options, idle, view);
+        monitor.setCheckExitRsv(true);
+        for (int tick = 1; tick <= patience; ++tick) {
+            monitor.tick();
+            if (view.countDowns > 0)
+                return tick;
+        }
+        return never;
+    }
+
+    int timerInterval() {
+        IdleUsage idle;
+        CountingView view;
+        ExitReservationMonitor monitor(m_options, idle, view);
+        monitor.setOptions2Real();
+        return view.timerInterval;
+    }
+
+    QTemporaryDir m_dir;
+    ProfileCharset m_charset{"UTF-8"};
+    SettingsFile m_settings;
+    Options m_options;
+    WindowPlacement m_placement;
+};
+
+TEST_P(HandEditedExtreme, BecomesADefinedSetting) {
+    load();
+    EXPECT_EQ(loadedValue(), GetParam().loaded);
+    for (const double value :
+         {m_options.IntervalSec, m_options.StartExitSec, m_options.StartExitRate,
+          m_options.CountDownSec, m_options.HowToExit})
+        EXPECT_TRUE(std::isfinite(value));
+    EXPECT_TRUE(std::isfinite(m_placement.left) && std::isfinite(m_placement.top));
+    // At least 1 ms: the sampler's half-second wait inside each tick keeps even
+    // the shortest interval from becoming a loop that never rests.
+    EXPECT_EQ(timerInterval(), GetParam().timerMs);
+    EXPECT_EQ(countdownTick(), GetParam().countdownTick);
+}
+
+// With the defaults (StartExitSec 10, StartExitRate 15), at 0 percent usage.
+INSTANTIATE_TEST_SUITE_P(
+    Values, HandEditedExtreme,
+    testing::Values(
+        // Zero seconds per tick never add up to StartExitSec.
+        Extreme{"IntervalZero", "IntervalSec=0", "IntervalSec", 0, 1, never},
+        Extreme{"IntervalQuarter", "IntervalSec=0.25", "IntervalSec", 0.25, 1, 40},
+        Extreme{"IntervalNegative", "IntervalSec=-5", "IntervalSec", -5, 1, never},
+        // INT_MAX ms, about 24.8 days, is the longest a timer accepts.
+        Extreme{"IntervalBillion", "IntervalSec=1e9", "IntervalSec", 1e9, INT_MAX, 1},
+        Extreme{"IntervalBeyondDouble", "IntervalSec=1e400", "IntervalSec", largest, INT_MAX, 1},
+        Extreme{"IntervalHexadecimal", "IntervalSec=&H10", "IntervalSec", 16, 15500, 1},
+        Extreme{"CountDownHuge", "CountDownSec=1e308", "CountDownSec", 1e308, 2500, 4},
+        Extreme{"CountDownHugeNegative", "CountDownSec=-1e308", "CountDownSec", -1e308, 2500, 4},
+        // No sample lies at or below a negative threshold.
+        Extreme{"RateNegative", "StartExitRate=-1", "StartExitRate", -1, 2500, never},
+        // Unless StartExitSec is 0 or less: then the first armed tick counts.
+        Extreme{"RateNegativeNoWait", "StartExitRate=-1\r\nStartExitSec=0", "StartExitRate", -1,
+                2500, 1},
+        Extreme{"HowToExitSeven", "HowToExit=7", "HowToExit", 7, 2500, 4},
+        Extreme{"HowToExitMinusThree", "HowToExit=-3", "HowToExit", -3, 2500, 4},
+        Extreme{"HowToExitHuge", "HowToExit=1e20", "HowToExit", 1e20, 2500, 4},
+        // Far off the screen, but a number a window position can take.
+        Extreme{"PositionHuge", "PosLeft=1e30", "PosLeft", 1e30f, 2500, 4},
+        Extreme{"PositionText", "PosLeft=abc", "PosLeft", centredLeft, 2500, 4},
+        Extreme{"PositionEmpty", "PosLeft=", "PosLeft", centredLeft, 2500, 4}),
+    [](const testing::TestParamInfo<Extreme> &info) { return std::string(info.param.name); });
+
+// The countdown as the monitor starts it: CountDownSec, HowToExit and
+// ForceExit as loaded, the built-in texts, an exit platform that only
+// records.
+struct CountdownExtreme {
+    const char *name;
+    const char *lines;
+    const char *firstText;  // shown when the countdown opens
+    const char *secondText; // shown after the first tick
+    int endTick;            // the tick that runs the count out, or never
+    std::optional<int> toDoIndex;
+    const char *actionText;
+    CountDownLogic::Outcome outcome; // at the end, when it comes
+};
+
+void PrintTo(const CountdownExtreme &extreme, std::ostream *out) {
+    *out << extreme.name;
+}
+
+class HandEditedCountdown : public testing::TestWithParam<CountdownExtreme> {};
+
+TEST_P(HandEditedCountdown, ShowsFiniteTextsAndEndsAsDocumented) {
+    const CountdownExtreme &extreme = GetParam();
+    QTemporaryDir dir;
+    const ProfileCharset charset("UTF-8");
+    SettingsFile settings;
+    settings.setIniFileName(TestFiles::write(dir.filePath("zelk.ini"),
+                                             QByteArray("[Option]\r\n") + extreme.lines + "\r\n"));
+    Options options;
+    WindowPlacement placement;
+    settings.setFile2Options(options, placement);
+
+    CountDownLogic countdown;
+    countdown.fillToDoText(false, QString(), QString());
+    countdown.start(options.CountDownSec, options.HowToExit, options.ForceExit);
+    EXPECT_EQ(countdown.countText(), extreme.firstText);
+    EXPECT_EQ(CountDownLogic::toDoIndex(options.HowToExit), extreme.toDoIndex);
+    EXPECT_EQ(countdown.actionText(), QString::fromUtf8(extreme.actionText));
+
+    int endTick = never;
+    for (int tick = 1; tick <= patience && endTick == never; ++tick) {
+        if (countdown.tick())
+            endTick = tick;
+        if (tick == 1) {
+            EXPECT_EQ(countdown.countText(), extreme.secondText);
+        }
+    }
+    EXPECT_EQ(endTick, extreme.endTick);
+    if (endTick != never) {
+        RecordingExitPlatform platform;
+        EXPECT_EQ(countdown.end(platform).outcome, extreme.outcome);
+    }
+}
+
+using Outcome = CountDownLogic::Outcome;
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, HandEditedCountdown,
+    testing::Values(
+        // 1E+308 less 1 is 1E+308 again: the count stands until it is cancelled.
+        CountdownExtreme{"Huge", "CountDownSec=1e308", "1E+308", "1E+308", never, 1,
+                         "Windowsを終了", Outcome::ExitAccepted},
+        CountdownExtreme{"BeyondDouble", "CountDownSec=1e400", "1.79769313486232E+308",
+                         "1.79769313486232E+308", never, 1, "Windowsを終了", Outcome::ExitAccepted},
+        // At or below 0 from the start: the first tick, a second later, exits.
+        CountdownExtreme{"HugeNegative", "CountDownSec=-1e308", "-1E+308", "-1E+308", 1, 1,
+                         "Windowsを終了", Outcome::ExitAccepted},
+        CountdownExtreme{"Zero", "CountDownSec=0", "0", "-1", 1, 1, "Windowsを終了",
+                         Outcome::ExitAccepted},
+        // Modes without an action text count down as usual and end in the
+        // invalid-mode notice; no request reaches the system.
+        CountdownExtreme{"ModeSeven", "HowToExit=7", "10", "9", 10, std::nullopt, "",
+                         Outcome::InvalidModeNotice},
+        CountdownExtreme{"ModeMinusThree", "HowToExit=-3", "10", "9", 10, std::nullopt, "",
+                         Outcome::InvalidModeNotice},
+        CountdownExtreme{"ModeHuge", "HowToExit=1e20", "10", "9", 10, std::nullopt, "",
+                         Outcome::InvalidModeNotice},
+        CountdownExtreme{"ModeBeyondDouble", "HowToExit=1e400", "10", "9", 10, std::nullopt, "",
+                         Outcome::InvalidModeNotice},
+        CountdownExtreme{"ModeHexadecimalPretend", "HowToExit=&H3", "10", "9", 10, 3,
+                         "終了するふり", Outcome::PretendNotice}),
+    [](const testing::TestParamInfo<CountdownExtreme> &info) {
+        return std::string(info.param.name);
+    });
+
+} // namespace

@@ -1,0 +1,292 @@
+// The windows started from a hand-edited zelk.ini with extreme values: the
+// main window comes up, keeps handling input while its monitor ticks, and
+// saves finite values when it closes; the countdown shows finite texts and
+// ends as documented. Exit requests reach a recording platform only, and
+// ending the program is only counted.
+#include "NoticeWatcher.h"
+#include "RecordingExitPlatform.h"
+#include "addin/MessageAddin.h"
+#include "core/ExitReservationMonitor.h"
+#include "core/Options.h"
+#include "core/UsageSource.h"
+#include "settings/SettingsFile.h"
+#include "settings/WindowPlacement.h"
+#include "ui/frmMainForm.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+// An idle machine. Answering at once, the monitor ticks as fast as its timer
+// lets it; with waitMs 500 each tick holds the thread as long as the real
+// sampler's measuring window does.
+class IdleUsage : public UsageSource {
+public:
+    int getCPUusage() override {
+        ++calls;
+        QThread::msleep(waitMs);
+        return 0;
+    }
+    int calls = 0;
+    unsigned long waitMs = 0;
+};
+
+// Input must be handled within this; it normally takes well under a
+// millisecond.
+constexpr int inputBoundMs = 1000;
+
+} // namespace
+
+class tst_HandEditedWindows : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void mainWindowStaysResponsive_data();
+    void mainWindowStaysResponsive();
+    void hugeCountdownStandsUntilCancelled();
+    void hugeNegativeCountdownExitsOnTheFirstTick();
+    void startsWhateverLiesBesideIt_data();
+    void startsWhateverLiesBesideIt();
+
+private:
+    frmMainForm &startWith(const QByteArray &iniContent);
+    frmMainForm &start();
+    // Presses Tab through the event queue, as input arrives, and waits until
+    // the focus has moved on to `next`.
+    void tabLikeTheUser(QWidget *next);
+    qint64 m_slowestInputMs = 0;
+    QString countdownText() const;
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    Options m_options;
+    IdleUsage m_usage;
+    SettingsFile m_settings;
+    MessageAddin m_addin;
+    RecordingExitPlatform m_exitPlatform;
+    int m_programEnds = 0;
+    std::unique_ptr<frmMainForm> m_window;
+};
+
+void tst_HandEditedWindows::init() {
+    m_folder = std::make_unique<QTemporaryDir>();
+    m_options = Options();
+    m_usage = IdleUsage();
+    m_settings = SettingsFile();
+    m_addin = MessageAddin();
+    m_exitPlatform = RecordingExitPlatform();
+    m_programEnds = 0;
+    m_slowestInputMs = 0;
+}
+
+void tst_HandEditedWindows::cleanup() {
+    m_window.reset();
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+}
+
+frmMainForm &tst_HandEditedWindows::startWith(const QByteArray &iniContent) {
+    QFile file(m_folder->filePath("zelk.ini"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(iniContent) != iniContent.size())
+        qFatal("cannot write zelk.ini");
+    file.close();
+    return start();
+}
+
+frmMainForm &tst_HandEditedWindows::start() {
+    m_window = std::make_unique<frmMainForm>(
+        MainFormServices{m_options, m_usage, m_settings, m_addin, m_exitPlatform,
+                         [this] { ++m_programEnds; }, m_folder->path() + u'/'});
+    return *m_window;
+}
+
+void tst_HandEditedWindows::tabLikeTheUser(QWidget *next) {
+    QElapsedTimer clock;
+    clock.start();
+    QCoreApplication::postEvent(QApplication::focusWidget(),
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+    QCoreApplication::postEvent(QApplication::focusWidget(),
+                                new QKeyEvent(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier));
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), next, inputBoundMs);
+    // QTRY only looks at the clock between its waits, and a wait held up by a
+    // long tick still ends with the focus moved.
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY2(elapsed <= inputBoundMs, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    m_slowestInputMs = std::max(m_slowestInputMs, elapsed);
+}
+
+QString tst_HandEditedWindows::countdownText() const {
+    QWidget *dialog = QApplication::activeModalWidget();
+    const QLabel *label = dialog ? dialog->findChild<QLabel *>("lblCountTime") : nullptr;
+    return label ? label->text() : QStringLiteral("(no countdown)");
+}
+
+void tst_HandEditedWindows::mainWindowStaysResponsive_data() {
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<int>("timerMs");
+    QTest::addColumn<int>("samplerWaitMs");
+
+    QTest::newRow("IntervalSec 0") << QByteArray("[Option]\nIntervalSec=0\n") << 1 << 0;
+    // The real sampler holds each tick for half a second: input gets through
+    // between the ticks that the 1 ms timer makes follow each other.
+    QTest::newRow("IntervalSec 0, sampler waiting")
+        << QByteArray("[Option]\nIntervalSec=0\n") << 1 << 500;
+    QTest::newRow("IntervalSec 0.25") << QByteArray("[Option]\nIntervalSec=0.25\n") << 1 << 0;
+    QTest::newRow("IntervalSec -5") << QByteArray("[Option]\nIntervalSec=-5\n") << 1 << 0;
+    QTest::newRow("IntervalSec 1e9") << QByteArray("[Option]\nIntervalSec=1e9\n") << INT_MAX << 0;
+    QTest::newRow("IntervalSec 1e400")
+        << QByteArray("[Option]\nIntervalSec=1e400\n") << INT_MAX << 0;
+    QTest::newRow("IntervalSec &H10") << QByteArray("[Option]\nIntervalSec=&H10\n") << 15500 << 0;
+    QTest::newRow("CountDownSec 1e308")
+        << QByteArray("[Option]\nCountDownSec=1e308\n") << 2500 << 0;
+    QTest::newRow("CountDownSec -1e308")
+        << QByteArray("[Option]\nCountDownSec=-1e308\n") << 2500 << 0;
+    QTest::newRow("StartExitRate -1") << QByteArray("[Option]\nStartExitRate=-1\n") << 2500 << 0;
+    QTest::newRow("HowToExit 7") << QByteArray("[Option]\nHowToExit=7\n") << 2500 << 0;
+    QTest::newRow("HowToExit -3") << QByteArray("[Option]\nHowToExit=-3\n") << 2500 << 0;
+    QTest::newRow("HowToExit 1e20") << QByteArray("[Option]\nHowToExit=1e20\n") << 2500 << 0;
+    QTest::newRow("positions 1e30")
+        << QByteArray("[MainWindow]\nPosLeft=1e30\nPosTop=-1e30\n") << 2500 << 0;
+    QTest::newRow("positions abc and empty")
+        << QByteArray("[MainWindow]\nPosLeft=abc\nPosTop=\n") << 2500 << 0;
+    QTest::newRow("all at once") << QByteArray("[MainWindow]\nPosLeft=1e30\nPosTop=abc\n"
+                                               "[Option]\nIntervalSec=0\n"
+                                               "StartExitRate=-1e308\nCountDownSec=1e308\n"
+                                               "HowToExit=1e20\nForceExit=1e400\n")
+                                 << 1 << 0;
+}
+
+// The monitor ticks on, disarmed, while the user moves the focus between the
+// two buttons.
+void tst_HandEditedWindows::mainWindowStaysResponsive() {
+    QFETCH(QByteArray, lines);
+    QFETCH(int, timerMs);
+    QFETCH(int, samplerWaitMs);
+    m_usage.waitMs = static_cast<unsigned long>(samplerWaitMs);
+    frmMainForm &window = startWith(lines);
+    QCOMPARE(window.findChild<QTimer *>("Timer1")->interval(), timerMs);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    auto *reserve = window.findChild<QPushButton *>("cmdStartExitRsv");
+    auto *setup = window.findChild<QPushButton *>("CmdSetup");
+    QCOMPARE(QApplication::focusWidget(), reserve);
+    for (int round = 0; round < 3 && !QTest::currentTestFailed(); ++round) {
+        tabLikeTheUser(setup);
+        tabLikeTheUser(reserve);
+        QTest::qWait(100);
+    }
+    QVERIFY(!QTest::currentTestFailed());
+    qInfo("slowest Tab handled after %lld ms", static_cast<long long>(m_slowestInputMs));
+    if (timerMs == 1)
+        QVERIFY2(m_usage.calls > 1, "the monitor ticks on");
+    QCOMPARE(m_exitPlatform.exitFlags.size(), std::size_t(0));
+
+    window.close();
+    Options saved;
+    WindowPlacement placement;
+    m_settings.setFile2Options(saved, placement);
+    for (const double value : {saved.IntervalSec, saved.StartExitSec, saved.StartExitRate,
+                               saved.CountDownSec, saved.HowToExit})
+        QVERIFY(std::isfinite(value));
+    QVERIFY(std::isfinite(placement.left) && std::isfinite(placement.top));
+    QCOMPARE(saved.IntervalSec, m_options.IntervalSec);
+    QCOMPARE(saved.CountDownSec, m_options.CountDownSec);
+}
+
+// 1E+308 less 1 is 1E+308 again: the count stands and only Cancel ends it.
+void tst_HandEditedWindows::hugeCountdownStandsUntilCancelled() {
+    frmMainForm &window = startWith("[Option]\nCountDownSec=1e308\n");
+    NoticeWatcher notices;
+    QStringList shown;
+    QTimer::singleShot(100, [&] { shown << countdownText(); });
+    QTimer::singleShot(2500, [&] {
+        shown << countdownText();
+        if (QWidget *dialog = QApplication::activeModalWidget())
+            dialog->findChild<QPushButton *>("btnCancel")->click();
+    });
+    window.startCountDown();
+    QCOMPARE(shown, QStringList({"1E+308", "1E+308"}));
+    QCOMPARE(notices.notices.size(), 1);
+    QCOMPARE(notices.notices[0].text, QStringLiteral("中止しました"));
+    QCOMPARE(m_exitPlatform.exitFlags.size(), std::size_t(0));
+    QCOMPARE(m_programEnds, 0);
+}
+
+// At or below 0 from the start: the first tick, a second later, asks for the
+// (forced, the default) shutdown and ends the program.
+void tst_HandEditedWindows::hugeNegativeCountdownExitsOnTheFirstTick() {
+    frmMainForm &window = startWith("[Option]\nCountDownSec=-1e308\n");
+    QString shown;
+    QTimer::singleShot(100, [&] { shown = countdownText(); });
+    QElapsedTimer clock;
+    clock.start();
+    window.startCountDown();
+    QVERIFY(clock.elapsed() >= 900);
+    QCOMPARE(shown, QStringLiteral("-1E+308"));
+    QCOMPARE(m_exitPlatform.exitFlags, std::vector<std::uint32_t>({5}));
+    QCOMPARE(m_programEnds, 1);
+}
+
+// Not files, or not the files they should be, under the three names Zelk
+// looks for: start-up goes through (a FIFO must not wait for a writer) with
+// the defaults, the built-in texts and the built-in icon, and closing leaves
+// them as they were.
+void tst_HandEditedWindows::startsWhateverLiesBesideIt_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    for (const char *name : {"zelk.ini", "zelkmsg.ini", "zelk.ico"}) {
+        for (const char *kind : {"fifo", "folder", "link to /dev/zero", "random bytes"})
+            QTest::addRow("%s, %s", name, kind) << QString(name) << QString(kind);
+    }
+}
+
+void tst_HandEditedWindows::startsWhateverLiesBesideIt() {
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    const QString path = m_folder->filePath(name);
+    if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == "folder") {
+        QVERIFY(QDir(m_folder->path()).mkdir(name));
+    } else if (kind == "link to /dev/zero") {
+        QVERIFY(QFile::link("/dev/zero", path));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(64 * 1024, '\0').replace('\0', '\x85'));
+    }
+    const QFileInfo before(path);
+
+    frmMainForm &window = start();
+    QCOMPARE(m_options.IntervalSec, 3.0);
+    QVERIFY(!window.windowIcon().isNull());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.close();
+
+    const QFileInfo after(path);
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    QCOMPARE(after.isDir(), before.isDir());
+    QCOMPARE(after.isFile(), before.isFile());
+}
+
+QTEST_MAIN(tst_HandEditedWindows)
+#include "tst_HandEditedWindows.moc"
