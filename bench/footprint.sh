@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # What Zelk costs to leave running, next to a bare Qt Widgets window of the same
 # size measured in the same run: start-up time to a visible window, resident
-# memory after 10 seconds, and CPU time per minute while it monitors.
+# memory after 10 seconds, and CPU time per minute while it monitors. The same
+# bare window with one label of Japanese text ("text") shows what drawing any
+# text costs on its own.
 #   bench/footprint.sh [build folder]   (default: build-tests)
 # Environment: RUNS (start-ups per program, default 11), CPU_WINDOW_SECONDS
 # (default 60).
@@ -59,14 +61,21 @@ sleep 0.2
 
 now_ms() { date +%s%3N; }
 
+declare -A commands=(
+    [bare]="$work/bare/bare_window"
+    [text]="$work/bare/bare_window CPU使用率"
+    [zelk]="$work/zelk/zelk"
+)
+
 # Starts a program and waits until its window is mapped: sets $running to its
 # process id and $startup_ms to the time that took.
 start_and_wait() {
     local program=$1 begin line
     # Each start-up with the default settings: nothing from an earlier run.
-    rm -f "$(dirname "$program")/zelk.ini"
+    rm -f "$work/zelk/zelk.ini"
     begin=$(now_ms)
-    "$program" >/dev/null 2>&1 &
+    # shellcheck disable=SC2086 # the command and its argument
+    ${commands[$program]} >/dev/null 2>&1 &
     running=$!
     while true; do
         if ! read -r -t 10 line <&4; then
@@ -90,21 +99,21 @@ cpu_ns() { # time the process has run on a processor, in nanoseconds
     awk '{print $1}' "/proc/$1/schedstat"
 }
 
-# Start-ups of the two programs take turns, so that other load on the machine
-# falls on both alike.
+# Start-ups of the programs take turns, so that other load on the machine
+# falls on all alike.
 declare -A startup_times
 for _ in $(seq "$runs"); do
-    for program in bare zelk; do
-        start_and_wait "$work/$program/$([ $program = bare ] && echo bare_window || echo zelk)"
+    for program in bare text zelk; do
+        start_and_wait "$program"
         startup_times[$program]+="$startup_ms "
         sleep 0.3
         stop_running
     done
 done
 
-measure() { # program prefix
-    local program=$1 prefix=$2 rss before after startup cpu
-    startup=$(tr ' ' '\n' <<<"${startup_times[$prefix]}" | grep . | median)
+measure() { # program
+    local program=$1 rss before after startup cpu
+    startup=$(tr ' ' '\n' <<<"${startup_times[$program]}" | grep . | median)
     start_and_wait "$program"
     sleep 10
     rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$running/status")
@@ -114,13 +123,17 @@ measure() { # program prefix
     stop_running
     cpu=$(awk -v a="$after" -v b="$before" -v s="$cpu_window" \
         'BEGIN {printf "%.1f", (a - b) / 1e6 * 60 / s}')
-    echo "${prefix}_startup $startup ms"
-    echo "${prefix}_rss $rss KiB"
-    echo "${prefix}_cpu_per_minute $cpu ms"
-    eval "${prefix}_startup=$startup ${prefix}_rss=$rss"
+    echo "${program}_startup $startup ms"
+    echo "${program}_rss $rss KiB"
+    echo "${program}_cpu_per_minute $cpu ms"
+    eval "${program}_startup=$startup ${program}_rss=$rss"
 }
 
-measure "$work/bare/bare_window" bare
-measure "$work/zelk/zelk" zelk
-awk -v z="$zelk_startup" -v b="$bare_startup" 'BEGIN {printf "startup_ratio %.2f x\n", z / b}'
-awk -v z="$zelk_rss" -v b="$bare_rss" 'BEGIN {printf "rss_ratio %.2f x\n", z / b}'
+measure bare
+measure text
+measure zelk
+ratio() { awk -v a="$2" -v b="$3" -v name="$1" 'BEGIN {printf "%s %.2f x\n", name, a / b}'; }
+ratio startup_ratio "$zelk_startup" "$bare_startup"
+ratio rss_ratio "$zelk_rss" "$bare_rss"
+ratio text_startup_ratio "$text_startup" "$bare_startup"
+ratio text_rss_ratio "$text_rss" "$bare_rss"
