@@ -23,13 +23,13 @@ IDLE_CAPTION = '予約開始待'
 ARMED_CAPTION = '終了予約中'
 
 
-def settings(how_to_exit, force_exit, count_down_sec):
+def settings(how_to_exit, force_exit, count_down_sec, start_exit_sec=1):
     # Not in the form Zelk writes ("IntervalSec=2" where Zelk writes
     # "IntervalSec= 2"), so that any save would show in the file.
     return ('; written by the end-to-end test\n'
             '[Option]\n'
             'IntervalSec=2\n'
-            'StartExitSec=1\n'
+            f'StartExitSec={start_exit_sec}\n'
             'StartExitRate=100\n'
             f'CountDownSec={count_down_sec}\n'
             f'HowToExit={how_to_exit}\n'
@@ -98,9 +98,11 @@ def ends_with_request(how_to_exit, force_exit, expected_calls):
 def cancel():
     '''Cancel: the notice, then the program goes on disarmed and still
     saves when it is closed.'''
-    with Session(ini=settings(1, 1, count_down_sec=30)) as session:
+    # Two low samples are needed, so the armed caption stays for a while.
+    with Session(ini=settings(1, 1, count_down_sec=30, start_exit_sec=3)) as session:
         session.start()
         arm(session)
+        check(reserve_caption(session) == ARMED_CAPTION, 'the button does not show the arming')
         countdown = wait_for_countdown(session, 'Windowsを終了')
         session.click_control(countdown, *CANCEL_BUTTON)
         texts = notice(session, 'Zelk', with_icon=True)
@@ -108,15 +110,16 @@ def cancel():
         dismiss_notice(session, 'Zelk')
         wait_for(lambda: not countdown_open(session), 5, 'the countdown to close')
         check(reserve_caption(session) == IDLE_CAPTION, 'the reservation is still armed')
-        # Three ticks of the monitor: a reservation still armed would have
-        # opened the countdown again.
+        # Three ticks of the monitor, enough for a reservation still armed to
+        # open the countdown again.
         check(stays_false(lambda: countdown_open(session), 5), 'the countdown came back')
         check(session.running(), 'zelk ended after the cancel')
         check(session.logind.exit_calls() == [], 'an exit request after the cancel')
         session.close_through_window_manager(session.main_window)
         check(session.wait_for_end(10) == 0, 'zelk did not end cleanly')
         saved = session.read_ini().decode()
-        for line in ('IntervalSec= 2', 'CountDownSec= 30', 'HowToExit= 1', 'ForceExit=1'):
+        for line in ('IntervalSec= 2', 'StartExitSec= 3', 'CountDownSec= 30', 'HowToExit= 1',
+                     'ForceExit=1'):
             check(line in saved.splitlines(), f'{line!r} not saved: {saved!r}')
 
 
@@ -178,7 +181,9 @@ def hold_lock(logind):
 
 
 def deny_reboot(logind):
-    logind.fail('RebootWithFlags', 't', 'org.freedesktop.DBus.Error.InteractiveAuthorizationRequired',
+    # What polkit answers when nobody is at the machine to type a password.
+    logind.fail('RebootWithFlags', 't',
+                'org.freedesktop.DBus.Error.InteractiveAuthorizationRequired',
                 'Interactive authentication required.')
 
 

@@ -169,9 +169,6 @@ class Node:
     def texts(self, role):
         return [node.name for node in self.descendants() if node.role == role]
 
-    def __repr__(self):
-        return f'{self.role}:{self.name!r}'
-
 
 class Session:
     '''A display, a window manager, an accessibility bus and one run of zelk.'''
@@ -186,6 +183,7 @@ class Session:
         self._ini = ini
         self._addin = addin
         self.zelk = None
+        self._output = None
         self.env = None
         self.logind = None
         self._a11y_bus = None
@@ -213,6 +211,8 @@ class Session:
             self._a11y_bus.close()
         for process in reversed(self._processes):
             self._stop(process)
+        if self._output is not None:
+            self._output.close()
         shutil.rmtree(self.root, ignore_errors=True)
         return False
 
@@ -414,13 +414,6 @@ class Session:
             if self._name(application) == 'Zelk':
                 return [(window, self._name(window)) for window in self._children(application)]
         return []
-
-    def accessible_titles(self):
-        '''The titles of Zelk's open windows, read now.'''
-        try:
-            return [title for _, title in self._top_level()]
-        except dbus.exceptions.DBusException:
-            return []
 
     def accessible_window(self, title, role=None, timeout=10):
         '''The accessibility tree of Zelk's window with this title and, if
