@@ -23,7 +23,14 @@ grep -qx "Icon=zelk" "$desktop" || fail "desktop entry has no icon"
 
 QT_QPA_PLATFORM=offscreen "$prefix/bin/zelk" &
 zelk=$!
-sleep 2
+# SIGTERM saves the settings only once Zelk catches it: wait for that.
+catches_sigterm() {
+    local mask
+    mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$zelk/status" 2>/dev/null) || return 1
+    [ -n "$mask" ] && (( (16#$mask >> 14) & 1 ))
+}
+for _ in $(seq 100); do catches_sigterm && break; sleep 0.1; done
+catches_sigterm || fail "zelk never got ready for SIGTERM"
 kill -TERM "$zelk"
 wait "$zelk" || fail "zelk ended with status $?"
 grep -q '^IntervalSec= 3' "$prefix/lib/zelk/zelk.ini" || fail "settings not saved beside the program"
