@@ -8,6 +8,7 @@
 //   "?", messages are cut to 255 bytes.
 // - A larger file counts as present but unreadable: the add-in is loaded and
 //   every message reads "未定義", the add-in title empty.
+#include "GeneratedContent.h"
 #include "ProfileCharset.h"
 #include "SanitizerBuild.h"
 #include "TestFiles.h"
@@ -17,13 +18,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <functional>
 #include <ostream>
 
 namespace {
+
+using GeneratedContent::noise;
+using GeneratedContent::repeatedTo;
 
 const QString undefinedMessage = QStringLiteral("未定義");
 
@@ -36,22 +39,6 @@ public:
     }
     std::map<int, QString> captions;
 };
-
-QByteArray repeatedTo(const QByteArray &unit, qsizetype size) {
-    QByteArray bytes;
-    bytes.reserve(size);
-    while (bytes.size() + unit.size() <= size)
-        bytes += unit;
-    return bytes;
-}
-
-QByteArray noise(qsizetype size, quint32 seed) {
-    QByteArray bytes(size, '\0');
-    QRandomGenerator random(seed);
-    for (char &byte : bytes)
-        byte = static_cast<char>(random.bounded(256));
-    return bytes;
-}
 
 struct HugeMessageCase {
     const char *name;

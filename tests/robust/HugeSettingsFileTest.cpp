@@ -10,6 +10,7 @@
 //   never replaced: a save reports on standard error and leaves it as it is.
 // - A save that would take the file beyond 4 MiB is not made either, since
 //   the next start could not read it back; it is reported the same way.
+#include "GeneratedContent.h"
 #include "ProfileCharset.h"
 #include "SanitizerBuild.h"
 #include "TestFiles.h"
@@ -21,7 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -29,6 +29,9 @@
 #include <ostream>
 
 namespace {
+
+using GeneratedContent::noise;
+using GeneratedContent::repeatedTo;
 
 // Leaves room for a save to add the keys a file lacks.
 constexpr qsizetype nearlyFull = (maxProfileFileBytes - 64 * 1024) / SanitizerBuild::sizeDivisor;
@@ -40,22 +43,6 @@ WindowPlacement screenAndWindow() {
     placement.windowWidth = 3000;
     placement.windowHeight = 1200;
     return placement;
-}
-
-QByteArray repeatedTo(const QByteArray &unit, qsizetype size) {
-    QByteArray bytes;
-    bytes.reserve(size);
-    while (bytes.size() + unit.size() <= size)
-        bytes += unit;
-    return bytes;
-}
-
-QByteArray noise(qsizetype size, quint32 seed) {
-    QByteArray bytes(size, '\0');
-    QRandomGenerator random(seed);
-    for (char &byte : bytes)
-        byte = static_cast<char>(random.bounded(256));
-    return bytes;
 }
 
 struct HugeCase {
