@@ -1,25 +1,15 @@
 // GetIniSectionNames and DeleteIniSection.
-#include "ProfileCharset.h"
+#include "ProfileFileTest.h"
 #include "TestFiles.h"
 #include "settings/ProfileAccess.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QTemporaryDir>
 
 namespace {
 
-class SectionsTest : public testing::Test {
-protected:
-    QString file(const QByteArray &content) {
-        return TestFiles::write(m_dir.filePath("profile.ini"), content);
-    }
-    QByteArray content() const { return TestFiles::readAll(m_dir.filePath("profile.ini")); }
-
-    QTemporaryDir m_dir;
-    ProfileCharset m_charset{"UTF-8"};
-};
+class SectionsTest : public ProfileFileTest {};
 
 TEST_F(SectionsTest, NamesComeInFileOrder) {
     EXPECT_EQ(GetIniSectionNames(file("[MainWindow]\r\nPosLeft= 2835\r\n[Option]\r\nA=1\r\n")), 2);
@@ -29,7 +19,7 @@ TEST_F(SectionsTest, NamesComeInFileOrder) {
 
 TEST_F(SectionsTest, AMissingOrEmptyFileHasNoSections) {
     file("[A]\r\n");
-    ASSERT_EQ(GetIniSectionNames(m_dir.filePath("profile.ini")), 1);
+    ASSERT_EQ(GetIniSectionNames(path()), 1);
     EXPECT_EQ(GetIniSectionNames(m_dir.filePath("missing.ini")), 0);
     EXPECT_EQ(iniSectionCount, 0);
     EXPECT_EQ(GetIniSectionNames(file("")), 0);

@@ -1,5 +1,5 @@
 // WriteIniString: one value changes, every other byte of the file stays.
-#include "ProfileCharset.h"
+#include "ProfileFileTest.h"
 #include "TestFiles.h"
 #include "settings/ProfileAccess.h"
 
@@ -9,16 +9,7 @@
 
 namespace {
 
-class WriteIniStringTest : public testing::Test {
-protected:
-    QString file(const QByteArray &content) {
-        return TestFiles::write(m_dir.filePath("profile.ini"), content);
-    }
-    QByteArray content() const { return TestFiles::readAll(m_dir.filePath("profile.ini")); }
-
-    QTemporaryDir m_dir;
-    ProfileCharset m_charset{"UTF-8"};
-};
+class WriteIniStringTest : public ProfileFileTest {};
 
 TEST_F(WriteIniStringTest, ChangesOnlyTheValue) {
     const QByteArray original = TestFiles::fixture("keep.ini");
@@ -34,7 +25,7 @@ TEST_F(WriteIniStringTest, ANewKeyFollowsTheLastKeyOfItsSection) {
     QByteArray expected = original;
     expected.replace("StartExitSec= 10\r\n", "StartExitSec= 10\r\nCountDownSec= 10\r\n");
     EXPECT_EQ(content(), expected);
-    EXPECT_EQ(ReadIniString("Option", "CountDownSec", m_dir.filePath("profile.ini")), "10");
+    EXPECT_EQ(ReadIniString("Option", "CountDownSec", path()), "10");
 }
 
 TEST_F(WriteIniStringTest, ANewKeyInASectionWithoutKeysFollowsItsHeader) {
@@ -100,8 +91,8 @@ TEST_F(WriteIniStringTest, BytesThatAreNoTextStayAsTheyWere) {
 TEST_F(WriteIniStringTest, SeveralWritesGiveWhatSeparateWritesGive) {
     const QByteArray original = TestFiles::fixture("keep.ini");
     WriteIniString("Option", "IntervalSec", " 4", file(original));
-    WriteIniString("New", "A", "1", m_dir.filePath("profile.ini"));
-    WriteIniString("Option", "HowToExit", " 2", m_dir.filePath("profile.ini"));
+    WriteIniString("New", "A", "1", path());
+    WriteIniString("Option", "HowToExit", " 2", path());
     const QByteArray separately = content();
 
     WriteIniStrings(
