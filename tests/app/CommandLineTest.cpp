@@ -27,9 +27,11 @@ TEST_P(CommandLineCases, AnswersOrRuns) {
     const QString expectedOutput =
         c.standardOutput == QLatin1String("usage") ? CommandLine::usage() : c.standardOutput;
     EXPECT_EQ(outcome.standardOutput, expectedOutput);
-    EXPECT_TRUE(outcome.standardError.startsWith(c.errorStart))
-        << qPrintable(outcome.standardError);
-    if (!c.errorStart.isEmpty()) {
+    if (c.errorStart.isEmpty()) {
+        EXPECT_TRUE(outcome.standardError.isEmpty()) << qPrintable(outcome.standardError);
+    } else {
+        EXPECT_TRUE(outcome.standardError.startsWith(c.errorStart))
+            << qPrintable(outcome.standardError);
         // A wrong command line is followed by the usage, on standard error.
         EXPECT_TRUE(outcome.standardError.endsWith(CommandLine::usage()));
     }

@@ -58,7 +58,7 @@ protected:
         return QDBusConnection::connectToBus(address, name);
     }
     void TearDown() override {
-        for (const QString &name : {"first", "second", "squatter"}) {
+        for (const char *name : {"first", "second", "squatter"}) {
             QDBusConnection::disconnectFromBus(QLatin1String(name));
         }
     }
