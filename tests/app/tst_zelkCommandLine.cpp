@@ -6,6 +6,11 @@
 class tst_zelkCommandLine : public QObject {
     Q_OBJECT
 
+    // An empty start stands for no output at all.
+    static bool startsWithOrIsEmpty(const QString &text, const QString &start) {
+        return start.isEmpty() ? text.isEmpty() : text.startsWith(start);
+    }
+
 private slots:
     void answersWithoutADisplay_data() {
         QTest::addColumn<QStringList>("arguments");
@@ -46,10 +51,8 @@ private slots:
         if (arguments == QStringList{"--version"}) {
             QCOMPARE(output, outputStart);
         }
-        QVERIFY2(output.startsWith(outputStart), qPrintable(output));
-        QVERIFY2(outputStart.isEmpty() == output.isEmpty(), qPrintable(output));
-        QVERIFY2(error.startsWith(errorStart), qPrintable(error));
-        QVERIFY2(errorStart.isEmpty() == error.isEmpty(), qPrintable(error));
+        QVERIFY2(startsWithOrIsEmpty(output, outputStart), qPrintable(output));
+        QVERIFY2(startsWithOrIsEmpty(error, errorStart), qPrintable(error));
     }
 };
 
