@@ -82,9 +82,14 @@ desktop=$root/usr/share/applications/$id.desktop
 desktop-file-validate "$desktop" || fail "the desktop entry does not validate"
 grep -qx 'Exec="/usr/lib/zelk/zelk"' "$desktop" || fail "the desktop entry names another program"
 grep -qx 'Icon=zelk' "$desktop" || fail "the desktop entry has no icon"
+for size in 16 32 48 64 128 256; do
+    icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/zelk.png
+    file "$icon" | grep -q "PNG image data, $size x $size," || fail "$icon is not $size x $size"
+done
+xmllint --noout "$root/usr/share/icons/hicolor/scalable/apps/zelk.svg" || fail "the SVG icon is no XML"
 zcat "$root/usr/share/man/man1/zelk.1.gz" | grep -q '^\.SH EXIT STATUS' ||
     fail "the manual page has no exit status"
-pass "metadata, desktop entry and manual page"
+pass "metadata, desktop entry, icons and manual page"
 
 [ "$("$root/usr/bin/zelk" --version)" = "zelk $version" ] || fail "--version does not say zelk $version"
 pass "--version"
