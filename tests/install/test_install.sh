@@ -113,12 +113,12 @@ Xvfb -displayfd "$display_fd" -screen 0 1024x768x24 -nolisten tcp -ac >/dev/null
 xvfb=$!
 read -r -t 20 -u "$display_fd" display || fail "Xvfb did not start"
 
-# Neither bus is ever the machine's own: the test environment points both
-# nowhere, and so does this script when run by hand.
+# The run needs no bus, and must never reach the machine's own, even when
+# this script is started by hand from a desktop.
 nowhere=unix:path=/nonexistent/zelk-install-test
 env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY=":$display" LANG=C.UTF-8 \
-    XDG_RUNTIME_DIR="$home" DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-$nowhere}" \
-    DBUS_SYSTEM_BUS_ADDRESS="${DBUS_SYSTEM_BUS_ADDRESS:-$nowhere}" \
+    XDG_RUNTIME_DIR="$home" DBUS_SESSION_BUS_ADDRESS="$nowhere" \
+    DBUS_SYSTEM_BUS_ADDRESS="$nowhere" \
     "${as_user[@]}" "$root/usr/bin/zelk" >"$work/zelk.log" 2>&1 &
 zelk=$!
 # SIGTERM saves the settings only once Zelk catches it: wait for that.
