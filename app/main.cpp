@@ -1,13 +1,18 @@
+#include "AppId.h"
 #include "addin/MessageAddin.h"
+#include "app/CommandLine.h"
 #include "core/CpuUsageSampler.h"
 #include "core/Options.h"
+#include "platform/ErrorReport.h"
 #include "platform/LogindExitPlatform.h"
 #include "platform/ProcStatPerfStats.h"
+#include "platform/SessionInstance.h"
 #include "platform/TerminationSignals.h"
 #include "settings/SettingsFile.h"
 #include "ui/frmMainForm.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QFont>
 #include <QSessionManager>
 
@@ -48,14 +53,60 @@ void useJapaneseGothicFont() {
     QApplication::setFont(font);
 }
 
+QStringList argumentsOf(int argc, char *argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    return arguments;
+}
+
+// --help, --version and a wrong command line are answered before Qt reaches
+// the window system, so they work without a display.
+int answerCommandLine(const CommandLine::Outcome &outcome) {
+    std::fputs(outcome.standardOutput.toLocal8Bit().constData(), stdout);
+    std::fputs(outcome.standardError.toLocal8Bit().constData(), stderr);
+    return outcome.exitStatus;
+}
+
+// A second start of Zelk lands here: the window comes back from the taskbar
+// and to the front, with an open dialog (a countdown, the setup) above it.
+void bringToFront(QWidget &mainWindow) {
+    mainWindow.setWindowState(mainWindow.windowState() & ~Qt::WindowMinimized);
+    mainWindow.show();
+    mainWindow.raise();
+    mainWindow.activateWindow();
+    if (QWidget *dialog = QApplication::activeModalWidget()) {
+        dialog->raise();
+        dialog->activateWindow();
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
+    const CommandLine::Outcome command = CommandLine::parse(argumentsOf(argc, argv));
+    if (!command.run) {
+        return answerCommandLine(command);
+    }
     preferXWayland();
     QApplication app(argc, argv);
-    useJapaneseGothicFont();
     QApplication::setApplicationName(QStringLiteral("Zelk"));
-    QApplication::setDesktopFileName(QStringLiteral("zelk"));
+    QApplication::setDesktopFileName(QLatin1String(AppId::text));
+
+    SessionInstance instance(QLatin1String(AppId::text), QDBusConnection::sessionBus());
+    switch (instance.claim()) {
+    case SessionInstance::Claim::HandedOver:
+        return 0;
+    case SessionInstance::Claim::OtherDidNotAnswer:
+        platform::reportError(QStringLiteral(
+            "Zelk: Zelk already runs in this session but does not answer; not starting another"));
+        return 1;
+    case SessionInstance::Claim::First:
+    case SessionInstance::Claim::Unknown:
+        break;
+    }
+    useJapaneseGothicFont();
 
     Options options;
     ProcStatPerfStats perfStats;
@@ -75,6 +126,9 @@ int main(int argc, char *argv[]) {
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainForm,
                      [&mainForm](QSessionManager &) { mainForm.closeOnRequest(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &mainForm, &frmMainForm::closeOnRequest);
+
+    QObject::connect(&instance, &SessionInstance::activationRequested, &mainForm,
+                     [&mainForm] { bringToFront(mainForm); });
 
     mainForm.show();
     app.exec();

@@ -1,21 +1,26 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a build, a run or the tests need, asking
 # apt-get only for those that are missing.
-#   scripts/install-deps.sh build|run|test
+#   scripts/install-deps.sh build|run|package|test
 set -euo pipefail
 
 build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
                 libgtest-dev)
 run_packages=(xvfb xauth fonts-ipafont-gothic)
+# Making the Debian package and checking it.
+package_packages=(dpkg-dev file lintian appstream libxml2-utils)
 test_packages=(dbus-daemon python3-dbusmock python3-dbus python3-gi xdotool openbox x11-utils at-spi2-core
                desktop-file-utils clang libclang-rt-14-dev)
+# The install test makes the package and checks it.
+test_packages+=("${package_packages[@]}")
 
 case "${1:-}" in
 build) wanted=("${build_packages[@]}") ;;
 run) wanted=("${build_packages[@]}" "${run_packages[@]}") ;;
+package) wanted=("${build_packages[@]}" "${package_packages[@]}") ;;
 test) wanted=("${build_packages[@]}" "${run_packages[@]}" "${test_packages[@]}") ;;
 *)
-    echo "usage: $0 build|run|test" >&2
+    echo "usage: $0 build|run|package|test" >&2
     exit 2
     ;;
 esac

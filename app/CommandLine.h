@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the command line asks of Zelk. Zelk has no options of its own beyond
+// help and version; the options Qt takes for any program (-platform,
+// -display, -style, -session, ...) pass through to it. The answer is worked
+// out before any window system is reached, so --help and --version work
+// without a display.
+class CommandLine {
+public:
+    struct Outcome {
+        // Whether the program goes on to open its window; otherwise it ends at
+        // once with exitStatus after printing the two texts.
+        bool run = true;
+        int exitStatus = 0;
+        QString standardOutput;
+        QString standardError;
+    };
+
+    // Exit status for a command line Zelk does not understand, as getopt
+    // programs use.
+    static constexpr int usageError = 2;
+
+    // arguments: the whole command line, the program's name first.
+    static Outcome parse(const QStringList &arguments);
+
+    static QString usage();
+};

@@ -1,0 +1,82 @@
+#include "platform/SessionInstance.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QEventLoop>
+
+namespace {
+
+const QString busService = QStringLiteral("org.freedesktop.DBus");
+const QString busPath = QStringLiteral("/org/freedesktop/DBus");
+const QString applicationInterface = QStringLiteral("org.freedesktop.Application");
+
+// RequestName's flag and answers (D-Bus specification).
+constexpr uint doNotQueue = 4;
+constexpr uint primaryOwner = 1;
+constexpr uint alreadyOwner = 4;
+
+} // namespace
+
+SessionInstance::SessionInstance(const QString &applicationId, const QDBusConnection &bus,
+                                 int timeoutMs, QObject *parent)
+    : QObject(parent), m_id(applicationId), m_path(objectPathFor(applicationId)), m_bus(bus),
+      m_timeoutMs(timeoutMs) {
+}
+
+SessionInstance::~SessionInstance() {
+    if (m_registered) {
+        m_bus.unregisterObject(m_path);
+    }
+}
+
+QString SessionInstance::objectPathFor(const QString &applicationId) {
+    return QLatin1Char('/') + QString(applicationId).replace(QLatin1Char('.'), QLatin1Char('/'));
+}
+
+SessionInstance::Claim SessionInstance::claim() {
+    if (!m_bus.isConnected()) {
+        return Claim::Unknown;
+    }
+    // The object is in place before the name is ours, so that an Activate
+    // sent the moment the name is taken finds it.
+    m_registered = m_bus.registerObject(m_path, this, QDBusConnection::ExportScriptableSlots);
+    const QDBusMessage reply =
+        waitForReply(QDBusMessage::createMethodCall(busService, busPath, busService,
+                                                    QStringLiteral("RequestName"))
+                     << m_id << doNotQueue);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        return Claim::Unknown;
+    }
+    const uint answer = reply.arguments().constFirst().toUInt();
+    if (answer == primaryOwner || answer == alreadyOwner) {
+        return Claim::First;
+    }
+    return activateOwner();
+}
+
+void SessionInstance::Activate(const QVariantMap &) {
+    emit activationRequested();
+}
+
+SessionInstance::Claim SessionInstance::activateOwner() {
+    const QDBusMessage reply =
+        waitForReply(QDBusMessage::createMethodCall(m_id, m_path, applicationInterface,
+                                                    QStringLiteral("Activate"))
+                     << QVariantMap());
+    return reply.type() == QDBusMessage::ReplyMessage ? Claim::HandedOver
+                                                      : Claim::OtherDidNotAnswer;
+}
+
+// The call runs asynchronously and the local loop keeps the thread's events
+// moving; QtDBus ends the call with an error once the timeout has passed.
+QDBusMessage SessionInstance::waitForReply(const QDBusMessage &call) {
+    QDBusPendingCall pending = m_bus.asyncCall(call, m_timeoutMs);
+    if (!pending.isFinished()) {
+        QDBusPendingCallWatcher watcher(pending);
+        QEventLoop loop;
+        connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return pending.reply();
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+// Keeps Zelk to one running copy per desktop session: a second armed monitor
+// would be a surprise, so a second start hands over to the running copy and
+// ends.
+//
+// The running copy owns a well-known name on the session bus (the
+// application id, as GApplication does) and answers org.freedesktop.Application
+// Activate there. The bus gives the name to exactly one process, even when two
+// start at the same moment, and takes it back when that process ends, however
+// it ends; so no lock file can be left behind by a crash, and copies in other
+// sessions of the same user (another seat, a remote login) stay apart.
+//
+// Every call to the bus is asynchronous with a timeout: a bus that does not
+// answer costs at most that time at start-up and never freezes the window.
+class SessionInstance : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
+public:
+    enum class Claim {
+        // This process owns the name: it is the session's Zelk.
+        First,
+        // No session bus, or it did not give an answer in time: run anyway,
+        // since a bus that does not work cannot tell of another copy either.
+        Unknown,
+        // Another copy runs and has been asked to come to the front.
+        HandedOver,
+        // Another copy holds the name but did not answer the request.
+        OtherDidNotAnswer,
+    };
+
+    static constexpr int defaultTimeoutMs = 3000;
+
+    // applicationId: the reverse-DNS id, which is also the desktop file's
+    // name. bus: the session bus, or another connection in tests.
+    SessionInstance(const QString &applicationId, const QDBusConnection &bus,
+                    int timeoutMs = defaultTimeoutMs, QObject *parent = nullptr);
+    ~SessionInstance() override;
+
+    // Asks the bus for the name and, when another process holds it, asks that
+    // one to activate. Waits in a local event loop for at most the timeout
+    // per call, so it belongs before the first window shows.
+    Claim claim();
+
+    // The object path GApplication uses for an id: dots become slashes.
+    static QString objectPathFor(const QString &applicationId);
+
+public slots:
+    // org.freedesktop.Application; platformData is not needed to raise a
+    // window on X11 and is ignored.
+    Q_SCRIPTABLE void Activate(const QVariantMap &platformData);
+
+signals:
+    // A second start asked this copy to bring its window to the front.
+    void activationRequested();
+
+private:
+    QDBusMessage waitForReply(const QDBusMessage &call);
+    bool requestName();
+    Claim activateOwner();
+
+    QString m_id;
+    QString m_path;
+    QDBusConnection m_bus;
+    int m_timeoutMs;
+    bool m_registered = false;
+};

@@ -1,0 +1,133 @@
+// Runs under tests/support/with-fake-logind only: every name here is taken on
+// its private session bus, never on the desktop's own.
+
+#include "platform/SessionInstance.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const QString testId = QStringLiteral("io.github.zelk.ZelkTest");
+
+[[noreturn]] void abortTests(const QString &why) {
+    std::fprintf(stderr,
+                 "\nREFUSING TO RUN: %s\nThese tests take names on the session bus; they "
+                 "run only on the private bus of with-fake-logind.\n",
+                 qPrintable(why));
+    std::abort();
+}
+
+QString busId(const QDBusConnection &bus) {
+    const QString service = QStringLiteral("org.freedesktop.DBus");
+    const QDBusMessage reply = bus.call(QDBusMessage::createMethodCall(
+        service, QStringLiteral("/org/freedesktop/DBus"), service, QStringLiteral("GetId")));
+    return reply.arguments().value(0).toString();
+}
+
+// The address of the private session bus, after proving that it is one.
+QString privateSessionBus() {
+    const QString marker = qEnvironmentVariable("ZELK_FAKE_SESSION_BUS");
+    if (marker.isEmpty()) {
+        abortTests(QStringLiteral("ZELK_FAKE_SESSION_BUS is not set."));
+    }
+    if (qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS") != marker) {
+        abortTests(QStringLiteral("DBUS_SESSION_BUS_ADDRESS is not the private session bus."));
+    }
+    const QDBusConnection probe = QDBusConnection::connectToBus(marker, QStringLiteral("probe"));
+    const QString id = busId(probe);
+    QDBusConnection::disconnectFromBus(QStringLiteral("probe"));
+    if (id.isEmpty() || id != qEnvironmentVariable("ZELK_FAKE_SESSION_BUS_ID")) {
+        abortTests(QStringLiteral("the bus at %1 is not the private session bus.").arg(marker));
+    }
+    return marker;
+}
+
+// Each Zelk of a test has a connection of its own, as separate processes would.
+class SessionInstanceTest : public testing::Test {
+protected:
+    static QDBusConnection connection(const QString &name) {
+        return QDBusConnection::connectToBus(address, name);
+    }
+    void TearDown() override {
+        for (const char *name : {"first", "second", "squatter"}) {
+            QDBusConnection::disconnectFromBus(QLatin1String(name));
+        }
+    }
+
+    static inline QString address;
+
+public:
+    static void SetUpTestSuite() { address = privateSessionBus(); }
+};
+
+} // namespace
+
+TEST(SessionInstanceWithoutBus, RunsAlone) {
+    const QDBusConnection nowhere = QDBusConnection::connectToBus(
+        QStringLiteral("unix:path=/nonexistent/zelk-no-session-bus"), QStringLiteral("nowhere"));
+    SessionInstance instance(testId, nowhere);
+    EXPECT_EQ(instance.claim(), SessionInstance::Claim::Unknown);
+    QDBusConnection::disconnectFromBus(QStringLiteral("nowhere"));
+}
+
+TEST_F(SessionInstanceTest, TheFirstStartOwnsTheName) {
+    QDBusConnection bus = connection(QStringLiteral("first"));
+    SessionInstance first(testId, bus);
+    EXPECT_EQ(first.claim(), SessionInstance::Claim::First);
+    EXPECT_EQ(bus.interface()->serviceOwner(testId).value(), bus.baseService());
+    // Asking again changes nothing.
+    EXPECT_EQ(first.claim(), SessionInstance::Claim::First);
+}
+
+TEST_F(SessionInstanceTest, ASecondStartActivatesTheFirstAndHandsOver) {
+    SessionInstance first(testId, connection(QStringLiteral("first")));
+    ASSERT_EQ(first.claim(), SessionInstance::Claim::First);
+    QSignalSpy activations(&first, &SessionInstance::activationRequested);
+
+    SessionInstance second(testId, connection(QStringLiteral("second")));
+    EXPECT_EQ(second.claim(), SessionInstance::Claim::HandedOver);
+    EXPECT_EQ(activations.count(), 1);
+}
+
+TEST_F(SessionInstanceTest, TheNameIsFreeAgainOnceTheFirstHasGone) {
+    {
+        SessionInstance first(testId, connection(QStringLiteral("first")));
+        ASSERT_EQ(first.claim(), SessionInstance::Claim::First);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("first"));
+    QDBusConnection bus = connection(QStringLiteral("second"));
+    // The bus takes the name back once it has noticed the closed connection.
+    for (int i = 0; i < 100 && bus.interface()->isServiceRegistered(testId).value(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    SessionInstance next(testId, bus);
+    EXPECT_EQ(next.claim(), SessionInstance::Claim::First);
+}
+
+TEST_F(SessionInstanceTest, AnOwnerThatDoesNotAnswerStopsTheSecondStart) {
+    QDBusConnection squatter = connection(QStringLiteral("squatter"));
+    ASSERT_TRUE(squatter.registerService(testId));
+
+    SessionInstance second(testId, connection(QStringLiteral("second")), 1000);
+    EXPECT_EQ(second.claim(), SessionInstance::Claim::OtherDidNotAnswer);
+}
+
+TEST(SessionInstancePath, FollowsTheId) {
+    EXPECT_EQ(SessionInstance::objectPathFor(QStringLiteral("io.github.zelk.Zelk")),
+              QStringLiteral("/io/github/zelk/Zelk"));
+}
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,83 @@
+#!/usr/bin/python3
+'''A second start of Zelk in the same desktop session hands over to the
+running one: it opens no window, ends with status 0, and the first Zelk's
+window comes back to the front.
+
+    with-fake-logind -- test_single_instance.py CASE
+'''
+
+import os
+import subprocess
+
+from zelk_e2e import Session, TestFailure, check, run_cases, wait_for
+
+SECOND_START_TIMEOUT_S = 20
+# The setup button of the main window: left, top, width, height in twips.
+SETUP_BUTTON = (1320, 840, 615, 375)
+
+
+def xdotool(session, *arguments):
+    result = subprocess.run(['xdotool', *arguments], env=session.env, capture_output=True,
+                            text=True, check=False)
+    check(result.returncode == 0, f'xdotool {arguments} failed: {result.stderr}')
+    return result.stdout.strip()
+
+
+def active_window(session):
+    '''The active window's id as text; empty when no window is active.'''
+    return subprocess.run(['xdotool', 'getactivewindow'], env=session.env, capture_output=True,
+                          text=True, check=False).stdout.strip()
+
+
+def start_again(session):
+    '''Runs zelk a second time, on the same display and session bus.'''
+    try:
+        return subprocess.run([os.path.join(session.app_folder, 'zelk')], env=session.env,
+                              cwd=session.root, stdin=subprocess.DEVNULL, capture_output=True,
+                              text=True, timeout=SECOND_START_TIMEOUT_S, check=False)
+    except subprocess.TimeoutExpired:
+        raise TestFailure(f'the second zelk still runs after {SECOND_START_TIMEOUT_S} s') from None
+
+
+def second_start_raises_the_first():
+    '''The first Zelk's window, minimised, is shown and active again.'''
+    with Session() as session:
+        window = session.start()
+        xdotool(session, 'windowminimize', '--sync', str(window))
+        check(session.windows('Zelk') == [], 'the window did not go away when minimised')
+
+        second = start_again(session)
+        check(second.returncode == 0,
+              f'the second zelk ended with {second.returncode}: {second.stderr}')
+        wait_for(lambda: session.windows('Zelk') == [window], 10, 'the first window shown again')
+        wait_for(lambda: active_window(session) == str(window), 10,
+                 'the first window to become active')
+        check(session.running(), 'the first zelk has ended')
+        check(session.windows('Zelk') == [window], 'a second main window opened')
+
+
+def second_start_raises_an_open_dialog():
+    '''With the setup dialog open, the dialog comes to the front with the
+    main window, and it is the one that is active: it holds the input.'''
+    with Session() as session:
+        window = session.start()
+        session.click_control(window, *SETUP_BUTTON)
+        dialog = session.window('設定')
+        xdotool(session, 'windowminimize', '--sync', str(window))
+        wait_for(lambda: active_window(session) != str(dialog), 10,
+                 'the dialog to lose the focus')
+
+        second = start_again(session)
+        check(second.returncode == 0,
+              f'the second zelk ended with {second.returncode}: {second.stderr}')
+        wait_for(lambda: session.windows('Zelk') == [window], 10, 'the main window shown again')
+        wait_for(lambda: active_window(session) == str(dialog), 10,
+                 'the setup dialog to become active')
+        check(session.windows('設定') == [dialog], 'the setup dialog is not shown once')
+
+
+if __name__ == '__main__':
+    run_cases({
+        'second_start_raises_the_first': second_start_raises_the_first,
+        'second_start_raises_an_open_dialog': second_start_raises_an_open_dialog,
+    })
