@@ -1,7 +1,7 @@
 #include "addin/MessageAddin.h"
 #include "core/CpuUsageSampler.h"
 #include "core/Options.h"
-#include "platform/LogindExitPlatform.h"
+#include "platform/DesktopSessionExit.h"
 #include "platform/ProcStatPerfStats.h"
 #include "platform/TerminationSignals.h"
 #include "settings/SettingsFile.h"
@@ -62,7 +62,7 @@ int main(int argc, char *argv[]) {
     CpuUsageSampler usage(perfStats);
     SettingsFile settings;
     MessageAddin addin;
-    LogindExitPlatform exitPlatform;
+    DesktopSessionExit exitPlatform;
     frmMainForm mainForm(
         MainFormServices{options, usage, settings, addin, exitPlatform, endProgramNow});
 
