@@ -22,17 +22,20 @@ void DBusCall::send(const QDBusConnection &bus, const QDBusMessage &call, int ti
             then(reply);
         }
     };
+    // QtDBus's own timeout says only that no reply came; this says which.
+    const QDBusMessage noAnswer = QDBusMessage::createError(
+        QDBusError::NoReply, QStringLiteral("%1 did not answer %2 within %3 s")
+                                 .arg(call.service(), call.member())
+                                 .arg(timeoutMs / 1000.0));
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, timeoutMs), context);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context, [watcher, finish] {
-        watcher->deleteLater();
-        finish(watcher->reply());
-    });
-    QTimer::singleShot(timeoutMs + guardMarginMs, context, [finish, call, timeoutMs] {
-        finish(QDBusMessage::createError(QDBusError::NoReply,
-                                         QStringLiteral("%1 did not answer %2 within %3 s")
-                                             .arg(call.service(), call.member())
-                                             .arg(timeoutMs / 1000.0)));
-    });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
+                     [watcher, finish, noAnswer] {
+                         watcher->deleteLater();
+                         const QDBusMessage reply = watcher->reply();
+                         finish(isNoAnswer(reply) ? noAnswer : reply);
+                     });
+    QTimer::singleShot(timeoutMs + guardMarginMs, context,
+                       [finish, noAnswer] { finish(noAnswer); });
 }
 
 bool DBusCall::isNoAnswer(const QDBusMessage &reply) {

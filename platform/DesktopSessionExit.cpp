@@ -51,7 +51,7 @@ public:
             break;
         }
         if (m_receiver) {
-            m_answer(outcome);
+            m_answer({outcome.kind, provider + QLatin1String(": ") + outcome.reason});
         }
         deleteLater();
     }

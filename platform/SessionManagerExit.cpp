@@ -19,10 +19,9 @@ constexpr uint gnomeLogoutWithoutConfirmation = 1;
 // the next login. Zelk leaves the saved session as the user last left it.
 constexpr bool xfceSaveSession = false;
 
-ExitOutcome outcomeOf(const QString &manager, const QDBusMessage &reply) {
-    const QString reason = manager + QLatin1String(": ") + DBusCall::errorText(reply);
+ExitOutcome outcomeOf(const QDBusMessage &reply) {
     return {DBusCall::isNoAnswer(reply) ? ExitOutcome::Kind::NoAnswer : ExitOutcome::Kind::Refused,
-            reason};
+            DBusCall::errorText(reply)};
 }
 
 QString methodFor(ExitAction action, const char *logOff, const char *powerOff, const char *reboot) {
@@ -37,14 +36,12 @@ QString methodFor(ExitAction action, const char *logOff, const char *powerOff, c
     return QString();
 }
 
-void awaitEnd(const Manager &manager, int sessionEndMs, QObject *context,
-              const SessionManagerExit::Done &done) {
-    QTimer::singleShot(sessionEndMs, context, [manager, sessionEndMs, done] {
+void awaitEnd(int sessionEndMs, QObject *context, const SessionManagerExit::Done &done) {
+    QTimer::singleShot(sessionEndMs, context, [sessionEndMs, done] {
         done(ExitOutcome{ExitOutcome::Kind::Refused,
-                         QStringLiteral("%1 accepted the request, but the session still runs "
-                                        "%2 s later: an application objected or the logout "
+                         QStringLiteral("it accepted the request, but the session still runs "
+                                        "%1 s later: an application objected or the logout "
                                         "was cancelled")
-                             .arg(manager.displayName)
                              .arg(sessionEndMs / 1000.0)});
     });
 }
@@ -63,17 +60,17 @@ void ask(const QDBusConnection &bus, const Manager &manager, SessionManagerExit:
             return;
         }
         accepted(manager);
-        awaitEnd(manager, timeouts.sessionEndMs, context, done);
+        awaitEnd(timeouts.sessionEndMs, context, done);
         return;
     }
     DBusCall::send(bus, message, timeouts.callMs, context,
                    [manager, timeouts, context, accepted, done](const QDBusMessage &reply) {
                        if (reply.type() != QDBusMessage::ReplyMessage) {
-                           done(outcomeOf(manager.displayName, reply));
+                           done(outcomeOf(reply));
                            return;
                        }
                        accepted(manager);
-                       awaitEnd(manager, timeouts.sessionEndMs, context, done);
+                       awaitEnd(timeouts.sessionEndMs, context, done);
                    });
 }
 
@@ -120,7 +117,7 @@ void SessionManagerExit::request(const QDBusConnection &bus, const ExitRequest &
         bus, listNames, timeouts.callMs, context,
         [bus, managers, timeouts, context, asking, accepted, done](const QDBusMessage &reply) {
             if (reply.type() != QDBusMessage::ReplyMessage) {
-                done(outcomeOf(QStringLiteral("the session bus"), reply));
+                done(outcomeOf(reply));
                 return;
             }
             const QStringList names = reply.arguments().value(0).toStringList();
