@@ -457,9 +457,15 @@ class FakeSessionManager:
     bus of a Session (the harness's own private bus), with its methods.'''
 
     def __init__(self, session, service, path, interface, methods):
+        address = session.env['DBUS_SESSION_BUS_ADDRESS']
+        if not address.startswith('unix:path=' + session.root + '/'):
+            # Only the bus this session started may hear of a logout.
+            sys.stderr.write(f'\nREFUSING TO RUN: {address!r} is not the private session bus '
+                             f'of this test\n')
+            sys.exit(99)
         self.service = service
         self.path = path
-        self.bus = dbus.bus.BusConnection(session.env['DBUS_SESSION_BUS_ADDRESS'])
+        self.bus = dbus.bus.BusConnection(address)
         session._spawn(['/usr/bin/python3', '-m', 'dbusmock', '--session', service, path,
                         interface], stdout=subprocess.DEVNULL)
         wait_for(lambda: self.bus.name_has_owner(service), 10, f'the fake {service}')
