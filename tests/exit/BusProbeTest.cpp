@@ -10,6 +10,8 @@ struct AddressCase {
     const char *name;
     QString address;
     QByteArray socket;
+
+    friend void PrintTo(const AddressCase &c, std::ostream *out) { *out << c.name; }
 };
 
 class UnixSocketOf : public testing::TestWithParam<AddressCase> {};

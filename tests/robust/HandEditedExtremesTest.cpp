@@ -227,7 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
         CountdownExtreme{"Huge", "CountDownSec=1e308", "1E+308", "1E+308", never, 1,
                          "Windowsを終了", Outcome::ExitRequested},
         CountdownExtreme{"BeyondDouble", "CountDownSec=1e400", "1.79769313486232E+308",
-                         "1.79769313486232E+308", never, 1, "Windowsを終了", Outcome::ExitRequested},
+                         "1.79769313486232E+308", never, 1, "Windowsを終了",
+                         Outcome::ExitRequested},
         // At or below 0 from the start: the first tick, a second later, exits.
         CountdownExtreme{"HugeNegative", "CountDownSec=-1e308", "-1E+308", "-1E+308", 1, 1,
                          "Windowsを終了", Outcome::ExitRequested},
