@@ -3,8 +3,8 @@
 #include "app/CommandLine.h"
 #include "core/CpuUsageSampler.h"
 #include "core/Options.h"
+#include "platform/DesktopSessionExit.h"
 #include "platform/ErrorReport.h"
-#include "platform/LogindExitPlatform.h"
 #include "platform/ProcStatPerfStats.h"
 #include "platform/SessionInstance.h"
 #include "platform/TerminationSignals.h"
@@ -113,7 +113,7 @@ int main(int argc, char *argv[]) {
     CpuUsageSampler usage(perfStats);
     SettingsFile settings;
     MessageAddin addin;
-    LogindExitPlatform exitPlatform;
+    DesktopSessionExit exitPlatform;
     frmMainForm mainForm(
         MainFormServices{options, usage, settings, addin, exitPlatform, endProgramNow});
 

@@ -25,6 +25,11 @@ double roundHalfToEven(double value) {
 
 } // namespace
 
+CountDownLogic::CountDownLogic() = default;
+CountDownLogic::~CountDownLogic() = default;
+CountDownLogic::CountDownLogic(CountDownLogic &&) noexcept = default;
+CountDownLogic &CountDownLogic::operator=(CountDownLogic &&) noexcept = default;
+
 void CountDownLogic::fillToDoText(bool msgFileLoaded, const QString &toDoShutdownText,
                                   const QString &toDoRebootText) {
     if (msgFileLoaded) {
@@ -48,9 +53,18 @@ bool CountDownLogic::tick() {
     return m_countSec <= 0;
 }
 
-CountDownLogic::EndResult CountDownLogic::end(ExitPlatform &platform) const {
-    clsExitWindows exitWindows(platform);
+CountDownLogic::EndResult CountDownLogic::end(SessionExit &platform, Answered answered) {
+    m_exitWindows = std::make_unique<clsExitWindows>(platform);
+    clsExitWindows &exitWindows = *m_exitWindows;
     exitWindows.setForce(m_exitForced);
+    exitWindows.whenAnswered([&exitWindows, answered] {
+        if (exitWindows.lastResult() != 0) {
+            answered({Outcome::ExitAccepted, QString()});
+        } else {
+            answered({exitWindows.noAnswer() ? Outcome::NoAnswer : Outcome::ExitRefused,
+                      exitWindows.refusalReason()});
+        }
+    });
     // The mode is compared unrounded: 1.4 shows the shutdown text but is no
     // shutdown.
     if (m_exitHow == 1) {
@@ -62,10 +76,7 @@ CountDownLogic::EndResult CountDownLogic::end(ExitPlatform &platform) const {
     } else {
         return {Outcome::InvalidModeNotice, QString()};
     }
-    if (exitWindows.lastResult() != 0) {
-        return {Outcome::ExitAccepted, QString()};
-    }
-    return {Outcome::ExitRefused, exitWindows.refusalReason()};
+    return {Outcome::ExitRequested, QString()};
 }
 
 QString CountDownLogic::countText() const {

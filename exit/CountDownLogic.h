@@ -3,9 +3,12 @@
 #include <QString>
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <optional>
 
-class ExitPlatform;
+class SessionExit;
+class clsExitWindows;
 
 // What the countdown dialog counts and decides, without the window: the
 // seconds left, the exit mode and force as the caller gave them, the action
@@ -15,16 +18,25 @@ public:
     static constexpr int toDoCount = 5;
 
     enum class Outcome {
+        ExitRequested,     // the request is on its way: the answer comes later
         ExitAccepted,      // the system is ending the session: end the program at once
         ExitRefused,       // the system said no: tell the user why, then close
+        NoAnswer,          // no answer in time: say so, then close
         PretendNotice,     // mode 3: the test notice, then close
         InvalidModeNotice, // any other mode: the invalid-mode notice, then close
     };
 
     struct EndResult {
         Outcome outcome;
-        QString refusalReason; // for ExitRefused
+        QString refusalReason; // for ExitRefused and NoAnswer
     };
+
+    using Answered = std::function<void(const EndResult &)>;
+
+    CountDownLogic();
+    ~CountDownLogic();
+    CountDownLogic(CountDownLogic &&) noexcept;
+    CountDownLogic &operator=(CountDownLogic &&) noexcept;
 
     // The action texts for modes 1 to 3. With the message add-in, 1 and 2 come
     // from it and 3 stays empty, since the add-in has no text for it.
@@ -40,8 +52,10 @@ public:
     bool tick();
 
     // Creates the exit object, writes force (whatever the mode) and, for mode
-    // 1 or 2 exactly, sends the request.
-    EndResult end(ExitPlatform &platform) const;
+    // 1 or 2 exactly, sends the request: then the result is ExitRequested,
+    // and answered gets the system's answer later, on this thread, as long
+    // as this object exists.
+    EndResult end(SessionExit &platform, Answered answered);
 
     double countSec() const { return m_countSec; }
     double exitHow() const { return m_exitHow; }
@@ -63,4 +77,6 @@ private:
     double m_exitHow = 0;
     bool m_exitForced = false;
     std::array<QString, toDoCount> m_toDoText;
+    // The request in flight; kept until the answer comes.
+    std::unique_ptr<clsExitWindows> m_exitWindows;
 };

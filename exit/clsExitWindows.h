@@ -1,25 +1,29 @@
 #pragma once
 
+#include "platform/SessionExit.h"
+
+#include <QObject>
 #include <QString>
 
 #include <cstdint>
-
-class ExitPlatform;
+#include <functional>
+#include <optional>
 
 // Asks the system to log off, shut down, restart or power off, each with or
-// without force. The public requests always return 0; the outcome of the last
-// platform call is kept in lastResult (non-zero: accepted) and, for a refused
-// request, the reason in refusalReason.
+// without force. The public requests always return 0 at once; the answer
+// comes later (whenAnswered), and then lastResult is non-zero when the
+// system accepted, and refusalReason says why not otherwise.
 class clsExitWindows {
 public:
-    // Exit flags, as the platform layer receives them.
+    // Exit flags. They never leave this class: decodeFlags turns them into a
+    // request in the platform's words.
     static constexpr std::int32_t EWX_LOGOFF = 0;
     static constexpr std::int32_t EWX_SHUTDOWN = 1;
     static constexpr std::int32_t EWX_REBOOT = 2;
     static constexpr std::int32_t EWX_FORCE = 4;
     static constexpr std::int32_t EWX_POWEROFF = 8;
 
-    explicit clsExitWindows(ExitPlatform &platform);
+    explicit clsExitWindows(SessionExit &platform);
 
     bool force() const { return m_forceFlags != 0; }
     void setForce(bool value);
@@ -32,14 +36,33 @@ public:
     std::int32_t forceFlags() const { return m_forceFlags; }
     std::int32_t lastResult() const { return m_lastResult; }
     QString refusalReason() const { return m_refusalReason; }
+    // Whether the last answer was that nobody answered in time.
+    bool noAnswer() const { return m_noAnswer; }
+    bool pending() const { return m_pending; }
+
+    // Runs once for each answer, on this object's thread; never after the
+    // object is gone.
+    void whenAnswered(std::function<void()> callback) { m_whenAnswered = std::move(callback); }
+
+    // A flag word as a request: the action of its low bits, forced with
+    // EWX_FORCE. A shutdown powers the machine off too: Linux has no "halted
+    // but still powered" state worth asking for. Nothing for a word that
+    // names no single action.
+    static std::optional<ExitRequest> decodeFlags(std::int32_t flags);
 
 private:
-    bool IsWindowsNT();
     std::int32_t DoExitWindows(std::int32_t flags);
-    void enableShutdownPrivilege();
+    void answer(int requestNumber, const ExitOutcome &outcome);
 
-    ExitPlatform &m_platform;
+    SessionExit &m_platform;
     std::int32_t m_forceFlags = 0;
     std::int32_t m_lastResult = 0;
     QString m_refusalReason;
+    bool m_noAnswer = false;
+    bool m_pending = false;
+    int m_requests = 0;
+    std::function<void()> m_whenAnswered;
+    // Answers are delivered to this object, so that none reaches a
+    // clsExitWindows that no longer exists.
+    QObject m_receiver;
 };

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-class ExitPlatform;
+class SessionExit;
 class MessageAddin;
 
 // What a countdown needs from the rest of the program: the add-in texts, the
@@ -11,6 +11,6 @@ class MessageAddin;
 // replace the last two.
 struct CountDownServices {
     MessageAddin &addin;
-    ExitPlatform &exitPlatform;
+    SessionExit &exitPlatform;
     std::function<void()> endProgramNow;
 };

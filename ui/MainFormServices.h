@@ -8,7 +8,7 @@ struct Options;
 class UsageSource;
 class SettingsFile;
 class MessageAddin;
-class ExitPlatform;
+class SessionExit;
 
 // Everything the main window works with, handed in by whoever creates it: the
 // program's real services, or fakes in the tests.
@@ -18,7 +18,7 @@ struct MainFormServices {
     SettingsFile &settings;
     MessageAddin &addin;
     // Carries out the exit request at the end of a countdown.
-    ExitPlatform &exitPlatform;
+    SessionExit &exitPlatform;
     // Ends the program at once after an accepted exit request: no window
     // closes and nothing is saved.
     std::function<void()> endProgramNow;

@@ -21,6 +21,7 @@ const QString pretendMessage = QStringLiteral("終了します。");
 const QString pretendTitle = QStringLiteral("終了テスト");
 const QString invalidModeMessage = QStringLiteral("終了方法内部パラメタが不正");
 const QString refusedMessage = QStringLiteral("終了できませんでした");
+const QString noAnswerMessage = QStringLiteral("終了の要求に応答がありませんでした");
 
 constexpr int tickIntervalMs = 1000;
 
@@ -132,30 +133,47 @@ void frmCountDown::cdTimer_Timer() {
 }
 
 void frmCountDown::endProc() {
-    const CountDownLogic::EndResult result = m_logic.end(m_services.exitPlatform);
+    const CountDownLogic::EndResult result =
+        m_logic.end(m_services.exitPlatform,
+                    [this](const CountDownLogic::EndResult &answer) { exitAnswered(answer); });
     switch (result.outcome) {
-    case CountDownLogic::Outcome::ExitAccepted:
-        // The session is ending: the program ends now, without closing a
-        // window or saving anything. In the program this does not return.
-        m_services.endProgramNow();
-        break;
-    case CountDownLogic::Outcome::ExitRefused:
-        reportRefusal(result.refusalReason);
-        break;
+    case CountDownLogic::Outcome::ExitRequested:
+        // The window stays, and keeps answering, until the answer comes. The
+        // request cannot be called back, so Cancel would promise too much.
+        btnCancel->setEnabled(false);
+        return;
     case CountDownLogic::Outcome::PretendNotice:
         showNotice(pretendMessage, pretendTitle, QMessageBox::NoIcon);
         break;
-    case CountDownLogic::Outcome::InvalidModeNotice:
+    default:
         showNotice(invalidModeMessage, appTitle, QMessageBox::NoIcon);
         break;
     }
     unload();
 }
 
-// The system stays up, so the user must learn that and why; the program goes
-// on, with the reservation already disarmed, as after the test notice.
-void frmCountDown::reportRefusal(const QString &reason) {
-    const QString text = refusedMessage + QLatin1Char('\n') + reason;
+void frmCountDown::exitAnswered(const CountDownLogic::EndResult &answer) {
+    switch (answer.outcome) {
+    case CountDownLogic::Outcome::ExitAccepted:
+        // The session is ending: the program ends now, without closing a
+        // window or saving anything. In the program this does not return.
+        m_services.endProgramNow();
+        break;
+    case CountDownLogic::Outcome::NoAnswer:
+        reportFailure(noAnswerMessage, answer.refusalReason);
+        break;
+    default:
+        reportFailure(refusedMessage, answer.refusalReason);
+        break;
+    }
+    unload();
+}
+
+// The system stays up (or may not), so the user must learn that and why; the
+// program goes on, with the reservation already disarmed, as after the test
+// notice.
+void frmCountDown::reportFailure(const QString &heading, const QString &reason) {
+    const QString text = heading + QLatin1Char('\n') + reason;
     platform::reportError(text);
     showNotice(text, appTitle, QMessageBox::Warning);
 }

@@ -57,7 +57,8 @@ private:
     QScreen *targetScreen() const;
     void stopTimer();
     void showNotice(const QString &text, const QString &title, QMessageBox::Icon icon);
-    void reportRefusal(const QString &reason);
+    void exitAnswered(const CountDownLogic::EndResult &answer);
+    void reportFailure(const QString &heading, const QString &reason);
     void unload();
 
     CountDownServices m_services;

@@ -10,9 +10,15 @@ second, and with a one-second interval the thread would hardly ever be free to
 answer the accessibility bus through which the texts are read.
 '''
 
+import os
+import signal
+import socket
+import tempfile
+import threading
 import time
 
-from zelk_e2e import FORCED, UNFORCED, Session, check, run_cases, stays_false, wait_for
+from zelk_e2e import (FORCED, UNFORCED, FakeSessionManager, Session, check,
+                      gnome_session_manager, run_cases, stays_false, wait_for)
 
 # Places and sizes in twips, from the layout of the windows.
 RESERVE_BUTTON = (120, 840, 1095, 375)
@@ -54,10 +60,10 @@ def wait_for_countdown(session, action_text, timeout=10):
     return window
 
 
-def notice(session, title, with_icon):
+def notice(session, title, with_icon, timeout=10):
     '''The texts of the open message box with this title; checks that it
     shows an icon, or none.'''
-    box = session.accessible_window(title, role='alert message')
+    box = session.accessible_window(title, role='alert message', timeout=timeout)
     # The icon shows as a picture; a box without one keeps an empty label.
     has_icon = any(node.role == 'graphic' for node in box.descendants())
     check(has_icon == with_icon, f'the notice {title!r} has {"an" if has_icon else "no"} icon')
@@ -187,6 +193,163 @@ def deny_reboot(logind):
                 'Interactive authentication required.')
 
 
+NO_ANSWER_HEADING = '終了の要求に応答がありませんでした'
+# What "answers input at once" means here: within 100 ms.
+ANSWER_LIMIT_S = 0.1
+
+
+def run_now_shutdown(session):
+    '''Run now > Windows終了: an unforced shutdown with a one-second count.'''
+    session.click(session.main_window, *FRAME_INSIDE, button=3)
+    session.keys('Down', 'Down', 'Down', 'Right', 'Return')
+    wait_for_countdown(session, 'Windowsを終了')
+
+
+def check_answers_while_pending(session, seconds):
+    '''Zelk answers at once, again and again, while its request is pending.'''
+    times = []
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        times.append(session.answer_time())
+        time.sleep(0.05)
+    check(max(times) < ANSWER_LIMIT_S, f'zelk answered after {max(times):.3f} s: {times}')
+    check(countdown_open(session), 'the countdown closed while the request was pending')
+
+
+def ends_saved_within_a_second(session):
+    '''SIGTERM: zelk closes and saves within one second.'''
+    os.kill(session.zelk.pid, signal.SIGTERM)
+    check(session.wait_for_end(1.0) == 0, 'zelk did not end cleanly')
+    saved = session.read_ini().decode()
+    check('IntervalSec= 2' in saved.splitlines(), f'the settings were not saved: {saved!r}')
+
+
+class SilentSocket:
+    '''A unix socket that takes every connection and never says a word.'''
+
+    def __init__(self):
+        self.folder = tempfile.mkdtemp(prefix='zelk-silent-')
+        self.path = os.path.join(self.folder, 'bus')
+        self.server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.server.bind(self.path)
+        self.server.listen(16)
+        self.clients = []
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        while True:
+            try:
+                self.clients.append(self.server.accept()[0])
+            except OSError:
+                return
+
+    def address(self):
+        return 'unix:path=' + self.path
+
+    def close(self):
+        self.server.close()
+        for client in self.clients:
+            client.close()
+        os.unlink(self.path)
+        os.rmdir(self.folder)
+
+
+def silent_system_bus():
+    '''A system bus that takes the connection and never answers: the window
+    answers at once meanwhile, SIGTERM closes zelk and saves within one
+    second.'''
+    silent = SilentSocket()
+    try:
+        with Session(ini=settings(1, 0, count_down_sec=1),
+                     system_bus=silent.address()) as session:
+            session.start()
+            run_now_shutdown(session)
+            time.sleep(1.2)  # the count has run out: the request is on its way
+            check_answers_while_pending(session, 2)
+            ends_saved_within_a_second(session)
+    finally:
+        silent.close()
+
+
+def silent_system_bus_reported():
+    '''The same bus, waited out: the timeout is reported, and zelk goes on.'''
+    silent = SilentSocket()
+    try:
+        with Session(ini=settings(1, 0, count_down_sec=1),
+                     system_bus=silent.address()) as session:
+            session.start()
+            run_now_shutdown(session)
+            texts = notice(session, 'Zelk', with_icon=True)
+            check(len(texts) == 1 and texts[0].startswith(NO_ANSWER_HEADING + '\nthe system bus: '),
+                  f'the notice: {texts}')
+            check(silent.address() in texts[0], f'the bus is not named: {texts}')
+            dismiss_notice(session, 'Zelk')
+            check(session.running(), 'zelk ended although nothing happened')
+            check('no answer from the system bus' in session.output(),
+                  'the timeout is not on stderr')
+    finally:
+        silent.close()
+
+
+def logind_never_answers():
+    '''Logind sits on the request: the window answers at once meanwhile, and
+    after the call's deadline the timeout is reported with the note that
+    the system may still carry the request out.'''
+    with Session(ini=settings(1, 0, count_down_sec=1)) as session:
+        session.logind.hang('ListInhibitors', '', 13)
+        session.start()
+        run_now_shutdown(session)
+        time.sleep(1.2)
+        check_answers_while_pending(session, 3)
+        texts = notice(session, 'Zelk', with_icon=True, timeout=15)
+        check(len(texts) == 1 and texts[0].startswith(NO_ANSWER_HEADING + '\nsystemd-logind: '),
+              f'the notice: {texts}')
+        check(texts[0].endswith('the system may still carry out the request'),
+              f'the note is missing: {texts}')
+        dismiss_notice(session, 'Zelk')
+        check(session.running(), 'zelk ended although logind did not answer')
+        wait_for(lambda: session.logind.calls() == [('ListInhibitors', [])], 10,
+                 'the fake logind to be free again')
+
+
+def session_manager_accepts():
+    '''Unforced, with a GNOME-compatible session manager: it is asked, not
+    logind, and zelk waits to be closed by the ending session, which saves.'''
+    with Session(ini=settings(1, 0, count_down_sec=1)) as session:
+        manager = gnome_session_manager(session)
+        session.start()
+        arm(session)
+        wait_for(lambda: manager.calls() == [('Shutdown', [])], 15, 'the call to Shutdown')
+        check(stays_false(lambda: not session.running(), 2), 'zelk ended by itself')
+        check(session.logind.calls() == [], f'calls to logind: {session.logind.calls()}')
+        check('accepted by the GNOME session manager' in session.output(),
+              'the acceptance is not on stderr')
+        ends_saved_within_a_second(session)
+
+
+def refused_by_session_manager():
+    '''A session manager that says no: the warning, and zelk goes on,
+    disarmed.'''
+    with Session(ini=settings(2, 0, count_down_sec=1)) as session:
+        refusal = ("raise dbus.exceptions.DBusException('an application objected', "
+                   "name='org.gnome.SessionManager.Inhibited')")
+        manager = FakeSessionManager(session, 'org.gnome.SessionManager',
+                                     '/org/gnome/SessionManager', 'org.gnome.SessionManager',
+                                     [('Reboot', '', refusal)])
+        session.start()
+        arm(session)
+        texts = notice(session, 'Zelk', with_icon=True)
+        check(len(texts) == 1 and texts[0].startswith(
+            '終了できませんでした\nthe GNOME session manager: '), f'the notice: {texts}')
+        check('an application objected' in texts[0], f'the reason is missing: {texts}')
+        dismiss_notice(session, 'Zelk')
+        wait_for(lambda: not countdown_open(session), 5, 'the countdown to close')
+        check(session.running(), 'zelk ended although the session goes on')
+        check(reserve_caption(session) == IDLE_CAPTION, 'the reservation is still armed')
+        check(manager.calls() == [('Reboot', [])], f'calls: {manager.calls()}')
+        check(session.logind.calls() == [], f'calls to logind: {session.logind.calls()}')
+
+
 CASES = {
     'armed_shutdown_forced': ends_with_request(1, 1, [('PowerOffWithFlags', [FORCED])]),
     'armed_reboot_unforced': ends_with_request(
@@ -197,6 +360,11 @@ CASES = {
     'refused_by_lock': refused(1, 0, hold_lock, [('ListInhibitors', [])], 'e2e-blocker'),
     'refused_by_logind': refused(2, 1, deny_reboot, [('RebootWithFlags', [FORCED])],
                                  'InteractiveAuthorizationRequired'),
+    'silent_system_bus': silent_system_bus,
+    'silent_system_bus_reported': silent_system_bus_reported,
+    'logind_never_answers': logind_never_answers,
+    'session_manager_accepts': session_manager_accepts,
+    'refused_by_session_manager': refused_by_session_manager,
 }
 
 if __name__ == '__main__':

@@ -147,6 +147,12 @@ class FakeLogind:
         code = (f'raise dbus.exceptions.DBusException({message!r}, name={error_name!r})')
         self.logind.AddMethod(MANAGER, method, signature, '', code, dbus_interface=MOCK)
 
+    def hang(self, method, signature, seconds):
+        '''Makes a manager method answer only after this many seconds; the
+        whole fake is busy meanwhile.'''
+        self.logind.AddMethod(MANAGER, method, signature, '', f'import time; time.sleep({seconds})',
+                              dbus_interface=MOCK)
+
     def close(self):
         for descriptor in self._locks:
             os.close(descriptor)
@@ -173,15 +179,17 @@ class Node:
 class Session:
     '''A display, a window manager, an accessibility bus and one run of zelk.'''
 
-    def __init__(self, ini=None, addin=None):
+    def __init__(self, ini=None, addin=None, system_bus=None):
         '''ini: the text of zelk.ini (None: no file); addin: a message file to
-        copy beside the program as zelkmsg.ini.'''
+        copy beside the program as zelkmsg.ini; system_bus: another address
+        for zelk's system bus than the fake logind's.'''
         self.root = tempfile.mkdtemp(prefix='zelk-e2e-')
         self.app_folder = os.path.join(self.root, 'app')
         self.ini_path = os.path.join(self.app_folder, 'zelk.ini')
         self._processes = []
         self._ini = ini
         self._addin = addin
+        self._system_bus = system_bus
         self.zelk = None
         self._output = None
         self.env = None
@@ -233,6 +241,8 @@ class Session:
                         QT_QPA_PLATFORM='xcb')
         for name in ('WAYLAND_DISPLAY', 'DBUS_SESSION_BUS_ADDRESS', 'SESSION_MANAGER'):
             self.env.pop(name, None)
+        if self._system_bus is not None:
+            self.env['DBUS_SYSTEM_BUS_ADDRESS'] = self._system_bus
 
     def _spawn(self, command, **options):
         # A group of its own, so that whatever the command starts in turn ends
@@ -415,6 +425,16 @@ class Session:
                 return [(window, self._name(window)) for window in self._children(application)]
         return []
 
+    def answer_time(self):
+        '''How long, in seconds, zelk takes to answer one question on the
+        accessibility bus, which its user-interface thread answers.'''
+        registry = ('org.a11y.atspi.Registry', '/org/a11y/atspi/accessible/root')
+        zelk = [app for app in self._children(registry) if self._name(app) == 'Zelk']
+        check(zelk, 'zelk is not on the accessibility bus')
+        started = time.monotonic()
+        self._name(zelk[0])
+        return time.monotonic() - started
+
     def accessible_window(self, title, role=None, timeout=10):
         '''The accessibility tree of Zelk's window with this title and, if
         given, this role ("alert message" for a message box).'''
@@ -430,6 +450,40 @@ class Session:
                 pass
             return None
         return wait_for(found, timeout, f'the accessible window {title!r}')
+
+
+class FakeSessionManager:
+    '''A desktop session manager played by python3-dbusmock on the session
+    bus of a Session (the harness's own private bus), with its methods.'''
+
+    def __init__(self, session, service, path, interface, methods):
+        address = session.env['DBUS_SESSION_BUS_ADDRESS']
+        if not address.startswith('unix:path=' + session.root + '/'):
+            # Only the bus this session started may hear of a logout.
+            sys.stderr.write(f'\nREFUSING TO RUN: {address!r} is not the private session bus '
+                             f'of this test\n')
+            sys.exit(99)
+        self.service = service
+        self.path = path
+        self.bus = dbus.bus.BusConnection(address)
+        session._spawn(['/usr/bin/python3', '-m', 'dbusmock', '--session', service, path,
+                        interface], stdout=subprocess.DEVNULL)
+        wait_for(lambda: self.bus.name_has_owner(service), 10, f'the fake {service}')
+        mock = self.bus.get_object(service, path)
+        for name, signature, code in methods:
+            mock.AddMethod(interface, name, signature, '', code, dbus_interface=MOCK)
+
+    def calls(self):
+        mock = self.bus.get_object(self.service, self.path)
+        return [(str(method), [a for a in arguments])
+                for _time, method, arguments in mock.GetCalls(dbus_interface=MOCK)]
+
+
+def gnome_session_manager(session, shutdown_code=''):
+    return FakeSessionManager(session, 'org.gnome.SessionManager', '/org/gnome/SessionManager',
+                              'org.gnome.SessionManager',
+                              [('Shutdown', '', shutdown_code), ('Reboot', '', ''),
+                               ('Logout', 'u', '')])
 
 
 def run_cases(cases):

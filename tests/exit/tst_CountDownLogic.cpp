@@ -1,7 +1,7 @@
 #include "exit/CountDownLogic.h"
 
 #include "QtGTestPrinters.h"
-#include "RecordingExitPlatform.h"
+#include "RecordingSessionExit.h"
 
 #include <gtest/gtest.h>
 
@@ -42,8 +42,8 @@ struct ModeCase {
     double how;
     bool force;
     QString actionText;
-    CountDownLogic::Outcome outcome;
-    std::vector<std::uint32_t> exitFlags;
+    CountDownLogic::Outcome outcome; // once the system has accepted
+    QStringList requests;
 };
 
 class Modes : public testing::TestWithParam<ModeCase> {};
@@ -109,47 +109,86 @@ INSTANTIATE_TEST_SUITE_P(Lengths, Counting,
 
 TEST_P(Modes, ActionTextAndOutcomeAtZero) {
     const ModeCase &c = GetParam();
-    RecordingExitPlatform platform;
+    RecordingSessionExit platform;
+    platform.answerAtOnce = false;
     CountDownLogic logic = builtInLogic();
     logic.start(1, c.how, c.force);
     EXPECT_EQ(logic.actionText(), c.actionText);
     ASSERT_TRUE(logic.tick());
-    const CountDownLogic::EndResult result = logic.end(platform);
+    std::optional<CountDownLogic::Outcome> answered;
+    CountDownLogic::EndResult result = logic.end(
+        platform, [&](const CountDownLogic::EndResult &answer) { answered = answer.outcome; });
+    if (result.outcome == CountDownLogic::Outcome::ExitRequested) {
+        EXPECT_FALSE(answered.has_value());
+        platform.answerPending();
+        ASSERT_TRUE(answered.has_value());
+        result.outcome = *answered;
+    }
     EXPECT_EQ(result.outcome, c.outcome);
-    EXPECT_EQ(platform.exitFlags, c.exitFlags);
+    EXPECT_EQ(platform.requestTexts(), c.requests);
 }
 
 using Outcome = CountDownLogic::Outcome;
 
 INSTANTIATE_TEST_SUITE_P(
     All, Modes,
-    testing::Values(ModeCase{"Mode0", 0, false, "", Outcome::InvalidModeNotice, {}},
-                    ModeCase{"ShutDown", 1, false, shutdownText, Outcome::ExitAccepted, {1}},
-                    ModeCase{"ShutDownForced", 1, true, shutdownText, Outcome::ExitAccepted, {5}},
-                    ModeCase{"ReBoot", 2, false, rebootText, Outcome::ExitAccepted, {2}},
-                    ModeCase{"ReBootForced", 2, true, rebootText, Outcome::ExitAccepted, {6}},
-                    ModeCase{"Pretend", 3, false, pretendText, Outcome::PretendNotice, {}},
-                    ModeCase{"PretendForced", 3, true, pretendText, Outcome::PretendNotice, {}},
-                    ModeCase{"Mode4", 4, false, "", Outcome::InvalidModeNotice, {}},
-                    ModeCase{"Mode1_4", 1.4, false, shutdownText, Outcome::InvalidModeNotice, {}},
-                    ModeCase{"Mode2_5", 2.5, false, rebootText, Outcome::InvalidModeNotice, {}},
-                    ModeCase{"Mode7", 7, false, "", Outcome::InvalidModeNotice, {}},
-                    ModeCase{"ModeMinus3", -3, false, "", Outcome::InvalidModeNotice, {}},
-                    ModeCase{"ModeNaN", notANumber, false, "", Outcome::InvalidModeNotice, {}},
-                    ModeCase{"ModeInfinity", infinity, true, "", Outcome::InvalidModeNotice, {}}),
+    testing::Values(
+        ModeCase{"Mode0", 0, false, "", Outcome::InvalidModeNotice, {}},
+        ModeCase{"ShutDown", 1, false, shutdownText, Outcome::ExitAccepted, {"power off"}},
+        ModeCase{
+            "ShutDownForced", 1, true, shutdownText, Outcome::ExitAccepted, {"power off forced"}},
+        ModeCase{"ReBoot", 2, false, rebootText, Outcome::ExitAccepted, {"reboot"}},
+        ModeCase{"ReBootForced", 2, true, rebootText, Outcome::ExitAccepted, {"reboot forced"}},
+        ModeCase{"Pretend", 3, false, pretendText, Outcome::PretendNotice, {}},
+        ModeCase{"PretendForced", 3, true, pretendText, Outcome::PretendNotice, {}},
+        ModeCase{"Mode4", 4, false, "", Outcome::InvalidModeNotice, {}},
+        ModeCase{"Mode1_4", 1.4, false, shutdownText, Outcome::InvalidModeNotice, {}},
+        ModeCase{"Mode2_5", 2.5, false, rebootText, Outcome::InvalidModeNotice, {}},
+        ModeCase{"Mode7", 7, false, "", Outcome::InvalidModeNotice, {}},
+        ModeCase{"ModeMinus3", -3, false, "", Outcome::InvalidModeNotice, {}},
+        ModeCase{"ModeNaN", notANumber, false, "", Outcome::InvalidModeNotice, {}},
+        ModeCase{"ModeInfinity", infinity, true, "", Outcome::InvalidModeNotice, {}}),
     [](const testing::TestParamInfo<ModeCase> &info) { return std::string(info.param.name); });
 
-TEST(CountDownLogic, ARefusedRequestIsReportedWithItsReason) {
-    RecordingExitPlatform platform;
-    platform.exitResult = {0, QStringLiteral("\"Backup\" (PID 7) blocks shutdown: Copying")};
+struct AnswerCase {
+    const char *name;
+    ExitOutcome outcome;
+    Outcome reported;
+};
+
+class Answers : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(Answers, ARefusalOrNoAnswerIsReportedWithItsReason) {
+    const AnswerCase &c = GetParam();
+    RecordingSessionExit platform;
+    platform.answerAtOnce = false;
+    platform.outcome = c.outcome;
     CountDownLogic logic = builtInLogic();
     logic.start(1, 2, false);
     logic.tick();
-    const CountDownLogic::EndResult result = logic.end(platform);
-    EXPECT_EQ(result.outcome, Outcome::ExitRefused);
-    EXPECT_EQ(result.refusalReason, QStringLiteral("\"Backup\" (PID 7) blocks shutdown: Copying"));
-    EXPECT_EQ(platform.exitFlags, std::vector<std::uint32_t>{2});
+    std::optional<CountDownLogic::EndResult> answered;
+    EXPECT_EQ(
+        logic.end(platform, [&](const CountDownLogic::EndResult &answer) { answered = answer; })
+            .outcome,
+        Outcome::ExitRequested);
+    platform.answerPending();
+    ASSERT_TRUE(answered.has_value());
+    EXPECT_EQ(answered->outcome, c.reported);
+    EXPECT_EQ(answered->refusalReason, c.outcome.reason);
+    EXPECT_EQ(platform.requestTexts(), QStringList{"reboot"});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, Answers,
+    testing::Values(
+        AnswerCase{"Refused",
+                   {ExitOutcome::Kind::Refused, "\"Backup\" (PID 7) blocks shutdown: Copying"},
+                   Outcome::ExitRefused},
+        AnswerCase{"NoAnswer",
+                   {ExitOutcome::Kind::NoAnswer, "systemd-logind: no reply; the system may still "
+                                                 "carry out the request"},
+                   Outcome::NoAnswer}),
+    [](const testing::TestParamInfo<AnswerCase> &info) { return std::string(info.param.name); });
 
 TEST(CountDownLogic, PretendWithAddinHasNoActionText) {
     CountDownLogic logic;
@@ -157,6 +196,8 @@ TEST(CountDownLogic, PretendWithAddinHasNoActionText) {
     logic.start(1, 3, false);
     EXPECT_EQ(logic.actionText(), QString());
     logic.tick();
-    RecordingExitPlatform platform;
-    EXPECT_EQ(logic.end(platform).outcome, Outcome::PretendNotice);
+    RecordingSessionExit platform;
+    EXPECT_EQ(logic.end(platform, [](const CountDownLogic::EndResult &) {}).outcome,
+              Outcome::PretendNotice);
+    EXPECT_TRUE(platform.requests.empty());
 }

@@ -1,32 +1,39 @@
-// The test environment points the system bus at a path that does not exist.
-// There an exit request must simply be refused, with a reason, and the
+// The test environment points both buses at paths that do not exist. There
+// an exit request must simply be refused, with a reason, at once, and the
 // program goes on.
 
-#include "exit/clsExitWindows.h"
-#include "platform/LogindExitPlatform.h"
+#include "platform/DesktopSessionExit.h"
+
+#include "ExitAnswer.h"
 
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
 TEST(LogindDefaultBus, ARequestIsRefusedAndNothingElseHappens) {
-    const QByteArray address = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
-    ASSERT_TRUE(address.startsWith("unix:path=/nonexistent/"))
-        << "refusing to send an exit request to " << address.constData();
+    for (const char *variable : {"DBUS_SYSTEM_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS"}) {
+        const QByteArray address = qgetenv(variable);
+        ASSERT_TRUE(address.startsWith("unix:path=/nonexistent/"))
+            << "refusing to send an exit request to " << address.constData();
+    }
 
     int argc = 1;
     char name[] = "tst_LogindDefaultBus";
     char *argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
 
-    LogindExitPlatform platform;
-    clsExitWindows exitWindows(platform);
-    exitWindows.setForce(true);
-    EXPECT_EQ(exitWindows.ShutDown(), 0);
-    EXPECT_EQ(exitWindows.lastResult(), 0);
-    EXPECT_FALSE(exitWindows.refusalReason().isEmpty());
-    EXPECT_EQ(exitWindows.ReBoot(), 0);
-    EXPECT_EQ(exitWindows.lastResult(), 0);
-    EXPECT_TRUE(exitWindows.refusalReason().contains(QLatin1String("/nonexistent/")))
-        << qPrintable(exitWindows.refusalReason());
+    DesktopSessionExit platform;
+    for (const bool force : {true, false}) {
+        for (const ExitAnswer::Request &request : {ExitAnswer::Request(&clsExitWindows::ShutDown),
+                                                   ExitAnswer::Request(&clsExitWindows::ReBoot)}) {
+            const ExitAnswer answer = ExitAnswer::of(platform, request, force);
+            EXPECT_TRUE(answer.answered);
+            EXPECT_EQ(answer.returned, 0);
+            EXPECT_EQ(answer.lastResult, 0);
+            EXPECT_FALSE(answer.noAnswer);
+            EXPECT_TRUE(answer.refusalReason.contains(QLatin1String("/nonexistent/")))
+                << qPrintable(answer.refusalReason);
+            EXPECT_LT(answer.elapsedMs, 2000);
+        }
+    }
 }

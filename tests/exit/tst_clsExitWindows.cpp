@@ -1,7 +1,7 @@
 #include "exit/clsExitWindows.h"
 
 #include "QtGTestPrinters.h"
-#include "RecordingExitPlatform.h"
+#include "RecordingSessionExit.h"
 
 #include <gtest/gtest.h>
 
@@ -10,65 +10,76 @@
 namespace {
 
 using Request = std::function<std::int32_t(clsExitWindows &)>;
-
-struct FlagCase {
-    const char *name;
-    Request request;
-    bool force;
-    std::uint32_t expectedFlags;
-};
+using Kind = ExitOutcome::Kind;
 
 const Request shutDown = &clsExitWindows::ShutDown;
 const Request logOff = &clsExitWindows::LogOff;
 const Request reBoot = &clsExitWindows::ReBoot;
 const Request powerOff = &clsExitWindows::PowerOff;
 
+// Every request the class can make: the flag word it builds and the request
+// that word stands for.
+struct FlagCase {
+    const char *name;
+    Request request;
+    bool force;
+    std::int32_t flagWord;
+    QString decoded;
+};
+
 class FlagWords : public testing::TestWithParam<FlagCase> {};
 
-const QStringList ntPrivilegeSteps = {
-    QStringLiteral("GetVersionEx(size=148)"),
-    QStringLiteral("GetCurrentProcess"),
-    QStringLiteral("OpenProcessToken(-1,0x000f00ff)"),
-    QStringLiteral("LookupPrivilegeValue(null,SeShutdownPrivilege)"),
-    QStringLiteral("AdjustTokenPrivileges(122,0,count=1,luid=19,attr=2,0,null,null)"),
-    QStringLiteral("CloseHandle(122)"),
-};
+RecordingSessionExit heldPlatform() {
+    RecordingSessionExit platform;
+    platform.answerAtOnce = false;
+    return platform;
+}
 
 } // namespace
 
 TEST(ExitWindows, NewObjectIsNotForcedAndHasNoResult) {
-    RecordingExitPlatform platform;
+    RecordingSessionExit platform = heldPlatform();
     clsExitWindows exitWindows(platform);
     EXPECT_FALSE(exitWindows.force());
     EXPECT_EQ(exitWindows.forceFlags(), 0);
     EXPECT_EQ(exitWindows.lastResult(), 0);
-    EXPECT_TRUE(platform.calls.isEmpty());
+    EXPECT_FALSE(exitWindows.pending());
+    EXPECT_TRUE(platform.requests.empty());
 }
 
-TEST_P(FlagWords, RequestSendsItsFlagOrForce) {
+TEST_P(FlagWords, EachRequestBuildsItsFlagWordAndSendsWhatItMeans) {
     const FlagCase &c = GetParam();
-    RecordingExitPlatform platform;
+    RecordingSessionExit platform = heldPlatform();
     clsExitWindows exitWindows(platform);
-    if (c.force) {
-        exitWindows.setForce(true);
-    }
+    exitWindows.setForce(c.force);
     EXPECT_EQ(c.request(exitWindows), 0);
-    ASSERT_EQ(platform.exitFlags.size(), 1u);
-    EXPECT_EQ(platform.exitFlags.front(), c.expectedFlags);
+    EXPECT_EQ(platform.requestTexts(), QStringList{c.decoded});
+
+    const std::optional<ExitRequest> decoded = clsExitWindows::decodeFlags(c.flagWord);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(RecordingSessionExit::text(*decoded), c.decoded);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     AllRequests, FlagWords,
-    testing::Values(FlagCase{"ShutDown", shutDown, false, 1}, FlagCase{"LogOff", logOff, false, 0},
-                    FlagCase{"ReBoot", reBoot, false, 2}, FlagCase{"PowerOff", powerOff, false, 8},
-                    FlagCase{"ShutDownForced", shutDown, true, 5},
-                    FlagCase{"LogOffForced", logOff, true, 4},
-                    FlagCase{"ReBootForced", reBoot, true, 6},
-                    FlagCase{"PowerOffForced", powerOff, true, 12}),
+    testing::Values(FlagCase{"LogOff", logOff, false, 0, "log off"},
+                    FlagCase{"ShutDown", shutDown, false, 1, "power off"},
+                    FlagCase{"ReBoot", reBoot, false, 2, "reboot"},
+                    FlagCase{"PowerOff", powerOff, false, 8, "power off"},
+                    FlagCase{"LogOffForced", logOff, true, 4, "log off forced"},
+                    FlagCase{"ShutDownForced", shutDown, true, 5, "power off forced"},
+                    FlagCase{"ReBootForced", reBoot, true, 6, "reboot forced"},
+                    FlagCase{"PowerOffForced", powerOff, true, 12, "power off forced"}),
     [](const testing::TestParamInfo<FlagCase> &info) { return std::string(info.param.name); });
 
+TEST(ExitWindows, AWordThatNamesNoSingleActionDecodesToNothing) {
+    for (const std::int32_t flags : {3, 7, 9, 10, 16, -1}) {
+        EXPECT_FALSE(clsExitWindows::decodeFlags(flags).has_value()) << flags;
+    }
+}
+
 TEST(ExitWindows, ForceWrittenBackToFalseClearsTheFlagWord) {
-    RecordingExitPlatform platform;
+    RecordingSessionExit platform = heldPlatform();
     clsExitWindows exitWindows(platform);
     exitWindows.setForce(true);
     EXPECT_TRUE(exitWindows.force());
@@ -77,105 +88,94 @@ TEST(ExitWindows, ForceWrittenBackToFalseClearsTheFlagWord) {
     EXPECT_FALSE(exitWindows.force());
     EXPECT_EQ(exitWindows.forceFlags(), 0);
     exitWindows.ShutDown();
-    EXPECT_EQ(platform.exitFlags, std::vector<std::uint32_t>{1});
+    EXPECT_EQ(platform.requestTexts(), QStringList{"power off"});
 }
 
 TEST(ExitWindows, ForceKeepsItsValueAcrossRequests) {
-    RecordingExitPlatform platform;
+    RecordingSessionExit platform = heldPlatform();
     clsExitWindows exitWindows(platform);
     exitWindows.setForce(true);
     exitWindows.ShutDown();
     exitWindows.ReBoot();
-    EXPECT_EQ(platform.exitFlags, (std::vector<std::uint32_t>{5, 6}));
+    EXPECT_EQ(platform.requestTexts(), (QStringList{"power off forced", "reboot forced"}));
 }
 
-TEST(ExitWindows, WithoutNtARequestMakesExactlyTwoCalls) {
-    RecordingExitPlatform platform;
-    platform.platformId = ExitPlatform::VER_PLATFORM_WIN32_WINDOWS;
-    clsExitWindows exitWindows(platform);
-    exitWindows.ShutDown();
-    EXPECT_EQ(platform.calls, QStringList({QStringLiteral("GetVersionEx(size=148)"),
-                                           QStringLiteral("ExitWindowsEx(1,0)")}));
-}
+struct AnswerCase {
+    const char *name;
+    ExitOutcome outcome;
+    std::int32_t lastResult;
+    QString refusalReason;
+    bool noAnswer;
+};
 
-TEST(ExitWindows, FailedVersionQueryCountsAsNotNt) {
-    RecordingExitPlatform platform;
-    platform.platformId = ExitPlatform::VER_PLATFORM_WIN32_NT;
-    platform.versionResult = 0;
-    clsExitWindows exitWindows(platform);
-    exitWindows.ReBoot();
-    EXPECT_EQ(platform.calls, QStringList({QStringLiteral("GetVersionEx(size=148)"),
-                                           QStringLiteral("ExitWindowsEx(2,0)")}));
-}
+class Answers : public testing::TestWithParam<AnswerCase> {};
 
-TEST(ExitWindows, OnNtThePrivilegeIsEnabledBeforeEveryRequest) {
-    RecordingExitPlatform platform;
-    platform.platformId = ExitPlatform::VER_PLATFORM_WIN32_NT;
+TEST_P(Answers, TheAnswerComesLaterAndIsKept) {
+    const AnswerCase &c = GetParam();
+    RecordingSessionExit platform = heldPlatform();
+    platform.outcome = c.outcome;
     clsExitWindows exitWindows(platform);
-    exitWindows.setForce(true);
-    exitWindows.LogOff();
-    exitWindows.ShutDown();
-    exitWindows.ShutDown();
-    exitWindows.ReBoot();
-    exitWindows.PowerOff();
-
-    QStringList expected;
-    for (int flags : {4, 5, 5, 6, 12}) {
-        expected << ntPrivilegeSteps << QStringLiteral("ExitWindowsEx(%1,0)").arg(flags);
-    }
-    EXPECT_EQ(platform.calls, expected);
-}
-
-TEST(ExitWindows, OnNtEveryStepRunsWhenTheOneBeforeFailed) {
-    RecordingExitPlatform platform;
-    platform.platformId = ExitPlatform::VER_PLATFORM_WIN32_NT;
-    platform.tokenResult = 0;
-    platform.lookupResult = 0;
-    platform.adjustResult = 0;
-    clsExitWindows exitWindows(platform);
-    EXPECT_EQ(exitWindows.ShutDown(), 0);
-    // No token was opened, so there is nothing to close.
-    EXPECT_EQ(platform.calls,
-              QStringList(
-                  {QStringLiteral("GetVersionEx(size=148)"), QStringLiteral("GetCurrentProcess"),
-                   QStringLiteral("OpenProcessToken(-1,0x000f00ff)"),
-                   QStringLiteral("LookupPrivilegeValue(null,SeShutdownPrivilege)"),
-                   QStringLiteral("AdjustTokenPrivileges(0,0,count=1,luid=19,attr=2,0,null,null)"),
-                   QStringLiteral("ExitWindowsEx(1,0)")}));
-    EXPECT_EQ(exitWindows.lastResult(), 1);
-}
-
-TEST(ExitWindows, LastResultHoldsTheExitRequestsResult) {
-    RecordingExitPlatform platform;
-    platform.platformId = ExitPlatform::VER_PLATFORM_WIN32_NT;
-    platform.adjustResult = 0;
-    platform.exitResult = {42, QString()};
-    clsExitWindows exitWindows(platform);
-    exitWindows.ReBoot();
-    EXPECT_EQ(exitWindows.lastResult(), 42);
-    EXPECT_TRUE(exitWindows.refusalReason().isEmpty());
-}
-
-TEST(ExitWindows, EveryRequestReturnsZeroAlsoWhenRefused) {
-    RecordingExitPlatform platform;
-    platform.exitResult = {0, QStringLiteral("org.freedesktop.DBus.Error.AccessDenied: no")};
-    clsExitWindows exitWindows(platform);
+    int answers = 0;
+    exitWindows.whenAnswered([&] { ++answers; });
     for (const Request &request : {shutDown, logOff, reBoot, powerOff}) {
         EXPECT_EQ(request(exitWindows), 0);
+        EXPECT_TRUE(exitWindows.pending());
         EXPECT_EQ(exitWindows.lastResult(), 0);
-        EXPECT_EQ(exitWindows.refusalReason(),
-                  QStringLiteral("org.freedesktop.DBus.Error.AccessDenied: no"));
+        platform.answerPending();
+        EXPECT_FALSE(exitWindows.pending());
+        EXPECT_EQ(exitWindows.lastResult(), c.lastResult);
+        EXPECT_EQ(exitWindows.refusalReason(), c.refusalReason);
+        EXPECT_EQ(exitWindows.noAnswer(), c.noAnswer);
     }
+    EXPECT_EQ(answers, 4);
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, Answers,
+    testing::Values(AnswerCase{"Accepted", {Kind::Accepted, QString()}, 1, QString(), false},
+                    AnswerCase{"Refused",
+                               {Kind::Refused, "org.freedesktop.DBus.Error.AccessDenied: no"},
+                               0,
+                               "org.freedesktop.DBus.Error.AccessDenied: no",
+                               false},
+                    AnswerCase{"NoAnswer", {Kind::NoAnswer, "no reply"}, 0, "no reply", true}),
+    [](const testing::TestParamInfo<AnswerCase> &info) { return std::string(info.param.name); });
+
 TEST(ExitWindows, AnAcceptedRequestClearsAnEarlierRefusal) {
-    RecordingExitPlatform platform;
-    platform.exitResult = {0, QStringLiteral("blocked")};
+    RecordingSessionExit platform = heldPlatform();
+    platform.outcome = {Kind::Refused, QStringLiteral("blocked")};
     clsExitWindows exitWindows(platform);
     exitWindows.ShutDown();
+    platform.answerPending();
     ASSERT_EQ(exitWindows.refusalReason(), QStringLiteral("blocked"));
-    platform.exitResult = {1, QString()};
+    platform.outcome = {Kind::Accepted, QString()};
     exitWindows.ShutDown();
+    platform.answerPending();
     EXPECT_EQ(exitWindows.lastResult(), 1);
     EXPECT_TRUE(exitWindows.refusalReason().isEmpty());
+}
+
+TEST(ExitWindows, OnlyTheAnswerToTheLatestRequestCounts) {
+    RecordingSessionExit platform = heldPlatform();
+    platform.outcome = {Kind::Refused, QStringLiteral("refused")};
+    clsExitWindows exitWindows(platform);
+    int answers = 0;
+    exitWindows.whenAnswered([&] { ++answers; });
+    exitWindows.ShutDown();
+    exitWindows.ReBoot();
+    platform.answerPending(); // both answers arrive; the first is stale
+    EXPECT_EQ(answers, 1);
+    EXPECT_EQ(exitWindows.refusalReason(), QStringLiteral("refused"));
+}
+
+TEST(ExitWindows, NoAnswerReachesAnObjectThatIsGone) {
+    RecordingSessionExit platform = heldPlatform();
+    int answers = 0;
+    {
+        clsExitWindows exitWindows(platform);
+        exitWindows.whenAnswered([&] { ++answers; });
+        exitWindows.ShutDown();
+    }
+    platform.answerPending();
+    EXPECT_EQ(answers, 0);
 }

@@ -12,7 +12,7 @@
 #include "settings/SettingsFile.h"
 #include "settings/WindowPlacement.h"
 
-#include "RecordingExitPlatform.h"
+#include "RecordingSessionExit.h"
 
 #include <gtest/gtest.h>
 
@@ -212,8 +212,9 @@ TEST_P(HandEditedCountdown, ShowsFiniteTextsAndEndsAsDocumented) {
     }
     EXPECT_EQ(endTick, extreme.endTick);
     if (endTick != never) {
-        RecordingExitPlatform platform;
-        EXPECT_EQ(countdown.end(platform).outcome, extreme.outcome);
+        RecordingSessionExit platform;
+        EXPECT_EQ(countdown.end(platform, [](const CountDownLogic::EndResult &) {}).outcome,
+                  extreme.outcome);
     }
 }
 
@@ -224,14 +225,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // 1E+308 less 1 is 1E+308 again: the count stands until it is cancelled.
         CountdownExtreme{"Huge", "CountDownSec=1e308", "1E+308", "1E+308", never, 1,
-                         "Windowsを終了", Outcome::ExitAccepted},
+                         "Windowsを終了", Outcome::ExitRequested},
         CountdownExtreme{"BeyondDouble", "CountDownSec=1e400", "1.79769313486232E+308",
-                         "1.79769313486232E+308", never, 1, "Windowsを終了", Outcome::ExitAccepted},
+                         "1.79769313486232E+308", never, 1, "Windowsを終了",
+                         Outcome::ExitRequested},
         // At or below 0 from the start: the first tick, a second later, exits.
         CountdownExtreme{"HugeNegative", "CountDownSec=-1e308", "-1E+308", "-1E+308", 1, 1,
-                         "Windowsを終了", Outcome::ExitAccepted},
+                         "Windowsを終了", Outcome::ExitRequested},
         CountdownExtreme{"Zero", "CountDownSec=0", "0", "-1", 1, 1, "Windowsを終了",
-                         Outcome::ExitAccepted},
+                         Outcome::ExitRequested},
         // Modes without an action text count down as usual and end in the
         // invalid-mode notice; no request reaches the system.
         CountdownExtreme{"ModeSeven", "HowToExit=7", "10", "9", 10, std::nullopt, "",

@@ -4,7 +4,7 @@
 // ends as documented. Exit requests reach a recording platform only, and
 // ending the program is only counted.
 #include "NoticeWatcher.h"
-#include "RecordingExitPlatform.h"
+#include "RecordingSessionExit.h"
 #include "addin/MessageAddin.h"
 #include "core/ExitReservationMonitor.h"
 #include "core/Options.h"
@@ -80,7 +80,7 @@ private:
     IdleUsage m_usage;
     SettingsFile m_settings;
     MessageAddin m_addin;
-    RecordingExitPlatform m_exitPlatform;
+    RecordingSessionExit m_exitPlatform;
     int m_programEnds = 0;
     std::unique_ptr<frmMainForm> m_window;
 };
@@ -91,7 +91,7 @@ void tst_HandEditedWindows::init() {
     m_usage = IdleUsage();
     m_settings = SettingsFile();
     m_addin = MessageAddin();
-    m_exitPlatform = RecordingExitPlatform();
+    m_exitPlatform = RecordingSessionExit();
     m_programEnds = 0;
     m_slowestInputMs = 0;
 }
@@ -197,7 +197,7 @@ void tst_HandEditedWindows::mainWindowStaysResponsive() {
     qInfo("slowest Tab handled after %lld ms", static_cast<long long>(m_slowestInputMs));
     if (timerMs == 1)
         QVERIFY2(m_usage.calls > 1, "the monitor ticks on");
-    QCOMPARE(m_exitPlatform.exitFlags.size(), std::size_t(0));
+    QVERIFY(m_exitPlatform.requests.empty());
 
     window.close();
     Options saved;
@@ -226,7 +226,7 @@ void tst_HandEditedWindows::hugeCountdownStandsUntilCancelled() {
     QCOMPARE(shown, QStringList({"1E+308", "1E+308"}));
     QCOMPARE(notices.notices.size(), 1);
     QCOMPARE(notices.notices[0].text, QStringLiteral("中止しました"));
-    QCOMPARE(m_exitPlatform.exitFlags.size(), std::size_t(0));
+    QVERIFY(m_exitPlatform.requests.empty());
     QCOMPARE(m_programEnds, 0);
 }
 
@@ -241,7 +241,7 @@ void tst_HandEditedWindows::hugeNegativeCountdownExitsOnTheFirstTick() {
     window.startCountDown();
     QVERIFY(clock.elapsed() >= 900);
     QCOMPARE(shown, QStringLiteral("-1E+308"));
-    QCOMPARE(m_exitPlatform.exitFlags, std::vector<std::uint32_t>({5}));
+    QCOMPARE(m_exitPlatform.requestTexts(), QStringList{"power off forced"});
     QCOMPARE(m_programEnds, 1);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FakeUsageSource.h"
-#include "RecordingExitPlatform.h"
+#include "RecordingSessionExit.h"
 #include "addin/MessageAddin.h"
 #include "core/Options.h"
 #include "settings/SettingsFile.h"
@@ -21,7 +21,7 @@ struct MainFormFixture {
     FakeUsageSource usage;
     SettingsFile settings;
     MessageAddin addin;
-    RecordingExitPlatform exitPlatform;
+    RecordingSessionExit exitPlatform;
     int endProgramCalls = 0;
     int beeps = 0;
     std::unique_ptr<frmMainForm> window;

@@ -387,7 +387,7 @@ private:
             seen.texts[name + QStringLiteral("/notice")] = shownNotice(notices.notices.last());
             seen.texts[name + QStringLiteral("/noticeTitle")] = notices.notices.last().title;
         }
-        QVERIFY(fixture.exitPlatform.calls.isEmpty());
+        QVERIFY(fixture.exitPlatform.requests.empty());
         QCOMPARE(fixture.endProgramCalls, 0);
     }
 
@@ -590,7 +590,7 @@ private slots:
             QCOMPARE(notices.notices[index].text, expected[index].first);
             QCOMPARE(notices.notices[index].title, expected[index].second);
         }
-        QVERIFY(fixture.exitPlatform.exitFlags.empty());
+        QVERIFY(fixture.exitPlatform.requests.empty());
         QCOMPARE(fixture.endProgramCalls, 0);
     }
 

@@ -4,7 +4,7 @@
 #include "ui/Twips.h"
 
 #include "NoticeWatcher.h"
-#include "RecordingExitPlatform.h"
+#include "RecordingSessionExit.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,7 +82,8 @@ private slots:
     void outcomeAtZero_data();
     void outcomeAtZero();
     void cancelWithOneSecondLeftStopsForGood();
-    void refusedRequestIsShownAndTheProgramGoesOn();
+    void unsuccessfulRequestIsShownAndTheProgramGoesOn_data();
+    void unsuccessfulRequestIsShownAndTheProgramGoesOn();
     void escapeAndCloseRequestsDoNotCloseIt();
     void messageAddinRecaptionsTheDialog();
     void startSequenceRunsModallyToTheExit();
@@ -103,13 +104,13 @@ private:
     }
 
     MessageAddin addin;
-    RecordingExitPlatform platform;
+    RecordingSessionExit platform;
     int programEnds = 0;
     QWidget mainWindow;
 };
 
 void tst_frmCountDown::init() {
-    platform = RecordingExitPlatform();
+    platform = RecordingSessionExit();
     programEnds = 0;
 }
 
@@ -258,8 +259,8 @@ void tst_frmCountDown::ticksCountDownToTheExit() {
         tick(dialog);
         QCOMPARE(textOf(dialog, "lblCountTime"), count);
     }
-    QCOMPARE(programEnds, 1);
-    QCOMPARE(platform.exitFlags, std::vector<std::uint32_t>{1});
+    QTRY_COMPARE(programEnds, 1);
+    QCOMPARE(platform.requestTexts(), QStringList{"power off"});
     QVERIFY(!timerOf(dialog)->isActive());
     QCOMPARE(timerOf(dialog)->interval(), 0);
 }
@@ -267,16 +268,18 @@ void tst_frmCountDown::ticksCountDownToTheExit() {
 void tst_frmCountDown::outcomeAtZero_data() {
     QTest::addColumn<double>("how");
     QTest::addColumn<bool>("force");
-    QTest::addColumn<std::vector<std::uint32_t>>("exitFlags");
+    QTest::addColumn<QStringList>("requests");
     QTest::addColumn<int>("programEnds");
     QTest::addColumn<QString>("notice");
     QTest::addColumn<QString>("title");
-    using Flags = std::vector<std::uint32_t>;
+    using Flags = QStringList;
     QTest::newRow("0") << 0.0 << false << Flags{} << 0 << invalidModeText << "Zelk";
-    QTest::newRow("1") << 1.0 << false << Flags{1} << 1 << QString() << QString();
-    QTest::newRow("1 forced") << 1.0 << true << Flags{5} << 1 << QString() << QString();
-    QTest::newRow("2") << 2.0 << false << Flags{2} << 1 << QString() << QString();
-    QTest::newRow("2 forced") << 2.0 << true << Flags{6} << 1 << QString() << QString();
+    QTest::newRow("1") << 1.0 << false << Flags{"power off"} << 1 << QString() << QString();
+    QTest::newRow("1 forced") << 1.0 << true << Flags{"power off forced"} << 1 << QString()
+                              << QString();
+    QTest::newRow("2") << 2.0 << false << Flags{"reboot"} << 1 << QString() << QString();
+    QTest::newRow("2 forced") << 2.0 << true << Flags{"reboot forced"} << 1 << QString()
+                              << QString();
     QTest::newRow("3") << 3.0 << false << Flags{} << 0 << "終了します。"
                        << "終了テスト";
     QTest::newRow("3 forced") << 3.0 << true << Flags{} << 0 << "終了します。"
@@ -297,7 +300,8 @@ void tst_frmCountDown::outcomeAtZero() {
     dialog.doCountDown(1, how, force);
     dialog.show();
     tick(dialog);
-    QTEST(platform.exitFlags, "exitFlags");
+    QTRY_COMPARE(finished.size(), 1);
+    QTEST(platform.requestTexts(), "requests");
     QTEST(programEnds, "programEnds");
     if (notice.isEmpty()) {
         QVERIFY(watcher.notices.isEmpty());
@@ -338,24 +342,51 @@ void tst_frmCountDown::cancelWithOneSecondLeftStopsForGood() {
     QCOMPARE(textOf(dialog, "lblCountTime"), QStringLiteral("1"));
     QVERIFY(!dialog.isVisible());
     QTest::qWait(1200);
-    QVERIFY(platform.exitFlags.empty());
-    QVERIFY(platform.calls.isEmpty());
+    QVERIFY(platform.requests.empty());
     QCOMPARE(programEnds, 0);
 }
 
-void tst_frmCountDown::refusedRequestIsShownAndTheProgramGoesOn() {
-    platform.exitResult = {0, QStringLiteral("\"Backup\" (PID 7) blocks shutdown: Copying")};
+void tst_frmCountDown::unsuccessfulRequestIsShownAndTheProgramGoesOn_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("refused") << int(ExitOutcome::Kind::Refused)
+                             << "\"Backup\" (PID 7) blocks shutdown: Copying"
+                             << "終了できませんでした";
+    QTest::newRow("cancelled") << int(ExitOutcome::Kind::Refused)
+                               << "the GNOME session manager accepted the request, but the "
+                                  "session still runs 120 s later"
+                               << "終了できませんでした";
+    QTest::newRow("no answer") << int(ExitOutcome::Kind::NoAnswer)
+                               << "systemd-logind: no reply; the system may still carry out "
+                                  "the request"
+                               << "終了の要求に応答がありませんでした";
+}
+
+void tst_frmCountDown::unsuccessfulRequestIsShownAndTheProgramGoesOn() {
+    QFETCH(int, kind);
+    QFETCH(QString, reason);
+    QFETCH(QString, heading);
+    platform.answerAtOnce = false;
+    platform.outcome = {ExitOutcome::Kind(kind), reason};
     NoticeWatcher watcher;
     frmCountDown dialog(services(), &mainWindow);
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.doCountDown(1, 2, false);
     dialog.show();
-    StderrCapture errors;
     tick(dialog);
-    const QString expected =
-        QStringLiteral("終了できませんでした\n\"Backup\" (PID 7) blocks shutdown: Copying");
+    // Waiting for the answer: the window stays, Cancel cannot call the
+    // request back.
+    QCOMPARE(platform.requestTexts(), QStringList{"reboot"});
+    QTest::qWait(50);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!dialog.findChild<QPushButton *>(QStringLiteral("btnCancel"))->isEnabled());
+    QCOMPARE(finished.size(), 0);
+
+    StderrCapture errors;
+    platform.answerPending();
+    const QString expected = heading + QLatin1Char('\n') + reason;
     QCOMPARE(errors.text(), expected + QLatin1Char('\n'));
-    QCOMPARE(platform.exitFlags, std::vector<std::uint32_t>{2});
     QCOMPARE(programEnds, 0);
     QCOMPARE(watcher.notices.size(), 1);
     const Notice &notice = watcher.notices.first();
@@ -429,8 +460,7 @@ void tst_frmCountDown::startSequenceRunsModallyToTheExit() {
     QVERIFY(elapsed.elapsed() >= 900);
     QVERIFY(mainWindowTicks >= 5);
     QCOMPARE(programEnds, 1);
-    QCOMPARE(platform.calls, QStringList({QStringLiteral("GetVersionEx(size=148)"),
-                                          QStringLiteral("ExitWindowsEx(1,0)")}));
+    QCOMPARE(platform.requestTexts(), QStringList{"power off"});
 }
 
 void tst_frmCountDown::startSequenceRestoresAMinimizedMainWindow() {
@@ -445,7 +475,7 @@ void tst_frmCountDown::startSequenceRestoresAMinimizedMainWindow() {
     QVERIFY(restoredWhileCounting);
     QCOMPARE(watcher.notices.size(), 1);
     QCOMPARE(watcher.notices.first().text, QStringLiteral("終了します。"));
-    QVERIFY(platform.exitFlags.empty());
+    QVERIFY(platform.requests.empty());
     QCOMPARE(programEnds, 0);
     mainWindow.hide();
 }

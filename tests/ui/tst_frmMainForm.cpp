@@ -328,7 +328,7 @@ private slots:
         action(window, QStringLiteral("Menu_popup_now_cmd(1)"))->trigger();
         QVERIFY(!armedInside);
         QVERIFY(!timerRanInside);
-        QCOMPARE(fixture.exitPlatform.exitFlags, std::vector<std::uint32_t>{1});
+        QCOMPARE(fixture.exitPlatform.requestTexts(), QStringList{"power off"});
         QCOMPARE(fixture.endProgramCalls, 1);
     }
 
@@ -346,7 +346,7 @@ private slots:
         QVERIFY(!window.monitor().exitReserved());
         QCOMPARE(button(window, "cmdStartExitRsv")->text(), QStringLiteral("予約開始待"));
         QVERIFY(timer1(window)->isActive());
-        QVERIFY(fixture.exitPlatform.exitFlags.empty());
+        QVERIFY(fixture.exitPlatform.requests.empty());
         QCOMPARE(fixture.endProgramCalls, 0);
     }
 
@@ -373,7 +373,7 @@ private slots:
         QVERIFY(timerRanInside);
         QVERIFY(samplesInside > 0);
         QVERIFY(!window.monitor().exitReserved());
-        QVERIFY(fixture.exitPlatform.exitFlags.empty());
+        QVERIFY(fixture.exitPlatform.requests.empty());
     }
 
     void closingSavesPositionAndSettings() {
@@ -424,7 +424,7 @@ private slots:
         });
         action(window, QStringLiteral("Menu_popup_now_cmd(1)"))->trigger();
         QTest::qWait(300);
-        QVERIFY(fixture.exitPlatform.exitFlags.empty());
+        QVERIFY(fixture.exitPlatform.requests.empty());
         QCOMPARE(fixture.endProgramCalls, 0);
         QVERIFY(!window.isVisible());
         QVERIFY(QFile::exists(fixture.path(QStringLiteral("zelk.ini"))));

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/SessionExit.h"
+
+#include <QDBusConnection>
+
+// Ends the session or stops the system through systemd-logind on the system
+// bus, without waiting.
+//
+// No request asks for interactive authorization, since nobody may be at the
+// machine to type a password.
+//   power off   PowerOffWithFlags (older logind: PowerOff)
+//   reboot      RebootWithFlags (older logind: Reboot)
+//   log off     TerminateSession("auto")
+// Unforced, block locks on shutdown are honoured: a lock found by
+// ListInhibitors refuses the request with its holder and reason, and the flag
+// SD_LOGIND_ROOT_CHECK_INHIBITORS makes logind check them even for root.
+// Forced, the locks are not consulted and the flags are 0.
+class LogindExit {
+public:
+    using Done = std::function<void(const ExitOutcome &)>;
+
+    // done runs once, on context's thread, unless context goes first.
+    static void request(const QDBusConnection &bus, const ExitRequest &request, int callTimeoutMs,
+                        QObject *context, Done done);
+
+    static constexpr const char *displayName = "systemd-logind";
+};

@@ -1,0 +1,484 @@
+// Runs under tests/support/with-fake-logind only: every request here goes to
+// the fake logind on a private system bus, or to fake session managers on a
+// private session bus.
+
+#include "platform/DesktopSessionExit.h"
+
+#include "ExitAnswer.h"
+#include "FakeLogind.h"
+#include "FakeSessionManager.h"
+#include "QtGTestPrinters.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+using Request = ExitAnswer::Request;
+
+const Request shutDown = &clsExitWindows::ShutDown;
+const Request logOff = &clsExitWindows::LogOff;
+const Request reBoot = &clsExitWindows::ReBoot;
+const Request powerOff = &clsExitWindows::PowerOff;
+
+const QString accessDenied = QStringLiteral("org.freedesktop.DBus.Error.AccessDenied");
+const QString interactiveAuthorizationRequired =
+    QStringLiteral("org.freedesktop.DBus.Error.InteractiveAuthorizationRequired");
+const QString mayStillHappen = QStringLiteral("the system may still carry out the request");
+const QString stillRuns = QStringLiteral("accepted the request, but the session still runs");
+
+FakeLogind *logind = nullptr;
+
+// Short enough for tests; the program's own are seconds and minutes.
+DesktopSessionExit::Timeouts quick() {
+    DesktopSessionExit::Timeouts timeouts;
+    timeouts.connectMs = 2000;
+    timeouts.callMs = 1500;
+    timeouts.sessionEndMs = 300;
+    return timeouts;
+}
+
+class ExitRequests : public testing::Test {
+protected:
+    void SetUp() override { logind->reset(); }
+
+    ExitAnswer send(const Request &request, bool force) {
+        return ExitAnswer::of(platform, request, force);
+    }
+
+    DesktopSessionExit platform{quick()};
+};
+
+struct MethodCase {
+    const char *name;
+    Request request;
+    bool force;
+    QStringList expectedCalls;
+};
+
+class LogindMethods : public ExitRequests, public testing::WithParamInterface<MethodCase> {};
+
+// A session manager as the desktops have them, with the methods Zelk calls.
+struct ManagerCase {
+    const char *name;
+    QString service;
+    QString path;
+    QString interface;
+    Request request;
+    QString method;
+    QString signature;
+    QString expectedCall;
+};
+
+class SessionManagers : public ExitRequests, public testing::WithParamInterface<ManagerCase> {};
+
+std::unique_ptr<FakeSessionManager> gnomeSessionManager() {
+    auto manager = std::make_unique<FakeSessionManager>(QStringLiteral("org.gnome.SessionManager"),
+                                                        QStringLiteral("/org/gnome/SessionManager"),
+                                                        QStringLiteral("org.gnome.SessionManager"));
+    manager->addMethod(QStringLiteral("Shutdown"), QString());
+    manager->addMethod(QStringLiteral("Reboot"), QString());
+    manager->addMethod(QStringLiteral("Logout"), QStringLiteral("u"));
+    return manager;
+}
+
+} // namespace
+
+TEST_P(LogindMethods, WithoutASessionManagerEachRequestCallsLogindWithItsFlags) {
+    const MethodCase &c = GetParam();
+    const ExitAnswer answer = send(c.request, c.force);
+    EXPECT_EQ(answer.returned, 0);
+    EXPECT_EQ(logind->callTexts(), c.expectedCalls);
+    EXPECT_NE(answer.lastResult, 0);
+    EXPECT_TRUE(answer.refusalReason.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllRequests, LogindMethods,
+    testing::Values(
+        MethodCase{"ShutDown", shutDown, false, {"ListInhibitors()", "PowerOffWithFlags(1)"}},
+        MethodCase{"ShutDownForced", shutDown, true, {"PowerOffWithFlags(0)"}},
+        MethodCase{"ReBoot", reBoot, false, {"ListInhibitors()", "RebootWithFlags(1)"}},
+        MethodCase{"ReBootForced", reBoot, true, {"RebootWithFlags(0)"}},
+        MethodCase{"PowerOff", powerOff, false, {"ListInhibitors()", "PowerOffWithFlags(1)"}},
+        MethodCase{"PowerOffForced", powerOff, true, {"PowerOffWithFlags(0)"}},
+        MethodCase{"LogOff", logOff, false, {"TerminateSession(auto)"}},
+        MethodCase{"LogOffForced", logOff, true, {"TerminateSession(auto)"}}),
+    [](const testing::TestParamInfo<MethodCase> &info) { return std::string(info.param.name); });
+
+TEST_P(SessionManagers, AnUnforcedRequestGoesToTheSessionManagerAndNotToLogind) {
+    const ManagerCase &c = GetParam();
+    FakeSessionManager manager(c.service, c.path, c.interface);
+    manager.addMethod(c.method, c.signature);
+    const ExitAnswer answer = send(c.request, false);
+    EXPECT_EQ(manager.callTexts(), QStringList{c.expectedCall});
+    EXPECT_EQ(logind->callTexts(), QStringList());
+    // The manager accepted; a session still running after that counts as a
+    // cancelled logout.
+    EXPECT_TRUE(answer.answered);
+    EXPECT_EQ(answer.lastResult, 0);
+    EXPECT_FALSE(answer.noAnswer);
+    EXPECT_TRUE(answer.refusalReason.contains(stillRuns)) << qPrintable(answer.refusalReason);
+    EXPECT_GE(answer.elapsedMs, quick().sessionEndMs);
+}
+
+namespace {
+
+const QString gnome = QStringLiteral("org.gnome.SessionManager");
+const QString gnomePath = QStringLiteral("/org/gnome/SessionManager");
+const QString kde = QStringLiteral("org.kde.Shutdown");
+const QString kdePath = QStringLiteral("/Shutdown");
+const QString xfce = QStringLiteral("org.xfce.SessionManager");
+const QString xfcePath = QStringLiteral("/org/xfce/SessionManager");
+const QString xfceInterface = QStringLiteral("org.xfce.Session.Manager");
+const QString lxqt = QStringLiteral("org.lxqt.session");
+const QString lxqtPath = QStringLiteral("/LXQtSession");
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, SessionManagers,
+    testing::Values(
+        ManagerCase{"GnomeShutDown", gnome, gnomePath, gnome, shutDown, "Shutdown", "",
+                    "Shutdown()"},
+        ManagerCase{"GnomeReBoot", gnome, gnomePath, gnome, reBoot, "Reboot", "", "Reboot()"},
+        ManagerCase{"GnomeLogOff", gnome, gnomePath, gnome, logOff, "Logout", "u", "Logout(1)"},
+        ManagerCase{"KdeShutDown", kde, kdePath, kde, shutDown, "logoutAndShutdown", "",
+                    "logoutAndShutdown()"},
+        ManagerCase{"KdeReBoot", kde, kdePath, kde, reBoot, "logoutAndReboot", "",
+                    "logoutAndReboot()"},
+        ManagerCase{"KdeLogOff", kde, kdePath, kde, logOff, "logout", "", "logout()"},
+        ManagerCase{"XfceShutDown", xfce, xfcePath, xfceInterface, shutDown, "Shutdown", "b",
+                    "Shutdown(false)"},
+        ManagerCase{"XfceReBoot", xfce, xfcePath, xfceInterface, reBoot, "Restart", "b",
+                    "Restart(false)"},
+        ManagerCase{"XfceLogOff", xfce, xfcePath, xfceInterface, logOff, "Logout", "bb",
+                    "Logout(false,false)"},
+        ManagerCase{"LxqtPowerOff", lxqt, lxqtPath, lxqt, powerOff, "powerOff", "", "powerOff()"},
+        ManagerCase{"LxqtReBoot", lxqt, lxqtPath, lxqt, reBoot, "reboot", "", "reboot()"},
+        ManagerCase{"LxqtLogOff", lxqt, lxqtPath, lxqt, logOff, "logout", "", "logout()"}),
+    [](const testing::TestParamInfo<ManagerCase> &info) { return std::string(info.param.name); });
+
+TEST_F(ExitRequests, AForcedRequestGoesToLogindAlsoWhenASessionManagerRuns) {
+    const auto manager = gnomeSessionManager();
+    for (const Request &request : {shutDown, reBoot}) {
+        EXPECT_NE(send(request, true).lastResult, 0);
+    }
+    EXPECT_EQ(manager->callTexts(), QStringList());
+    EXPECT_EQ(logind->callTexts(), (QStringList{"PowerOffWithFlags(0)", "RebootWithFlags(0)"}));
+}
+
+TEST_F(ExitRequests, ASessionManagerThatSaysNoRefusesWithItsReason) {
+    FakeSessionManager manager(gnome, gnomePath, gnome);
+    manager.addFailingMethod(QStringLiteral("Shutdown"), QString(),
+                             QStringLiteral("org.gnome.SessionManager.NotInRunning"),
+                             QStringLiteral("Logout interface is only available during the "
+                                            "Running phase"));
+    const ExitAnswer answer = send(shutDown, false);
+    EXPECT_EQ(answer.lastResult, 0);
+    EXPECT_FALSE(answer.noAnswer);
+    EXPECT_EQ(answer.refusalReason,
+              QStringLiteral("the GNOME session manager: org.gnome.SessionManager.NotInRunning: "
+                             "Logout interface is only available during the Running phase"));
+    EXPECT_EQ(logind->callTexts(), QStringList());
+}
+
+TEST_F(ExitRequests, ASessionManagerThatDoesNotAnswerIsReportedAsNoAnswer) {
+    FakeSessionManager manager(kde, kdePath, kde);
+    manager.addMethod(QStringLiteral("logoutAndReboot"), QString(),
+                      QStringLiteral("import time; time.sleep(3)"));
+    const ExitAnswer answer = send(reBoot, false);
+    EXPECT_EQ(answer.lastResult, 0);
+    EXPECT_TRUE(answer.noAnswer);
+    EXPECT_TRUE(answer.refusalReason.startsWith(QStringLiteral("the KDE Plasma session manager")));
+    EXPECT_TRUE(answer.refusalReason.endsWith(mayStillHappen)) << qPrintable(answer.refusalReason);
+    EXPECT_LT(answer.elapsedMs, 3000);
+    EXPECT_EQ(logind->callTexts(), QStringList());
+}
+
+TEST_F(ExitRequests, BlockLockRefusesAnUnforcedShutdownAndRestart) {
+    const QDBusUnixFileDescriptor lock =
+        logind->inhibit(QStringLiteral("sleep:shutdown"), QStringLiteral("Backup"),
+                        QStringLiteral("Nightly backup running"), QStringLiteral("block"));
+    for (const Request &request : {shutDown, reBoot, powerOff}) {
+        logind->clearCalls();
+        const ExitAnswer answer = send(request, false);
+        EXPECT_EQ(logind->callTexts(), QStringList{"ListInhibitors()"});
+        EXPECT_EQ(answer.lastResult, 0);
+        EXPECT_TRUE(answer.refusalReason.contains(QStringLiteral("\"Backup\"")));
+        EXPECT_TRUE(answer.refusalReason.contains(QStringLiteral("Nightly backup running")));
+    }
+}
+
+TEST_F(ExitRequests, BlockLockDoesNotStopAForcedShutdown) {
+    const QDBusUnixFileDescriptor lock =
+        logind->inhibit(QStringLiteral("shutdown"), QStringLiteral("Backup"),
+                        QStringLiteral("Nightly backup running"), QStringLiteral("block"));
+    logind->clearCalls();
+    const ExitAnswer answer = send(shutDown, true);
+    EXPECT_EQ(logind->callTexts(), QStringList{"PowerOffWithFlags(0)"});
+    EXPECT_NE(answer.lastResult, 0);
+}
+
+TEST_F(ExitRequests, OnlyBlockLocksOnShutdownRefuse) {
+    const QDBusUnixFileDescriptor delay =
+        logind->inhibit(QStringLiteral("shutdown"), QStringLiteral("Editor"),
+                        QStringLiteral("Saving files"), QStringLiteral("delay"));
+    const QDBusUnixFileDescriptor sleep =
+        logind->inhibit(QStringLiteral("sleep:idle"), QStringLiteral("Player"),
+                        QStringLiteral("Playing a film"), QStringLiteral("block"));
+    const QDBusUnixFileDescriptor shutdownLike =
+        logind->inhibit(QStringLiteral("handle-power-key"), QStringLiteral("Desktop"),
+                        QStringLiteral("Handles the power key"), QStringLiteral("block"));
+    logind->clearCalls();
+    const ExitAnswer answer = send(shutDown, false);
+    EXPECT_EQ(logind->callTexts(), (QStringList{"ListInhibitors()", "PowerOffWithFlags(1)"}));
+    EXPECT_NE(answer.lastResult, 0);
+}
+
+TEST_F(ExitRequests, EveryBlockingHolderIsNamed) {
+    const QDBusUnixFileDescriptor first =
+        logind->inhibit(QStringLiteral("shutdown"), QStringLiteral("Backup"),
+                        QStringLiteral("Copying"), QStringLiteral("block"));
+    const QDBusUnixFileDescriptor second =
+        logind->inhibit(QStringLiteral("shutdown"), QStringLiteral("Burner"),
+                        QStringLiteral("Writing a disc"), QStringLiteral("block"));
+    const ExitAnswer answer = send(reBoot, false);
+    EXPECT_EQ(answer.refusalReason,
+              QStringLiteral("systemd-logind: \"Backup\" (PID 123456) blocks shutdown: Copying; "
+                             "\"Burner\" (PID 123456) blocks shutdown: Writing a disc"));
+}
+
+TEST_F(ExitRequests, LogOffIsNotHeldBackByAShutdownLock) {
+    const QDBusUnixFileDescriptor lock =
+        logind->inhibit(QStringLiteral("shutdown"), QStringLiteral("Backup"),
+                        QStringLiteral("Copying"), QStringLiteral("block"));
+    logind->clearCalls();
+    const ExitAnswer answer = send(logOff, false);
+    EXPECT_EQ(logind->callTexts(), QStringList{"TerminateSession(auto)"});
+    EXPECT_NE(answer.lastResult, 0);
+}
+
+namespace {
+
+struct RefusalCase {
+    const char *name;
+    Request request;
+    bool force;
+    const char *method;
+    const char *signature;
+    QString errorName;
+    QString errorMessage;
+};
+
+class LogindRefusals : public ExitRequests, public testing::WithParamInterface<RefusalCase> {};
+
+} // namespace
+
+TEST_P(LogindRefusals, AnErrorFromLogindIsARefusalWithItsReason) {
+    const RefusalCase &c = GetParam();
+    logind->failMethod(QLatin1String(c.method), QLatin1String(c.signature), c.errorName,
+                       c.errorMessage);
+    const ExitAnswer answer = send(c.request, c.force);
+    EXPECT_EQ(answer.lastResult, 0);
+    EXPECT_FALSE(answer.noAnswer);
+    EXPECT_EQ(answer.refusalReason, QStringLiteral("systemd-logind: ") + c.errorName +
+                                        QStringLiteral(": ") + c.errorMessage);
+    // A refusal by logind itself is final: no second try by the old method.
+    const QStringList calls = logind->callTexts();
+    ASSERT_FALSE(calls.isEmpty());
+    EXPECT_TRUE(calls.constLast().startsWith(QLatin1String(c.method)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, LogindRefusals,
+    testing::Values(RefusalCase{"AccessDenied", shutDown, false, "PowerOffWithFlags", "t",
+                                accessDenied, "Permission denied"},
+                    RefusalCase{"AccessDeniedForced", reBoot, true, "RebootWithFlags", "t",
+                                accessDenied, "Permission denied"},
+                    RefusalCase{"InteractiveAuthorizationRequired", shutDown, false,
+                                "PowerOffWithFlags", "t", interactiveAuthorizationRequired,
+                                "Interactive authentication required."},
+                    RefusalCase{"InteractiveAuthorizationRequiredForced", shutDown, true,
+                                "PowerOffWithFlags", "t", interactiveAuthorizationRequired,
+                                "Interactive authentication required."},
+                    RefusalCase{"LogOffWithoutSession", logOff, false, "TerminateSession", "s",
+                                "org.freedesktop.login1.NoSessionForPID",
+                                "PID 4242 does not belong to any known session"},
+                    RefusalCase{"InhibitorsNotListed", reBoot, false, "ListInhibitors", "",
+                                accessDenied, "Not allowed"}),
+    [](const testing::TestParamInfo<RefusalCase> &info) { return std::string(info.param.name); });
+
+TEST_F(ExitRequests, WithoutTheFlagMethodsTheOldOnesAreUsed) {
+    logind->setWithFlagsMethods(false);
+    const ExitAnswer shutdown = send(shutDown, false);
+    const ExitAnswer forced = send(shutDown, true);
+    const ExitAnswer restart = send(reBoot, false);
+    EXPECT_EQ(logind->callTexts(),
+              (QStringList{"ListInhibitors()", "PowerOff(false)", "PowerOff(false)",
+                           "ListInhibitors()", "Reboot(false)"}));
+    EXPECT_NE(shutdown.lastResult, 0);
+    EXPECT_NE(forced.lastResult, 0);
+    EXPECT_NE(restart.lastResult, 0);
+}
+
+TEST_F(ExitRequests, WithoutTheFlagMethodsABlockLockStillRefuses) {
+    logind->setWithFlagsMethods(false);
+    const QDBusUnixFileDescriptor lock =
+        logind->inhibit(QStringLiteral("shutdown"), QStringLiteral("Backup"),
+                        QStringLiteral("Copying"), QStringLiteral("block"));
+    logind->clearCalls();
+    const ExitAnswer answer = send(shutDown, false);
+    EXPECT_EQ(logind->callTexts(), QStringList{"ListInhibitors()"});
+    EXPECT_EQ(answer.lastResult, 0);
+}
+
+TEST_F(ExitRequests, WhenTheBusDeniesTheFlagMethodsTheOldOnesAreUsed) {
+    logind->denyAtBus(QStringLiteral("PowerOffWithFlags"));
+    logind->denyAtBus(QStringLiteral("RebootWithFlags"));
+    const ExitAnswer shutdown = send(shutDown, true);
+    const ExitAnswer restart = send(reBoot, false);
+    EXPECT_EQ(logind->callTexts(),
+              (QStringList{"PowerOff(false)", "ListInhibitors()", "Reboot(false)"}));
+    EXPECT_NE(shutdown.lastResult, 0);
+    EXPECT_NE(restart.lastResult, 0);
+}
+
+TEST_F(ExitRequests, WhenTheBusDeniesBothMethodsTheRequestIsRefused) {
+    logind->denyAtBus(QStringLiteral("PowerOffWithFlags"));
+    logind->denyAtBus(QStringLiteral("PowerOff"));
+    const ExitAnswer answer = send(shutDown, false);
+    EXPECT_EQ(logind->callTexts(), QStringList{"ListInhibitors()"});
+    EXPECT_EQ(answer.lastResult, 0);
+    EXPECT_TRUE(answer.refusalReason.startsWith(QStringLiteral("systemd-logind: ") + accessDenied +
+                                                QStringLiteral(": ")));
+}
+
+TEST_F(ExitRequests, ALogindThatDoesNotAnswerIsReportedAsNoAnswer) {
+    logind->replaceMethod(QStringLiteral("PowerOffWithFlags"), QStringLiteral("t"),
+                          QStringLiteral("import time; time.sleep(3)"));
+    for (const bool force : {true, false}) {
+        const ExitAnswer answer = send(shutDown, force);
+        EXPECT_TRUE(answer.answered);
+        EXPECT_EQ(answer.lastResult, 0);
+        EXPECT_TRUE(answer.noAnswer);
+        EXPECT_TRUE(answer.refusalReason.startsWith(
+            QStringLiteral("systemd-logind: org.freedesktop.DBus.Error.NoReply: "
+                           "org.freedesktop.login1 did not answer PowerOffWithFlags within")))
+            << qPrintable(answer.refusalReason);
+        EXPECT_TRUE(answer.refusalReason.endsWith(mayStillHappen));
+        EXPECT_LT(answer.elapsedMs, 3000);
+        QThread::msleep(1600); // let the fake finish its sleep
+    }
+}
+
+// Run with with-fake-logind --no-logind.
+TEST(WithoutLogind, EveryRequestIsRefusedWithTheReason) {
+    ASSERT_FALSE(logind->isRunning());
+    DesktopSessionExit platform(quick());
+    for (bool force : {false, true}) {
+        for (const Request &request : {shutDown, reBoot, logOff, powerOff}) {
+            const ExitAnswer answer = ExitAnswer::of(platform, request, force);
+            EXPECT_EQ(answer.returned, 0);
+            EXPECT_EQ(answer.lastResult, 0);
+            EXPECT_TRUE(answer.refusalReason.startsWith(
+                QStringLiteral("systemd-logind: org.freedesktop.DBus.Error.ServiceUnknown: ")))
+                << qPrintable(answer.refusalReason);
+        }
+    }
+}
+
+namespace {
+
+// A unix socket that takes every connection and never says a word: a bus
+// that hangs.
+class SilentSocket {
+public:
+    SilentSocket() : m_fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(m_folder.filePath(QStringLiteral("silent")));
+        std::memcpy(address.sun_path, path.constData(), path.size());
+        ::bind(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+        ::listen(m_fd, 16);
+        m_address = QStringLiteral("unix:path=") + QString::fromUtf8(path);
+        m_acceptor = std::thread([this] {
+            while (!m_stop) {
+                const int client = ::accept(m_fd, nullptr, nullptr);
+                if (client >= 0) {
+                    m_clients.push_back(client);
+                }
+            }
+        });
+    }
+    ~SilentSocket() {
+        m_stop = true;
+        ::shutdown(m_fd, SHUT_RDWR);
+        m_acceptor.join();
+        for (const int client : m_clients) {
+            ::close(client);
+        }
+        ::close(m_fd);
+    }
+
+    QString address() const { return m_address; }
+
+private:
+    QTemporaryDir m_folder;
+    int m_fd;
+    QString m_address;
+    std::atomic<bool> m_stop{false};
+    std::vector<int> m_clients;
+    std::thread m_acceptor;
+};
+
+} // namespace
+
+// Run in a process of its own: the program keeps a bus connection once it
+// has one, and these tests need the first connection to go to the silent
+// socket.
+TEST(SilentBus, ASystemBusThatNeverAnswersIsReportedAsNoAnswerInTime) {
+    SilentSocket silent;
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", silent.address().toUtf8());
+    DesktopSessionExit platform(quick());
+    const ExitAnswer answer = ExitAnswer::of(platform, shutDown, true);
+    EXPECT_TRUE(answer.answered);
+    EXPECT_EQ(answer.lastResult, 0);
+    EXPECT_TRUE(answer.noAnswer);
+    EXPECT_TRUE(answer.refusalReason.contains(silent.address()))
+        << qPrintable(answer.refusalReason);
+    EXPECT_LT(answer.elapsedMs, quick().connectMs + 1500);
+    EXPECT_EQ(logind->callTexts(), QStringList());
+}
+
+TEST(SilentBus, ASessionBusThatNeverAnswersIsReportedAsNoAnswerInTime) {
+    SilentSocket silent;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", silent.address().toUtf8());
+    DesktopSessionExit platform(quick());
+    const ExitAnswer answer = ExitAnswer::of(platform, reBoot, false);
+    EXPECT_TRUE(answer.noAnswer);
+    EXPECT_TRUE(answer.refusalReason.contains(silent.address()))
+        << qPrintable(answer.refusalReason);
+    EXPECT_LT(answer.elapsedMs, quick().connectMs + 1500);
+}
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    FakeLogind fakeLogind; // aborts unless the system bus is the fake one
+    logind = &fakeLogind;
+    FakeSessionManager::requireFakeSessionBus();
+    return RUN_ALL_TESTS();
+}

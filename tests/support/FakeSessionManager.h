@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// A desktop session manager played by python3-dbusmock on the private
+// session bus of tests/support/with-fake-logind: the given bus name, object
+// and interface, with methods added at run time. Every call is recorded.
+//
+// Constructing one first proves that this process's session bus is that
+// private bus; if not, it prints why and aborts the whole test program, so
+// that no test can log out the developer's own session.
+class FakeSessionManager {
+public:
+    FakeSessionManager(const QString &service, const QString &path, const QString &interface);
+    ~FakeSessionManager();
+
+    FakeSessionManager(const FakeSessionManager &) = delete;
+    FakeSessionManager &operator=(const FakeSessionManager &) = delete;
+
+    // Adds a method that answers at once (code empty) or runs Python code.
+    void addMethod(const QString &method, const QString &inSignature,
+                   const QString &pythonCode = QString());
+    // Adds a method that answers with a D-Bus error.
+    void addFailingMethod(const QString &method, const QString &inSignature,
+                          const QString &errorName, const QString &errorMessage);
+
+    // The calls as "Method(arg,...)" texts.
+    QStringList callTexts() const;
+
+    // Aborts the program unless DBUS_SESSION_BUS_ADDRESS is the private bus
+    // of with-fake-logind (ZELK_FAKE_SESSION_BUS) and the bus this process is
+    // connected to is that very bus.
+    static void requireFakeSessionBus();
+
+private:
+    QDBusMessage callMock(const QString &method, const QVariantList &arguments = {}) const;
+
+    QString m_service;
+    QString m_path;
+    QString m_interface;
+    QProcess m_mock;
+    QDBusConnection m_bus;
+};

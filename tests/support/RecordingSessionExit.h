@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/SessionExit.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include <vector>
+
+// A SessionExit that writes down every request and answers with a fixed
+// outcome. Like the real one it answers later: through the event loop, or,
+// with answerAtOnce false, only when the test calls answerPending().
+class RecordingSessionExit : public SessionExit {
+public:
+    ExitOutcome outcome{ExitOutcome::Kind::Accepted, QString()};
+    bool answerAtOnce = true;
+    std::vector<ExitRequest> requests;
+
+    void requestExit(const ExitRequest &request, QObject *receiver, Answer answer) override {
+        requests.push_back(request);
+        m_pending.push_back({receiver, std::move(answer)});
+        if (answerAtOnce) {
+            QTimer::singleShot(0, receiver, [this] { answerPending(); });
+        }
+    }
+
+    void answerPending() {
+        const std::vector<Pending> pending = std::move(m_pending);
+        m_pending.clear();
+        for (const Pending &request : pending) {
+            if (request.receiver) {
+                request.answer(outcome);
+            }
+        }
+    }
+
+    // The requests as "power off", "reboot forced" and so on.
+    QStringList requestTexts() const {
+        QStringList texts;
+        for (const ExitRequest &request : requests) {
+            texts << text(request);
+        }
+        return texts;
+    }
+
+    static QString text(const ExitRequest &request) {
+        const char *actions[] = {"log off", "power off", "reboot"};
+        return QLatin1String(actions[static_cast<int>(request.action)]) +
+               (request.forced ? QLatin1String(" forced") : QLatin1String());
+    }
+
+private:
+    struct Pending {
+        QPointer<QObject> receiver;
+        Answer answer;
+    };
+    std::vector<Pending> m_pending;
+};
