@@ -4,6 +4,7 @@
 #include "platform/LogindExitPlatform.h"
 #include "platform/ProcStatPerfStats.h"
 #include "platform/TerminationSignals.h"
+#include "platform/TextCodec.h"
 #include "settings/SettingsFile.h"
 #include "ui/frmMainForm.h"
 
@@ -51,6 +52,9 @@ void useJapaneseGothicFont() {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    // Before Qt starts: Qt may switch LC_CTYPE to a UTF-8 locale on its way,
+    // while the profile files stay in the user's character set.
+    platform::TextCodec::captureLocaleCharset();
     preferXWayland();
     QApplication app(argc, argv);
     useJapaneseGothicFont();

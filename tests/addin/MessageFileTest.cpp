@@ -93,7 +93,7 @@ TEST(MessageFileTest, WithoutFolderLooksBesideTheProgram) {
     MessageAddin addin;
     addin.InitMessages();
     // The test program's folder holds no message file.
-    EXPECT_EQ(addin.msgFileName(), AppFolder() + QStringLiteral("zelkmsg.ini"));
+    EXPECT_EQ(addin.msgFileName(), AppFolder() + "zelkmsg.ini");
     EXPECT_FALSE(addin.msgFileLoaded());
 }
 

@@ -223,7 +223,8 @@ TEST_F(SettingsFileTest, GetIniFileGivesTheDefaultAsTextForAnAbsentValue) {
 // Counts replacements on the way to the real files.
 class CountingFileStore : public platform::LocalFileStore {
 public:
-    bool replace(const QString &path, const QByteArray &bytes, QString &reason) override {
+    bool replace(const platform::FilePath &path, const QByteArray &bytes,
+                 QString &reason) override {
         ++replacements;
         return LocalFileStore::replace(path, bytes, reason);
     }

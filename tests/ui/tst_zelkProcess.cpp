@@ -93,7 +93,7 @@ private slots:
         const QString ini = folder.filePath(QStringLiteral("zelk.ini"));
         QFile file(ini);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[MainWindow]\nPosLeft= 1500\nPosTop=-300\n[Option]\nIntervalSec= 7\n"
+        file.write("[MainWindow]\nPosLeft= 1500\nPosTop=-120\n[Option]\nIntervalSec= 7\n"
                    "StartExitSec= 120\nStartExitRate= 5\nCountDownSec= 30\nHowToExit= 3\n"
                    "ForceExit=0\n");
         file.close();
@@ -104,7 +104,7 @@ private slots:
             QVERIFY(endsCleanly(zelk));
         }
         const QStringList lines = iniLines(ini);
-        const QStringList expected = {"PosLeft= 1500",     "PosTop=-300",      "IntervalSec= 7",
+        const QStringList expected = {"PosLeft= 1500",     "PosTop=-120",      "IntervalSec= 7",
                                       "StartExitSec= 120", "StartExitRate= 5", "CountDownSec= 30",
                                       "HowToExit= 3",      "ForceExit=0"};
         for (const QString &line : expected) {
