@@ -8,7 +8,7 @@ build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins li
                 libgtest-dev)
 run_packages=(xvfb xauth fonts-ipafont-gothic)
 test_packages=(dbus-daemon python3-dbusmock python3-dbus python3-gi xdotool openbox x11-utils at-spi2-core
-               desktop-file-utils clang libclang-rt-14-dev)
+               desktop-file-utils clang libclang-rt-14-dev locales)
 
 case "${1:-}" in
 build) wanted=("${build_packages[@]}") ;;
