@@ -150,6 +150,22 @@ private slots:
                 lines.contains(QStringLiteral("PosLeft=%1").arg(expected.x() * 15)));
     }
 
+    // A zelk.ini too large to read at start-up holds values nobody has seen:
+    // even when it can be read by the time the window closes, the closing
+    // save does not put the defaults over it. OK in the setup dialog would.
+    void closingLeavesAFileThatCouldNotBeReadAlone() {
+        MainFormFixture fixture;
+        fixture.writeFile(QStringLiteral("zelk.ini"), QByteArray(5 * 1024 * 1024, ';'));
+        frmMainForm &window = fixture.create();
+        QCOMPARE(fixture.options.HowToExit, 1.0);
+        const QByteArray later = "[Option]\r\nHowToExit= 3\r\n";
+        fixture.writeFile(QStringLiteral("zelk.ini"), later);
+        QVERIFY(window.close());
+        QFile file(fixture.path(QStringLiteral("zelk.ini")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), later);
+    }
+
     void takesTheAddinCaptionsAsPlainText() {
         MainFormFixture fixture;
         fixture.writeFile(QStringLiteral("zelkmsg.ini"), "[MainForm]\nmsg1=<b>CPU</b>\n"
