@@ -15,6 +15,15 @@
 #include <cstdlib>
 #include <sys/wait.h>
 
+// glibc's newlocale() keeps the list it makes from LOCPATH for good (one
+// small block per process), which LeakSanitizer reports; Zelk itself never
+// sets LOCPATH.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char *__lsan_default_suppressions() {
+    return "leak:__argz_add_sep\nleak:__argz_create_sep\n";
+}
+#endif
+
 namespace {
 
 using platform::TextCodec;
