@@ -3,11 +3,12 @@
 #include "addin/CaptionTarget.h"
 #include "platform/FileSystem.h"
 #include "settings/ProfileAccess.h"
+#include "settings/SettingsHome.h"
 
 namespace {
 
-const QString msgFileBaseName = QStringLiteral("zelkmsg.ini");
-const QString iconFileBaseName = QStringLiteral("zelk.ico");
+const char msgFileBaseName[] = "zelkmsg.ini";
+const char iconFileBaseName[] = "zelk.ico";
 // Shown in place of any message the file leaves out, so that a gap in a
 // translation is visible instead of silently falling back to Japanese.
 const QString undefinedMessage = QStringLiteral("未定義");
@@ -32,13 +33,18 @@ QString messageKey(int number) {
 } // namespace
 
 void MessageAddin::InitMessages() {
-    InitMessages(AppFolder());
+    InitMessages(SettingsHome::forThisProgram());
 }
 
-void MessageAddin::InitMessages(const QString &appFolder) {
-    m_msgFileName = withTrailingSlash(appFolder) + msgFileBaseName;
+void MessageAddin::InitMessages(const SettingsHome &home) {
+    m_msgFileName = home.optionalFile(msgFileBaseName);
     if (platform::pathExists(m_msgFileName))
         LoadMessages();
+}
+
+// Only the folder given: no user's folder to look in first.
+void MessageAddin::InitMessages(const platform::FilePath &appFolder) {
+    InitMessages(SettingsHome(appFolder, {}));
 }
 
 void MessageAddin::LoadMessages() {
@@ -103,7 +109,11 @@ void MessageAddin::applyCountDownDialog(CaptionTarget &window) {
     m_toDoRebootText = message(rebootTextNumber, CountDownDialog);
 }
 
-QString MessageAddin::addinIconPath(const QString &appFolder) {
-    const QString path = withTrailingSlash(appFolder) + iconFileBaseName;
-    return platform::pathExists(path) ? path : QString();
+platform::FilePath MessageAddin::addinIconPath(const SettingsHome &home) {
+    const platform::FilePath path = home.optionalFile(iconFileBaseName);
+    return platform::pathExists(path) ? path : platform::FilePath();
+}
+
+platform::FilePath MessageAddin::addinIconPath(const platform::FilePath &appFolder) {
+    return addinIconPath(SettingsHome(appFolder, {}));
 }

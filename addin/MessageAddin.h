@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/FilePath.h"
+
 #include <QString>
 
 #include <array>
 
 class CaptionTarget;
+class SettingsHome;
 
 // The optional message file zelkmsg.ini beside the program: read once at
 // start-up, then applied by each window at the start of its load. Also holds
@@ -17,10 +20,12 @@ public:
     // Window ids passed to ApplyMessages.
     enum WindowId { MainWindow = 1, SetupDialog = 2, CountDownDialog = 3, VersionDialog = 4 };
 
-    // Locates AppFolder() + "zelkmsg.ini" (or the same name in the given
-    // folder) and loads it when anything exists at that path.
+    // Locates zelkmsg.ini where the settings home finds it (the program's
+    // own by default, or only the given folder) and loads it when anything
+    // exists at that path.
     void InitMessages();
-    void InitMessages(const QString &appFolder);
+    void InitMessages(const SettingsHome &home);
+    void InitMessages(const platform::FilePath &appFolder);
     // Reads the 27 messages; sets msgFileLoaded first.
     void LoadMessages();
     QString GetMessage(const QString &section, const QString &key, const QString &defs) const;
@@ -28,7 +33,7 @@ public:
     // texts below). Any other id does nothing.
     void ApplyMessages(int id, CaptionTarget &window);
 
-    QString msgFileName() const { return m_msgFileName; }
+    const platform::FilePath &msgFileName() const { return m_msgFileName; }
     bool msgFileLoaded() const { return m_msgFileLoaded; }
     // The table cell of message number (1 to 14) for window (1 to 3). Cells
     // that were never loaded, and any outside the table, are empty.
@@ -41,9 +46,10 @@ public:
     QString toDoShutdownText() const { return m_toDoShutdownText; }
     QString toDoRebootText() const { return m_toDoRebootText; }
 
-    // AppFolder() + "zelk.ico" (or under the given folder) when that file exists,
-    // else an empty text.
-    static QString addinIconPath(const QString &appFolder);
+    // zelk.ico where the settings home finds it (or in the given folder) when
+    // that file exists, else an empty path.
+    static platform::FilePath addinIconPath(const SettingsHome &home);
+    static platform::FilePath addinIconPath(const platform::FilePath &appFolder);
 
 private:
     void loadSection(const QString &section, int window, int lastNumber);
@@ -53,7 +59,7 @@ private:
     static constexpr int messageCount = 15; // numbers 0 to 14; 0 is unused
     static constexpr int windowCount = 4;   // indexes 0 to 3; 0 is unused
 
-    QString m_msgFileName;
+    platform::FilePath m_msgFileName;
     bool m_msgFileLoaded = false;
     std::array<std::array<QString, windowCount>, messageCount> m_messageTable;
     QString m_addinTitle;

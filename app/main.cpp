@@ -8,6 +8,7 @@
 #include "platform/ProcStatPerfStats.h"
 #include "platform/SessionInstance.h"
 #include "platform/TerminationSignals.h"
+#include "platform/TextCodec.h"
 #include "settings/SettingsFile.h"
 #include "ui/frmMainForm.h"
 
@@ -85,6 +86,9 @@ void bringToFront(QWidget &mainWindow) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    // Before Qt starts: Qt may switch LC_CTYPE to a UTF-8 locale on its way,
+    // while the profile files stay in the user's character set.
+    platform::TextCodec::captureLocaleCharset();
     const CommandLine::Outcome command = CommandLine::parse(argumentsOf(argc, argv));
     if (!command.run) {
         return answerCommandLine(command);

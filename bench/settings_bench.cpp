@@ -54,7 +54,7 @@ int main() {
     QByteArray largest = "[Option]\r\nIntervalSec= 3\r\n";
     while (largest.size() + 11 <= maxProfileFileBytes)
         largest += "key=value\r\n";
-    writeFile(settings.iniFileName(), largest);
+    writeFile(dir.filePath("zelk.ini"), largest);
     std::printf("settings_load_largest %.1f ms\n", microsecondsPerCall(3, [&] {
                                                        settings.setFile2Options(options, placement);
                                                    }) / 1000.0);

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QString>
+#include "platform/FilePath.h"
 
 namespace platform {
 
 // The folder that holds the running executable, without a trailing "/"
 // (except for the root folder itself), as the kernel reports it through
 // /proc/self/exe. The current folder when that cannot be read.
-QString executableFolder();
+FilePath executableFolder();
 
 } // namespace platform

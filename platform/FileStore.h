@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FilePath.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -21,12 +23,12 @@ public:
     // The whole content of a regular file of at most maxBytes bytes. Missing
     // means nothing exists under that name; anything else that cannot be read
     // (a folder, a device, a larger file, no permission) has failed.
-    virtual ReadResult read(const QString &path, qint64 maxBytes) const = 0;
+    virtual ReadResult read(const FilePath &path, qint64 maxBytes) const = 0;
 
     // Puts bytes in place of the file's content, all at once: the file holds
     // either its old or its new content at any moment. Returns false, with the
     // reason, when that could not be done; the file is then as it was.
-    virtual bool replace(const QString &path, const QByteArray &bytes, QString &reason) = 0;
+    virtual bool replace(const FilePath &path, const QByteArray &bytes, QString &reason) = 0;
 };
 
 } // namespace platform

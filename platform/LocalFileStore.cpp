@@ -1,11 +1,10 @@
 #include "platform/LocalFileStore.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
@@ -14,24 +13,31 @@
 
 namespace {
 
+using platform::FilePath;
+
 // As many links as the kernel follows before it gives up (ELOOP).
 constexpr int maxLinkDepth = 40;
+// Tries at a free temporary name before giving up.
+constexpr int maxTemporaryNames = 100;
 
 QString errnoText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Closes the descriptor on every way out of read().
+// Closes the descriptor on every way out.
 class Descriptor {
 public:
     explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
+    ~Descriptor() { close(); }
     Descriptor(const Descriptor &) = delete;
     Descriptor &operator=(const Descriptor &) = delete;
     int get() const { return m_fd; }
+    // Closing reports the last write errors of some file systems (NFS).
+    bool close() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
 
 private:
     int m_fd;
@@ -39,15 +45,22 @@ private:
 
 // The file a name finally stands for, following symbolic links, so that a
 // replacement goes to the link's target instead of turning the link into a
-// plain file. Nothing when the links go round in circles.
-std::optional<QString> resolveLinks(const QString &path) {
-    QFileInfo info(path);
-    for (int depth = 0; info.isSymLink(); ++depth) {
+// plain file. A relative target is taken from the link's own folder. Nothing
+// when the links go round in circles.
+std::optional<FilePath> resolveLinks(const FilePath &path) {
+    FilePath current = path;
+    for (int depth = 0;; ++depth) {
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(current.c_str(), target, sizeof target);
+        if (length < 0 || length == static_cast<ssize_t>(sizeof target))
+            return current;
         if (depth == maxLinkDepth)
             return std::nullopt;
-        info.setFile(info.symLinkTarget());
+        const QByteArray bytes(target, length);
+        current = bytes.startsWith('/')
+                      ? FilePath(bytes)
+                      : FilePath(current.folder().withTrailingSlash().bytes() + bytes);
     }
-    return info.filePath();
 }
 
 // A replacement is a new file: it gets the old one's owner and mode, as far as
@@ -61,16 +74,99 @@ void keepOwnerAndMode(int fd, const struct stat &old) {
     (void)::fchmod(fd, old.st_mode & 07777);
 }
 
+// Writes all of bytes from offset 0; false, with errno set, when fewer bytes
+// went out than asked for.
+bool writeAll(int fd, const QByteArray &bytes) {
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count =
+            ::pwrite(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written),
+                     static_cast<off_t>(written));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            if (count == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        written += count;
+    }
+    return true;
+}
+
+// "zelk.ini." and six letters or digits, as mkstemp would name it.
+FilePath temporaryNameFor(const FilePath &target) {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray name = target.bytes() + '.';
+    for (int index = 0; index < 6; ++index)
+        name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+    return FilePath(name);
+}
+
+// A new file in the folder of target, made with the usual permissions (0666
+// less the umask). Where the file system allows, it has no name until it is
+// complete (O_TMPFILE), so that a kill during the write leaves nothing
+// behind; otherwise it gets a name nobody uses at once.
+int createTemporary(const FilePath &target, FilePath &name) {
+    const int unnamed = ::open(target.folder().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (unnamed >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
+        name = FilePath();
+        return unnamed;
+    }
+    for (int attempt = 0; attempt < maxTemporaryNames; ++attempt) {
+        name = temporaryNameFor(target);
+        const int fd =
+            ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// Gives a complete unnamed file its temporary name, on the way to its own.
+bool nameTemporary(int fd, const FilePath &target, FilePath &name) {
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    for (int attempt = 0; attempt < maxTemporaryNames; ++attempt) {
+        name = temporaryNameFor(target);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST)
+            break;
+    }
+    name = FilePath();
+    return false;
+}
+
+bool fail(QString &reason, int error) {
+    reason = errnoText(error);
+    return false;
+}
+
+// The file stays where it is; its content is written over and cut to length.
+bool overwriteInPlace(const FilePath &target, const QByteArray &bytes, QString &reason) {
+    Descriptor fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (fd.get() < 0)
+        return fail(reason, errno);
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        reason = QStringLiteral("not a regular file");
+        return false;
+    }
+    if (!writeAll(fd.get(), bytes) || ::ftruncate(fd.get(), bytes.size()) != 0 ||
+        ::fsync(fd.get()) != 0 || !fd.close())
+        return fail(reason, errno);
+    return true;
+}
+
 } // namespace
 
 namespace platform {
 
-FileStore::ReadResult LocalFileStore::read(const QString &path, qint64 maxBytes) const {
+FileStore::ReadResult LocalFileStore::read(const FilePath &path, qint64 maxBytes) const {
     ReadResult result;
     // O_NONBLOCK: opening a FIFO must not wait for a writer; the type check
     // below then turns it away.
-    const Descriptor fd(
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) {
         const int error = errno;
         result.status = error == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
@@ -111,31 +207,36 @@ FileStore::ReadResult LocalFileStore::read(const QString &path, qint64 maxBytes)
     return result;
 }
 
-bool LocalFileStore::replace(const QString &path, const QByteArray &bytes, QString &reason) {
-    const std::optional<QString> resolved = resolveLinks(path);
-    if (!resolved) {
-        reason = errnoText(ELOOP);
-        return false;
-    }
-    const QString &target = *resolved;
+bool LocalFileStore::replace(const FilePath &path, const QByteArray &bytes, QString &reason) {
+    const std::optional<FilePath> resolved = resolveLinks(path);
+    if (!resolved)
+        return fail(reason, ELOOP);
+    const FilePath &target = *resolved;
     struct stat old {};
-    const bool existed = ::stat(QFile::encodeName(target).constData(), &old) == 0;
+    const bool existed = ::stat(target.c_str(), &old) == 0;
+    // A file its owner made read-only stays as it is, although the folder
+    // would let a new file take its place.
+    if (existed && S_ISREG(old.st_mode) && ::access(target.c_str(), W_OK) != 0)
+        return fail(reason, errno);
 
-    QSaveFile file(target);
-    // Unbuffered, so that a short write (a full disk) shows in the count that
-    // write() returns: written through QIODevice's buffer, the shortfall only
-    // comes up while commit() closes the file, and Qt 6.4 still renames the
-    // cut-off temporary over the old file then.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        reason = file.errorString();
-        return false;
+    FilePath temporary;
+    Descriptor fd(createTemporary(target, temporary));
+    if (fd.get() < 0) {
+        const int error = errno;
+        if ((error == EACCES || error == EPERM) && existed && S_ISREG(old.st_mode))
+            return overwriteInPlace(target, bytes, reason);
+        return fail(reason, error);
     }
     if (existed)
-        keepOwnerAndMode(file.handle(), old);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        reason = file.errorString();
-        file.cancelWriting();
-        return false;
+        keepOwnerAndMode(fd.get(), old);
+    const bool unnamed = temporary.isEmpty();
+    if (!writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0 ||
+        (unnamed && !nameTemporary(fd.get(), target, temporary)) || !fd.close() ||
+        ::rename(temporary.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        if (!temporary.isEmpty())
+            ::unlink(temporary.c_str());
+        return fail(reason, error);
     }
     return true;
 }

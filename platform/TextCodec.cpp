@@ -20,6 +20,43 @@ bool isAscii(const QByteArray &charset) {
     return charset == "ANSI_X3.4-1968" || charset == "ASCII" || charset == "US-ASCII";
 }
 
+// Names under which glibc's locales and iconv know Shift_JIS and its Windows
+// form, CP932.
+bool isShiftJisFamily(const QByteArray &charset) {
+    const QByteArray name = charset.toUpper();
+    return name == "SHIFT_JIS" || name == "SHIFT-JIS" || name == "SJIS" || name == "MS_KANJI" ||
+           name == "CSSHIFTJIS" || name == "CP932" || name == "WINDOWS-31J" || name == "MS932";
+}
+
+bool iconvKnows(const char *charset) {
+    const iconv_t descriptor = iconv_open("UTF-8", charset);
+    if (descriptor == noDescriptor)
+        return false;
+    iconv_close(descriptor);
+    return true;
+}
+
+// The Windows form of a Shift_JIS locale's set; any other set as it is.
+QByteArray windowsFormOf(const QByteArray &charset) {
+    if (!isShiftJisFamily(charset))
+        return charset;
+    for (const char *windows : {"CP932", "WINDOWS-31J"})
+        if (iconvKnows(windows))
+            return windows;
+    return charset;
+}
+
+// Lead and trail bytes of a two-byte Shift_JIS character.
+bool isShiftJisLead(unsigned char byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+bool isShiftJisTrail(unsigned char byte) {
+    return byte >= 0x40 && byte <= 0xFC && byte != 0x7F;
+}
+
+QByteArray capturedCharset;
+
 // The length of the UTF-8 sequence that starts with lead, so that a character
 // the target set cannot hold is replaced as a whole.
 std::size_t utf8SequenceLength(unsigned char lead) {
@@ -37,7 +74,26 @@ bool isAsciiText(const char *bytes, qsizetype size) {
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-enum class Rejected { ByteOfInput, Utf8Character };
+// What one "?" stands for when the input is rejected: a byte, a two-byte
+// Shift_JIS character (or a lone byte where there is none) or a UTF-8
+// character.
+enum class Rejected { ByteOfInput, ShiftJisCharacter, Utf8Character };
+
+std::size_t rejectedLength(Rejected rejected, const char *at, std::size_t left) {
+    const auto lead = static_cast<unsigned char>(at[0]);
+    switch (rejected) {
+    case Rejected::Utf8Character:
+        return std::min(left, utf8SequenceLength(lead));
+    case Rejected::ShiftJisCharacter:
+        return left >= 2 && isShiftJisLead(lead) &&
+                       isShiftJisTrail(static_cast<unsigned char>(at[1]))
+                   ? 2
+                   : 1;
+    case Rejected::ByteOfInput:
+        break;
+    }
+    return 1;
+}
 
 // Runs the input through iconv, putting "?" in place of what it rejects. With
 // stopAtCutCharacter, an incomplete character at the very end ends the output
@@ -60,10 +116,7 @@ QByteArray convert(iconv_t descriptor, const char *input, std::size_t size, Reje
             continue;
         if (error == EINVAL && stopAtCutCharacter)
             break;
-        const std::size_t skipped =
-            rejected == Rejected::Utf8Character
-                ? std::min(inLeft, utf8SequenceLength(static_cast<unsigned char>(*in)))
-                : 1;
+        const std::size_t skipped = rejectedLength(rejected, in, inLeft);
         output.append(replacement);
         in += skipped;
         inLeft -= skipped;
@@ -81,7 +134,8 @@ QByteArray convert(iconv_t descriptor, const char *input, std::size_t size, Reje
 namespace platform {
 
 TextCodec::TextCodec(const QByteArray &charset)
-    : m_toUtf8(openConversion("UTF-8", charset)), m_fromUtf8(openConversion(charset, "UTF-8")) {
+    : m_toUtf8(openConversion("UTF-8", charset)), m_fromUtf8(openConversion(charset, "UTF-8")),
+      m_shiftJis(isShiftJisFamily(charset) && iconvKnows(charset.constData())) {
     QByteArray ascii;
     for (int byte = 1; byte < 0x80; ++byte)
         ascii.append(static_cast<char>(byte));
@@ -109,7 +163,7 @@ QString TextCodec::toText(const char *bytes, qsizetype size, bool dropCutCharact
         return QString::fromLatin1(bytes, size);
     const QByteArray utf8 =
         convert(static_cast<iconv_t>(m_toUtf8), bytes, static_cast<std::size_t>(size),
-                Rejected::ByteOfInput, dropCutCharacter);
+                m_shiftJis ? Rejected::ShiftJisCharacter : Rejected::ByteOfInput, dropCutCharacter);
     return QString::fromUtf8(utf8);
 }
 
@@ -120,6 +174,8 @@ QByteArray TextCodec::encode(const QString &text) const {
 }
 
 QByteArray TextCodec::localeCharset() {
+    if (!capturedCharset.isEmpty())
+        return capturedCharset;
     QByteArray charset = nl_langinfo(CODESET);
     if (isAscii(charset)) {
         // Before setlocale the process runs in the "C" locale whatever the
@@ -130,7 +186,12 @@ QByteArray TextCodec::localeCharset() {
             freelocale(environment);
         }
     }
-    return isAscii(charset) ? QByteArray("UTF-8") : charset;
+    return isAscii(charset) ? QByteArray("UTF-8") : windowsFormOf(charset);
+}
+
+void TextCodec::captureLocaleCharset() {
+    capturedCharset.clear();
+    capturedCharset = localeCharset();
 }
 
 } // namespace platform

@@ -6,6 +6,7 @@
 #include "platform/LocalFileStore.h"
 #include "platform/TextCodec.h"
 #include "settings/ProfileDocument.h"
+#include "settings/ProfileFileForm.h"
 
 #include <functional>
 #include <limits>
@@ -27,20 +28,43 @@ QByteArray charset() {
     return chosenCharset.isEmpty() ? platform::TextCodec::localeCharset() : chosenCharset;
 }
 
-// Reading never fails: a file that cannot be read holds nothing.
-QByteArray contentForReading(const QString &file) {
-    const platform::FileStore::ReadResult read = fileStore().read(file, maxProfileFileBytes);
-    return read.status == platform::FileStore::ReadStatus::Read ? read.bytes : QByteArray();
+// Only blanks and tabs: the classic profile functions trim names so.
+QString trimmedName(const QString &name) {
+    qsizetype begin = 0;
+    qsizetype end = name.size();
+    while (begin < end && (name[begin] == u' ' || name[begin] == u'\t'))
+        ++begin;
+    while (end > begin && (name[end - 1] == u' ' || name[end - 1] == u'\t'))
+        --end;
+    return name.mid(begin, end - begin);
 }
 
-void reportNotSaved(const QString &file, const QString &reason) {
-    platform::reportError(QStringLiteral("Zelk: could not save %1: %2").arg(file, reason));
+// A file's text as the reader parses it, in the character set of its form.
+struct ProfileText {
+    ProfileFileForm form;
+    QByteArray body;
+};
+
+ProfileText textOf(const QByteArray &fileBytes) {
+    const ProfileFileForm form = ProfileFileForm::of(fileBytes);
+    return {form, form.body(fileBytes)};
+}
+
+// Reading never fails: a file that cannot be read holds nothing.
+ProfileText contentForReading(const FilePath &file) {
+    const platform::FileStore::ReadResult read = fileStore().read(file, maxProfileFileBytes);
+    return textOf(read.status == platform::FileStore::ReadStatus::Read ? read.bytes : QByteArray());
+}
+
+void reportNotSaved(const FilePath &file, const QString &reason) {
+    platform::reportError(
+        QStringLiteral("Zelk: could not save %1: %2").arg(file.toString(), reason));
 }
 
 // Reads the whole file, edits it in memory and replaces it once. A file that
 // is there but cannot be read is left alone: writing it anew would lose what
 // it holds.
-void editFile(const QString &file, bool createIfMissing,
+void editFile(const FilePath &file, bool createIfMissing,
               const std::function<void(ProfileDocument &)> &edit) {
     const platform::FileStore::ReadResult read = fileStore().read(file, maxProfileFileBytes);
     if (read.status == platform::FileStore::ReadStatus::Failed) {
@@ -49,61 +73,82 @@ void editFile(const QString &file, bool createIfMissing,
     }
     if (read.status == platform::FileStore::ReadStatus::Missing && !createIfMissing)
         return;
-    const platform::TextCodec codec(charset());
-    ProfileDocument document(read.bytes, codec);
+    const ProfileText text = textOf(read.bytes);
+    // Broken UTF-16 would come back with other bytes changed too.
+    if (!text.form.roundTrips(read.bytes)) {
+        reportNotSaved(file, QStringLiteral("it is not well-formed UTF-16"));
+        return;
+    }
+    const platform::TextCodec codec(text.form.bodyCharset(charset()));
+    ProfileDocument document(text.body, codec);
     edit(document);
+    const std::optional<QByteArray> bytes = text.form.fileBytes(document.toBytes());
+    if (!bytes) {
+        reportNotSaved(file, QStringLiteral("the new text does not fit the file's encoding"));
+        return;
+    }
     // Larger, the file would read as empty at the next start and lose every
     // value in it, not just this change.
-    if (document.toBytes().size() > maxProfileFileBytes) {
+    if (bytes->size() > maxProfileFileBytes) {
         reportNotSaved(file,
                        QStringLiteral("it would grow beyond %1 bytes").arg(maxProfileFileBytes));
         return;
     }
     QString reason;
-    if (!fileStore().replace(file, document.toBytes(), reason))
+    if (!fileStore().replace(file, *bytes, reason))
         reportNotSaved(file, reason);
 }
 
 } // namespace
 
-QString AppFolder() {
+FilePath AppFolder() {
     return withTrailingSlash(platform::executableFolder());
 }
 
-QString withTrailingSlash(const QString &folder) {
-    return folder.endsWith(u'/') ? folder : folder + u'/';
+FilePath withTrailingSlash(const FilePath &folder) {
+    return folder.withTrailingSlash();
 }
 
-QString ReadIniString(const QString &section, const QString &key, const QString &file) {
-    const platform::TextCodec codec(charset());
-    const ProfileDocument document(contentForReading(file), codec);
-    return document.value(section, key).value_or(iniAbsent);
+QString ReadIniString(const QString &section, const QString &key, const FilePath &file) {
+    const ProfileText text = contentForReading(file);
+    const platform::TextCodec codec(text.form.bodyCharset(charset()));
+    const ProfileDocument document(text.body, codec);
+    return document.value(trimmedName(section), trimmedName(key)).value_or(iniAbsent);
 }
 
 void WriteIniString(const QString &section, const QString &key, const QString &value,
-                    const QString &file) {
+                    const FilePath &file) {
     WriteIniStrings({{section, key, value}}, file);
 }
 
-void WriteIniStrings(const QList<IniWrite> &writes, const QString &file) {
+void WriteIniStrings(const QList<IniWrite> &writes, const FilePath &file) {
     editFile(file, true, [&writes](ProfileDocument &document) {
         for (const IniWrite &write : writes)
-            document.setValue(write.section, write.key, write.value);
+            document.setValue(trimmedName(write.section), trimmedName(write.key), write.value);
     });
 }
 
-int GetIniSectionNames(const QString &file) {
-    const platform::TextCodec codec(charset());
-    const ProfileDocument document(contentForReading(file), codec);
+int GetIniSectionNames(const FilePath &file) {
+    const ProfileText text = contentForReading(file);
+    const platform::TextCodec codec(text.form.bodyCharset(charset()));
+    const ProfileDocument document(text.body, codec);
     // The count is 16 bits wide; names beyond it could not be counted.
     iniSectionNames = document.sectionNames().mid(0, std::numeric_limits<std::int16_t>::max());
     iniSectionCount = static_cast<std::int16_t>(iniSectionNames.size());
     return iniSectionCount;
 }
 
-void DeleteIniSection(const QString &section, const QString &file) {
-    editFile(file, false,
-             [&section](ProfileDocument &document) { document.removeSection(section); });
+void DeleteIniSection(const QString &section, const FilePath &file) {
+    editFile(file, false, [name = trimmedName(section)](ProfileDocument &document) {
+        document.removeSection(name);
+    });
+}
+
+std::optional<QString> whyUnreadable(const FilePath &file) {
+    const platform::FileStore::ReadResult read = fileStore().read(file, maxProfileFileBytes);
+    if (read.status != platform::FileStore::ReadStatus::Failed)
+        return std::nullopt;
+    return read.reason;
 }
 
 void setProfileFileStore(platform::FileStore *store) {

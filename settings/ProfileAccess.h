@@ -1,27 +1,35 @@
 #pragma once
 
+#include "platform/FilePath.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 
 namespace platform {
 class FileStore;
 }
 
 // Free functions for profile (INI) files and for the folder the program lives
-// in. Text is Unicode in memory; the files are in the locale's character set.
+// in. Text is Unicode in memory; the files are in the locale's character set,
+// or in UTF-8 or UTF-16 when they begin with a byte-order mark (and stay so).
+// Paths are bytes (platform::FilePath): a folder name need not be valid text.
+// Section and key names are taken without the blanks and tabs around them.
+
+using platform::FilePath;
 
 // The absent-value sentinel: a missing file, section or key reads as "?".
 inline const QString iniAbsent = QStringLiteral("?");
 
 // The folder of the running executable, with exactly one trailing "/".
-QString AppFolder();
+FilePath AppFolder();
 // A folder as AppFolder gives it: "/" appended unless it already ends in one,
 // so "/opt/zelk" becomes "/opt/zelk/" and the root stays "/".
-QString withTrailingSlash(const QString &folder);
+FilePath withTrailingSlash(const FilePath &folder);
 
 // Larger files are not profile files: they read as empty and are never
 // rewritten, so that a wrong path costs neither time nor data. No write makes
@@ -30,13 +38,13 @@ inline constexpr qint64 maxProfileFileBytes = 4 * 1024 * 1024;
 
 // One value, or "?" when the file, the section or the key does not exist.
 // Values are cut to 255 bytes in the file's character set.
-QString ReadIniString(const QString &section, const QString &key, const QString &file);
+QString ReadIniString(const QString &section, const QString &key, const FilePath &file);
 
 // Creates the file, the section and the key as needed and replaces an existing
 // value; every other line of the file stays as it was. The file is replaced
 // atomically; a failure leaves it untouched and is reported on standard error.
 void WriteIniString(const QString &section, const QString &key, const QString &value,
-                    const QString &file);
+                    const FilePath &file);
 
 // Several writes to one file, applied in order exactly as that many
 // WriteIniString calls would apply them, with a single replacement of the
@@ -46,16 +54,21 @@ struct IniWrite {
     QString key;
     QString value;
 };
-void WriteIniStrings(const QList<IniWrite> &writes, const QString &file);
+void WriteIniStrings(const QList<IniWrite> &writes, const FilePath &file);
 
 // Section names in file order, left in iniSectionNames; returns their count.
 extern QStringList iniSectionNames;
 extern std::int16_t iniSectionCount;
-int GetIniSectionNames(const QString &file);
+int GetIniSectionNames(const FilePath &file);
 
-// Drops every header line "[section]..." (case-sensitive prefix) and the lines
-// up to the next header. A file that does not exist stays so.
-void DeleteIniSection(const QString &section, const QString &file);
+// Drops every header line "[section]..." (case-sensitive prefix, blanks before
+// it allowed) and the lines up to the next line that the reader takes for a
+// section header. A file that does not exist stays so.
+void DeleteIniSection(const QString &section, const FilePath &file);
+
+// Why a file that exists cannot be read (not a regular file, too large, no
+// permission); nothing when it can, or when there is no file.
+std::optional<QString> whyUnreadable(const FilePath &file);
 
 // Where the functions above read and write files, and in which character set.
 // Tests put in a fake file system, or Shift_JIS; nullptr and an empty name

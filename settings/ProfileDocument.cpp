@@ -112,13 +112,18 @@ QStringList ProfileDocument::sectionNames() const {
     return names;
 }
 
+// A section ends where the reader sees the next one begin, indented or not;
+// a removed header is found the same way, as a prefix of the line's text.
 void ProfileDocument::removeSection(const QString &section) {
     const QString header = u'[' + section + u']';
     QByteArray kept;
     bool inRemoved = false;
     forEachLine([&](const ProfileLine &line, qsizetype) {
-        if (line.content().startsWith('['))
-            inRemoved = m_codec.decode(line.content()).startsWith(header, Qt::CaseSensitive);
+        if (line.kind() == ProfileLine::Kind::Section) {
+            const QString text = m_codec.decode(line.content());
+            const qsizetype open = text.indexOf(u'[');
+            inRemoved = QStringView(text).mid(open).startsWith(header, Qt::CaseSensitive);
+        }
         if (!inRemoved)
             kept += line.content() + crLf;
         return true;

@@ -52,9 +52,9 @@ public:
     // there. Empty names ("[]") are left out.
     QStringList sectionNames() const;
 
-    // Drops each line that begins with "[section]" (compared with case) and the
-    // lines after it up to the next line that begins with "["; every line that
-    // is kept is then ended by CR LF.
+    // Drops each section header that begins with "[section]" (compared with
+    // case, blanks before it allowed) and the lines after it up to the next
+    // section header; every line that is kept is then ended by CR LF.
     void removeSection(const QString &section);
 
     const QByteArray &toBytes() const { return m_bytes; }

@@ -2,7 +2,9 @@
 
 #include "core/NumberText.h"
 #include "core/Options.h"
+#include "platform/ErrorReport.h"
 #include "settings/ProfileAccess.h"
+#include "settings/SettingsHome.h"
 #include "settings/WindowPlacement.h"
 
 #include <charconv>
@@ -41,7 +43,7 @@ std::optional<float> readPosition(const QString &text) {
 } // namespace
 
 void SettingsFile::MakeIniFileName() {
-    m_iniFileName = AppFolder() + QStringLiteral("zelk.ini");
+    m_iniFileName = SettingsHome::forThisProgram().prepareSettingsFile();
 }
 
 QString SettingsFile::GetIniFile(const QString &section, const QString &key,
@@ -61,7 +63,13 @@ void SettingsFile::PutIniFile(const QString &section, const QString &key,
 
 // A position that is there but is no number falls back to the centred
 // default of that key, as a missing one does.
-void SettingsFile::setFile2Options(Options &options, WindowPlacement &placement) const {
+void SettingsFile::setFile2Options(Options &options, WindowPlacement &placement) {
+    const std::optional<QString> whyNot = whyUnreadable(m_iniFileName);
+    m_wasUnreadable = whyNot.has_value();
+    if (whyNot)
+        platform::reportError(QStringLiteral("Zelk: cannot read %1 (%2); using the default "
+                                             "settings and leaving the file alone")
+                                  .arg(m_iniFileName.toString(), *whyNot));
     const float defaultLeft = centred(placement.screenWidth, placement.windowWidth);
     placement.left =
         readPosition(GetIniFile(mainWindowSection, QStringLiteral("PosLeft"), defaultLeft))

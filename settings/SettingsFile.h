@@ -1,19 +1,23 @@
 #pragma once
 
+#include "platform/FilePath.h"
+
 #include <QString>
 
 struct Options;
 struct WindowPlacement;
 
-// zelk.ini in the application folder: the main window's position and the six
-// settings. The operations keep their names from the main window they serve.
+// zelk.ini: the main window's position and the six settings. The operations
+// keep their names from the main window they serve.
 class SettingsFile {
 public:
-    // iniFileName := AppFolder() + "zelk.ini". Must run before the others.
+    // iniFileName := zelk.ini in the program's folder, or in the user's
+    // folder for an installed program (SettingsHome). Must run before the
+    // others.
     void MakeIniFileName();
     // For tests and tools: use another file.
-    void setIniFileName(const QString &fileName) { m_iniFileName = fileName; }
-    QString iniFileName() const { return m_iniFileName; }
+    void setIniFileName(const platform::FilePath &fileName) { m_iniFileName = fileName; }
+    const platform::FilePath &iniFileName() const { return m_iniFileName; }
 
     // The stored value, or defs when it is absent ("?").
     QString GetIniFile(const QString &section, const QString &key, const QString &defs) const;
@@ -21,11 +25,18 @@ public:
     void PutIniFile(const QString &section, const QString &key, const QString &value) const;
 
     // Reads placement.left/top (with the centred default computed from the
-    // sizes in placement) and all of options.
-    void setFile2Options(Options &options, WindowPlacement &placement) const;
+    // sizes in placement) and all of options. A file that is there but cannot
+    // be read gives the defaults, with one line on standard error.
+    void setFile2Options(Options &options, WindowPlacement &placement);
     // Writes the eight values: the position, then the six settings.
     void SetOptions2File(const Options &options, const WindowPlacement &placement) const;
 
+    // Whether the file was there but could not be read when the settings were
+    // loaded. Its content is unknown then: a save that nobody asked for (the
+    // one at closing) must not put the defaults over it.
+    bool wasUnreadable() const { return m_wasUnreadable; }
+
 private:
-    QString m_iniFileName;
+    platform::FilePath m_iniFileName;
+    bool m_wasUnreadable = false;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FilePath.h"
+
 #include <QString>
 
 #include <functional>
@@ -23,8 +25,8 @@ struct MainFormServices {
     // closes and nothing is saved.
     std::function<void()> endProgramNow;
     // Where zelk.ini, zelkmsg.ini and zelk.ico are looked for; empty means the
-    // program's own folder.
-    QString appFolder = {};
+    // program's own folder (and, for an installed program, the user's).
+    platform::FilePath appFolder = {};
     // The sound of a rejected keystroke; empty means the system beep.
     std::function<void()> beep = {};
 };

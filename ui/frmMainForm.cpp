@@ -10,6 +10,7 @@
 #include "settings/WindowPlacement.h"
 #include "ui/CaptionText.h"
 #include "ui/FrameBox.h"
+#include "ui/ReachablePosition.h"
 #include "ui/ScreenCentring.h"
 #include "ui/SetupServices.h"
 #include "ui/Twips.h"
@@ -29,6 +30,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -44,7 +46,7 @@ constexpr qint64 maxIconFileBytes = 16 * 1024 * 1024;
 // icon, and why, when the file is no picture Qt can read. The file store opens
 // nothing but a regular file and never waits for one: a FIFO under the icon's
 // name would otherwise hold the start-up for good.
-QIcon iconFromFile(const QString &path, QString &whyNot) {
+QIcon iconFromFile(const platform::FilePath &path, QString &whyNot) {
     const platform::FileStore::ReadResult file =
         platform::LocalFileStore().read(path, maxIconFileBytes);
     if (file.status != platform::FileStore::ReadStatus::Read) {
@@ -89,7 +91,9 @@ frmMainForm::frmMainForm(const MainFormServices &services, QWidget *parent)
                           Qt::WindowCloseButtonHint),
       m_options(services.options), m_usage(services.usage), m_settings(services.settings),
       m_addin(services.addin),
-      m_appFolder(services.appFolder.isEmpty() ? QString() : withTrailingSlash(services.appFolder)),
+      m_home(services.appFolder.isEmpty()
+                 ? SettingsHome::forThisProgram()
+                 : SettingsHome(services.appFolder, SettingsHome::userFolderFromEnvironment())),
       m_beep(services.beep ? services.beep : [] { QApplication::beep(); }),
       m_countDownServices{services.addin, services.exitPlatform, services.endProgramNow} {
     setObjectName(QStringLiteral("frmMainForm"));
@@ -179,7 +183,7 @@ void frmMainForm::createPopupMenu() {
 // reservation shows its caption, and the window needs its final size before
 // the settings place it (its centred default depends on it).
 void frmMainForm::Form_Load() {
-    m_addin.InitMessages(appFolder());
+    m_addin.InitMessages(m_home);
     if (m_addin.msgFileLoaded()) {
         m_addin.ApplyMessages(MessageAddin::MainWindow, *this);
         m_monitor->setReserveCaptions(m_addin.rsvIdleCaption(), m_addin.rsvArmedCaption());
@@ -191,10 +195,6 @@ void frmMainForm::Form_Load() {
     MakeIniFileName();
     setFile2Options();
     setOptions2Real();
-}
-
-QString frmMainForm::appFolder() const {
-    return m_appFolder.isEmpty() ? AppFolder() : m_appFolder;
 }
 
 int frmMainForm::getCPUusage() {
@@ -236,7 +236,24 @@ void frmMainForm::setFile2Options() {
     placement.windowWidth = static_cast<float>(Twips::fromPixelsX(outer.width()));
     placement.windowHeight = static_cast<float>(Twips::fromPixelsY(outer.height()));
     m_settings.setFile2Options(m_options, placement);
-    move(Twips::point(placement.left, placement.top));
+    placeReachably(Twips::point(placement.left, placement.top));
+}
+
+// Only where the window goes is decided here: the file keeps the saved value
+// until the window closes and saves where it really is.
+void frmMainForm::placeReachably(const QPoint &saved) {
+    QList<QRect> screens;
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        screens.append(screen->availableGeometry());
+    }
+    const QSize outer = ScreenCentring::outerSize(this);
+    const int titleBarHeight = outer.height() > height() ? outer.height() - height()
+                                                         : ReachablePosition::assumedTitleBarHeight;
+    if (ReachablePosition::titleBarOnAScreen(QRect(saved, outer), titleBarHeight, screens)) {
+        move(saved);
+    } else {
+        ScreenCentring::centre(this);
+    }
 }
 
 void frmMainForm::setCheckExitRsv(bool Flag) {
@@ -278,11 +295,7 @@ void frmMainForm::PutIniFile(const QString &section, const QString &key, const Q
 }
 
 void frmMainForm::MakeIniFileName() {
-    if (m_appFolder.isEmpty()) {
-        m_settings.MakeIniFileName();
-    } else {
-        m_settings.setIniFileName(m_appFolder + QStringLiteral("zelk.ini"));
-    }
+    m_settings.setIniFileName(m_home.prepareSettingsFile());
 }
 
 QString frmMainForm::GetIniFile(const QString &section, const QString &key,
@@ -297,7 +310,7 @@ QString frmMainForm::GetIniFile(const QString &section, const QString &key, doub
 // A file that is there but holds no picture leaves the built-in icon; the user
 // who put it there learns why it does not show.
 void frmMainForm::LoadAddinIcon() {
-    const QString path = MessageAddin::addinIconPath(appFolder());
+    const platform::FilePath path = MessageAddin::addinIconPath(m_home);
     if (path.isEmpty()) {
         return;
     }
@@ -305,7 +318,7 @@ void frmMainForm::LoadAddinIcon() {
     const QIcon icon = iconFromFile(path, whyNot);
     if (icon.isNull()) {
         qWarning("zelk: %s is not a picture Zelk can read (%s); keeping the built-in icon",
-                 qUtf8Printable(path), qUtf8Printable(whyNot));
+                 qUtf8Printable(path.toString()), qUtf8Printable(whyNot));
         return;
     }
     setWindowIcon(icon);
@@ -368,9 +381,14 @@ void frmMainForm::mousePressEvent(QMouseEvent *event) {
     QWidget::mousePressEvent(event);
 }
 
+// A zelk.ini that could not be read at start-up is left alone: its values are
+// unknown, and the defaults in use must not replace them unasked. The setup
+// dialog's OK still saves, since the user asks for that.
 void frmMainForm::closeEvent(QCloseEvent *event) {
     m_closed = true;
-    SetOptions2File();
+    if (!m_settings.wasUnreadable()) {
+        SetOptions2File();
+    }
     event->accept();
     QCoreApplication::quit();
 }

@@ -2,6 +2,7 @@
 
 #include "addin/CaptionTarget.h"
 #include "core/MonitorView.h"
+#include "settings/SettingsHome.h"
 #include "ui/CountDownServices.h"
 #include "ui/MainFormServices.h"
 
@@ -71,13 +72,15 @@ private:
     void createPopupMenu();
     void Form_Load();
     void Menu_popup_now_cmd_Click(int index);
-    QString appFolder() const;
+    // The saved position when the window can be reached there, else the
+    // centred default.
+    void placeReachably(const QPoint &saved);
 
     Options &m_options;
     UsageSource &m_usage;
     SettingsFile &m_settings;
     MessageAddin &m_addin;
-    QString m_appFolder;
+    SettingsHome m_home;
     std::function<void()> m_beep;
     CountDownServices m_countDownServices;
 

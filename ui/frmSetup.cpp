@@ -129,10 +129,14 @@ void frmSetup::createControls() {
     btnCancel = new QPushButton(CaptionText::literal(QStringLiteral("ｷｬﾝｾﾙ")), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setGeometry(Twips::rect(5280, 2040, 1575, 315));
-    // Enter presses neither button, wherever the focus is.
+    // There is no default button: Enter in a box presses nothing. A button
+    // that has the focus is pressed by Enter as well as by Space (the
+    // filter), which an auto-default button would do too, but Qt would then
+    // make the first of them the dialog's default.
     for (QPushButton *button : {btnOK, btnCancel}) {
         button->setAutoDefault(false);
         button->setDefault(false);
+        button->installEventFilter(this);
     }
     connect(btnOK, &QPushButton::clicked, this, &frmSetup::btnOK_Click);
     connect(btnCancel, &QPushButton::clicked, this, &frmSetup::btnCancel_Click);
@@ -276,6 +280,14 @@ const frmSetup::NumberBox *frmSetup::numberBoxFor(const QObject *object) const {
 // not when the dialog itself loses the focus (to its own range message, to
 // another window, to a popup), so a message never brings on another.
 bool frmSetup::eventFilter(QObject *watched, QEvent *event) {
+    if ((watched == btnOK || watched == btnCancel) && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            static_cast<QPushButton *>(watched)->click();
+            return true;
+        }
+    }
     const NumberBox *number = numberBoxFor(watched);
     if (!number) {
         return QDialog::eventFilter(watched, event);

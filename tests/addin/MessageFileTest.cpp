@@ -48,6 +48,12 @@ const MessageFileCase messageFileCases[] = {
     {"emptyAndAbsent", "empty-and-absent", true, QString(), {{{2, 1}, QString()}}},
     {"unreadKeys", "unread-keys", true, QString(), {}},
     {"longValue", "long-value", true, digits255, {{{1, 1}, digits255}}},
+    // A UTF-8 byte-order mark does not hide the first section.
+    {"utf8Mark",
+     "utf8-mark",
+     true,
+     QStringLiteral("Marked 英語"),
+     {{{1, 1}, QStringLiteral("CPU usage")}, {{2, 1}, QStringLiteral("Setup")}}},
 };
 
 class MessageFileTest : public testing::TestWithParam<MessageFileCase> {};
@@ -93,7 +99,7 @@ TEST(MessageFileTest, WithoutFolderLooksBesideTheProgram) {
     MessageAddin addin;
     addin.InitMessages();
     // The test program's folder holds no message file.
-    EXPECT_EQ(addin.msgFileName(), AppFolder() + QStringLiteral("zelkmsg.ini"));
+    EXPECT_EQ(addin.msgFileName(), AppFolder() + "zelkmsg.ini");
     EXPECT_FALSE(addin.msgFileLoaded());
 }
 

@@ -1,10 +1,13 @@
 // Any file content: reads, section listing, a write and a section removal must
 // neither crash nor lose the value just written, and a write must leave the
-// values of other sections as they were. Values never exceed 255 bytes.
+// values of other sections as they were. Values never exceed 255 bytes. A
+// UTF-16 file that is not well formed is the one file a write leaves alone.
 #include "FuzzTempDir.h"
 #include "settings/ProfileAccess.h"
+#include "settings/ProfileFileForm.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QStringList>
 
 #include <cstdint>
@@ -25,8 +28,14 @@ void require(bool condition) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    const QString file = FuzzTempDir::writeFile(
-        QStringLiteral("fuzz.ini"), QByteArray(reinterpret_cast<const char *>(data), size));
+    const QByteArray content(reinterpret_cast<const char *>(data), size);
+    const QString file = FuzzTempDir::writeFile(QStringLiteral("fuzz.ini"), content);
+    if (!ProfileFileForm::of(content).roundTrips(content)) {
+        WriteIniString(sections[0], keys[0], QStringLiteral("42"), file);
+        QFile written(file);
+        require(written.open(QIODevice::ReadOnly) && written.readAll() == content);
+        return 0;
+    }
 
     QStringList otherBefore;
     for (const QString &key : keys)

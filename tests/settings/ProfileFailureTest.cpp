@@ -96,7 +96,7 @@ TEST_F(ProfileFailureTest, AFolderThatCannotBeMadeIsReported) {
     EXPECT_EQ(TestFiles::readAll(path("plain")), "a file, not a folder");
 }
 
-// File modes do not stop root, so this one needs an ordinary user.
+// File modes do not stop root, so these need an ordinary user.
 TEST_F(ProfileFailureTest, AReadOnlyFolderOrFileKeepsItsBytes) {
     if (geteuid() == 0)
         GTEST_SKIP() << "root writes whatever the modes say; see AFullDiskLeavesTheFileAsItWas";
@@ -104,6 +104,7 @@ TEST_F(ProfileFailureTest, AReadOnlyFolderOrFileKeepsItsBytes) {
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("ro"));
     const QString inReadOnlyFolder = TestFiles::write(path("ro/zelk.ini"), original);
     const QString readOnlyFile = TestFiles::write(path("zelk.ini"), original);
+    ASSERT_EQ(chmod(QFile::encodeName(inReadOnlyFolder).constData(), 0444), 0);
     ASSERT_EQ(chmod(QFile::encodeName(path("ro")).constData(), 0555), 0);
     ASSERT_EQ(chmod(QFile::encodeName(readOnlyFile).constData(), 0444), 0);
     for (const QString &file : {inReadOnlyFolder, readOnlyFile}) {
@@ -112,6 +113,35 @@ TEST_F(ProfileFailureTest, AReadOnlyFolderOrFileKeepsItsBytes) {
         expectOneLineNaming(testing::internal::GetCapturedStderr(), file);
         EXPECT_EQ(TestFiles::readAll(file), original);
     }
+    chmod(QFile::encodeName(path("ro")).constData(), 0755);
+}
+
+// An administrator made zelk.ini writable beside an installed program: no new
+// file can take its place there, so it is written in place, the same file.
+TEST_F(ProfileFailureTest, AWritableFileInAReadOnlyFolderIsSavedInPlace) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may make files in any folder";
+    const QByteArray original = TestFiles::fixture("keep.ini");
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("ro"));
+    const QString file = TestFiles::write(path("ro/zelk.ini"), original);
+    ASSERT_EQ(chmod(QFile::encodeName(path("ro")).constData(), 0555), 0);
+    struct stat before {};
+    ASSERT_EQ(stat(QFile::encodeName(file).constData(), &before), 0);
+    for (const char *value : {" 123456789", " 9"}) { // longer, then shorter than before
+        testing::internal::CaptureStderr();
+        WriteIniString("Option", "IntervalSec", value, file);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(ReadIniString("Option", "IntervalSec", file), QString(value).trimmed());
+    }
+    struct stat after {};
+    ASSERT_EQ(stat(QFile::encodeName(file).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(QDir(path("ro")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"zelk.ini"});
+    // The same bytes as a save that could replace the file.
+    const QString copy = TestFiles::write(path("copy.ini"), original);
+    WriteIniString("Option", "IntervalSec", " 9", copy);
+    EXPECT_EQ(TestFiles::readAll(file), TestFiles::readAll(copy));
     chmod(QFile::encodeName(path("ro")).constData(), 0755);
 }
 

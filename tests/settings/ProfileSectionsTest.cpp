@@ -55,6 +55,16 @@ TEST_F(SectionsTest, DeletingComparesTheHeaderPrefixWithCase) {
     EXPECT_EQ(content(), "top=1\r\n[option]\r\nB=2\r\n");
 }
 
+// A section ends where the reader sees the next one begin: an indented
+// header is a header. A "[" without "]" is no header and goes with the
+// section. The name given is trimmed as the reader trims it.
+TEST_F(SectionsTest, DeletingEndsAtAnyHeaderTheReaderSees) {
+    DeleteIniSection(" Option\t", file("[Option]\nA=1\n[broken\n  [Kept]\nB=2\n\t[Also]\nC=3\n"
+                                       "  [Option]\nD=4\n"));
+    EXPECT_EQ(content(), "  [Kept]\r\nB=2\r\n\t[Also]\r\nC=3\r\n");
+    EXPECT_EQ(GetIniSectionNames(path()), 2);
+}
+
 TEST_F(SectionsTest, DeletingFromAMissingFileCreatesNothing) {
     const QString path = m_dir.filePath("missing.ini");
     DeleteIniSection("Option", path);

@@ -40,6 +40,18 @@ TEST_F(WriteIniStringTest, ANewSectionGoesAtTheEnd) {
     EXPECT_EQ(content(), original + "[Added]\r\nKey=value\r\n");
 }
 
+// Blanks and tabs around the names given do not count, as in the classic
+// profile functions: the names are found, and written, without them.
+TEST_F(WriteIniStringTest, NamesGivenWithBlanksAreTrimmed) {
+    file("[Option]\r\nIntervalSec= 5\r\n");
+    EXPECT_EQ(ReadIniString(" Option ", "\tIntervalSec  ", path()), "5");
+    WriteIniString("\tOption", " IntervalSec ", " 6", path());
+    WriteIniString(" New ", " Key\t", "v", path());
+    EXPECT_EQ(content(), "[Option]\r\nIntervalSec= 6\r\n[New]\r\nKey=v\r\n");
+    // Other white space is part of a name.
+    EXPECT_EQ(ReadIniString("Option\n", "IntervalSec", path()), "?");
+}
+
 TEST_F(WriteIniStringTest, AMissingFileIsCreated) {
     const QString path = m_dir.filePath("new.ini");
     WriteIniString("Option", "IntervalSec", " 3", path);

@@ -10,10 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
+#include <ostream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -223,7 +227,8 @@ TEST_F(SettingsFileTest, GetIniFileGivesTheDefaultAsTextForAnAbsentValue) {
 // Counts replacements on the way to the real files.
 class CountingFileStore : public platform::LocalFileStore {
 public:
-    bool replace(const QString &path, const QByteArray &bytes, QString &reason) override {
+    bool replace(const platform::FilePath &path, const QByteArray &bytes,
+                 QString &reason) override {
         ++replacements;
         return LocalFileStore::replace(path, bytes, reason);
     }
@@ -251,6 +256,63 @@ TEST_F(SettingsFileTest, AFailedSaveKeepsTheFileAndSaysSoOnStandardError) {
     EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
     EXPECT_NE(report.find(m_settings.iniFileName().toStdString()), std::string::npos) << report;
     EXPECT_EQ(fileContent(), original);
+}
+
+// A zelk.ini that is there but cannot be read: the defaults, one line that
+// says so, and a note for the closing save to leave the file alone.
+struct UnreadableCase {
+    const char *name;
+    std::function<void(const QString &path)> make;
+};
+
+void PrintTo(const UnreadableCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class UnreadableSettingsFile : public SettingsFileTest,
+                               public testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadableSettingsFile, GivesTheDefaultsAndSaysSoOnce) {
+    GetParam().make(m_settings.iniFileName().toString());
+    testing::internal::CaptureStderr();
+    load();
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+    EXPECT_NE(report.find("cannot read " + m_settings.iniFileName().toStdString()),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("using the default settings and leaving the file alone"),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(m_options.HowToExit, 1);
+    EXPECT_TRUE(m_settings.wasUnreadable());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, UnreadableSettingsFile,
+    testing::Values(UnreadableCase{"tooLarge",
+                                   [](const QString &path) {
+                                       TestFiles::write(path,
+                                                        "[Option]\r\nHowToExit= 3\r\n" +
+                                                            QByteArray(maxProfileFileBytes, ';'));
+                                   }},
+                    UnreadableCase{"folder", [](const QString &path) { QDir().mkdir(path); }},
+                    UnreadableCase{"fifo",
+                                   [](const QString &path) {
+                                       mkfifo(QFile::encodeName(path).constData(), 0600);
+                                   }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SettingsFileTest, AReadableOrMissingFileIsNoCauseForAWord) {
+    for (const bool exists : {false, true}) {
+        if (exists)
+            writeFile("[Option]\r\nHowToExit= 3\r\n");
+        testing::internal::CaptureStderr();
+        load();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_FALSE(m_settings.wasUnreadable());
+    }
+    EXPECT_EQ(m_options.HowToExit, 3);
 }
 
 } // namespace

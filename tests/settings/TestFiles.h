@@ -1,16 +1,24 @@
 #pragma once
 
+#include "platform/FilePath.h"
+
 #include <QByteArray>
 #include <QString>
 
 // Files for the tests: fixtures from tests/fixtures/settings and scratch files.
+// Paths are taken as text or as bytes (platform::FilePath).
 namespace TestFiles {
 
 QString fixturePath(const QString &name);
 QByteArray fixture(const QString &name);
 
-QByteArray readAll(const QString &path);
+QByteArray readAll(const platform::FilePath &path);
+void writeBytes(const platform::FilePath &path, const QByteArray &bytes);
+
 // Writes bytes to path (replacing it) and returns the path.
-QString write(const QString &path, const QByteArray &bytes);
+template <typename Path> Path write(const Path &path, const QByteArray &bytes) {
+    writeBytes(platform::FilePath(path), bytes);
+    return path;
+}
 
 } // namespace TestFiles

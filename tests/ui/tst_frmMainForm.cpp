@@ -109,6 +109,63 @@ private slots:
         QCOMPARE(timer1(window)->interval(), 4500);
     }
 
+    // The offscreen screen is 800 × 800 pixels (12000 twips); the window's
+    // centred place is (332, 358). A place that shows too little of the
+    // title bar on the screen gives way to it, and the file keeps the saved
+    // value until the window closes where it really is.
+    void startsWhereItCanBeReached_data() {
+        QTest::addColumn<QByteArray>("position");
+        QTest::addColumn<QPoint>("expected");
+        const QPoint centred(332, 358);
+        QTest::newRow("partly on the screen")
+            << QByteArray("PosLeft=-1200\nPosTop= 1500") << QPoint(-80, 100);
+        QTest::newRow("at the right edge")
+            << QByteArray("PosLeft= 11280\nPosTop= 1500") << QPoint(752, 100);
+        QTest::newRow("off the right edge")
+            << QByteArray("PosLeft= 11300\nPosTop= 1500") << centred;
+        QTest::newRow("title bar above the screen")
+            << QByteArray("PosLeft= 1500\nPosTop=-300") << centred;
+        QTest::newRow("below the screen") << QByteArray("PosLeft= 1500\nPosTop= 12000") << centred;
+        QTest::newRow("on a second screen that is gone")
+            << QByteArray("PosLeft= 30000\nPosTop= 1500") << centred;
+        QTest::newRow("far off every screen")
+            << QByteArray("PosLeft=-3E+07\nPosTop=-3E+07") << centred;
+    }
+
+    void startsWhereItCanBeReached() {
+        QFETCH(QByteArray, position);
+        QFETCH(QPoint, expected);
+        MainFormFixture fixture;
+        const QByteArray content = "[MainWindow]\n" + position + "\n";
+        fixture.writeFile(QStringLiteral("zelk.ini"), content);
+        frmMainForm &window = fixture.create();
+        QCOMPARE(window.pos(), expected);
+        QFile file(fixture.path(QStringLiteral("zelk.ini")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), content);
+        file.close();
+        QVERIFY(window.close());
+        const QStringList lines = iniLines(fixture.path(QStringLiteral("zelk.ini")));
+        QVERIFY(lines.contains(QStringLiteral("PosLeft= %1").arg(expected.x() * 15)) ||
+                lines.contains(QStringLiteral("PosLeft=%1").arg(expected.x() * 15)));
+    }
+
+    // A zelk.ini too large to read at start-up holds values nobody has seen:
+    // even when it can be read by the time the window closes, the closing
+    // save does not put the defaults over it. OK in the setup dialog would.
+    void closingLeavesAFileThatCouldNotBeReadAlone() {
+        MainFormFixture fixture;
+        fixture.writeFile(QStringLiteral("zelk.ini"), QByteArray(5 * 1024 * 1024, ';'));
+        frmMainForm &window = fixture.create();
+        QCOMPARE(fixture.options.HowToExit, 1.0);
+        const QByteArray later = "[Option]\r\nHowToExit= 3\r\n";
+        fixture.writeFile(QStringLiteral("zelk.ini"), later);
+        QVERIFY(window.close());
+        QFile file(fixture.path(QStringLiteral("zelk.ini")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), later);
+    }
+
     void takesTheAddinCaptionsAsPlainText() {
         MainFormFixture fixture;
         fixture.writeFile(QStringLiteral("zelkmsg.ini"), "[MainForm]\nmsg1=<b>CPU</b>\n"

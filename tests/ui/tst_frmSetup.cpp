@@ -5,6 +5,7 @@
 #include "core/Options.h"
 #include "ui/frmSetup.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGroupBox>
@@ -234,24 +235,50 @@ private slots:
         QCOMPARE(fixture.options.ForceExit, true);
     }
 
-    void enterPressesNoButton_data() {
+    // Enter (either key) and Space press OK or Cancel when that button has the
+    // focus; there is no default button, so Enter anywhere else presses
+    // nothing. "open" means the dialog is still there, nothing saved.
+    void keysOnEachControl_data() {
         QTest::addColumn<QString>("focus");
-        QTest::newRow("OK") << "btnOK";
-        QTest::newRow("Cancel") << "btnCancel";
-        QTest::newRow("check box") << "chkForceExit";
-        QTest::newRow("number box") << "txtStartExitSec";
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("outcome");
+        const std::pair<const char *, int> keys[] = {
+            {"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}, {"Space", Qt::Key_Space}};
+        const std::pair<const char *, const char *> buttons[] = {{"btnOK", "accepted"},
+                                                                 {"btnCancel", "rejected"}};
+        for (const auto &[button, outcome] : buttons) {
+            for (const auto &[keyName, key] : keys) {
+                QTest::addRow("%s %s", button, keyName) << button << key << outcome;
+            }
+        }
+        const char *others[] = {"txtCPUchkInterval", "txtStartExitRate", "txtStartExitSec",
+                                "txtCountdownSec",   "optHowExit(0)",    "optHowExit(1)",
+                                "chkForceExit"};
+        for (const char *other : others) {
+            for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+                QTest::addRow("%s %s", other, key == Qt::Key_Return ? "Return" : "Enter")
+                    << other << key << "open";
+            }
+        }
     }
 
-    void enterPressesNoButton() {
+    void keysOnEachControl() {
         QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(QString, outcome);
         SetupFixture fixture;
         frmSetup &dialog = fixture.createShown();
         QWidget *widget = fixture.child(focus);
+        QVERIFY(widget);
         widget->setFocus();
-        QTest::keyClick(widget, Qt::Key_Return);
-        QTest::keyClick(widget, Qt::Key_Enter);
-        QVERIFY(dialog.isVisible());
-        QCOMPARE(fixture.saves, 0);
+        QCOMPARE(QApplication::focusWidget(), widget);
+        QTest::keyClick(widget, Qt::Key(key));
+        QCOMPARE(dialog.isVisible(), outcome == "open");
+        QCOMPARE(fixture.saves, outcome == "accepted" ? 1 : 0);
+        if (outcome != "open") {
+            QCOMPARE(dialog.result(),
+                     int(outcome == "accepted" ? QDialog::Accepted : QDialog::Rejected));
+        }
     }
 
     void keystrokeFilter_data() {

@@ -3,10 +3,14 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The real program, started from a copy in a folder of its own (it keeps
 // zelk.ini beside itself), on the offscreen platform. It never gets near a
@@ -59,7 +63,110 @@ private:
                process.exitCode() == 0;
     }
 
+    // The bytes of a file, whatever its name.
+    static QByteArray readBytes(const QByteArray &path) {
+        QByteArray bytes;
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            return bytes;
+        }
+        char chunk[4096];
+        ssize_t count = 0;
+        while ((count = ::read(fd, chunk, sizeof chunk)) > 0) {
+            bytes.append(chunk, count);
+        }
+        ::close(fd);
+        return bytes;
+    }
+
+    static bool writeBytes(const QByteArray &path, const QByteArray &bytes, mode_t mode) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+        const bool written =
+            fd >= 0 && ::write(fd, bytes.constData(), bytes.size()) == bytes.size();
+        return ::close(fd) == 0 && written;
+    }
+
+    // The name as printf(1) escapes, so that a shell makes the bytes and no
+    // text conversion comes between the test and the program's path.
+    static QByteArray octalEscaped(const QByteArray &name) {
+        QByteArray escaped;
+        for (const char byte : name) {
+            escaped += '\\' + QByteArray::number(static_cast<unsigned char>(byte), 8);
+        }
+        return escaped;
+    }
+
+    QTemporaryDir m_locales;
+    bool m_shiftJisLocale = false;
+
 private slots:
+    void initTestCase() {
+        QProcess make;
+        make.start(QStringLiteral(ZELK_TEST_SUPPORT_DIR "/make-sjis-locale.sh"),
+                   {m_locales.path()});
+        m_shiftJisLocale = make.waitForFinished(60000) &&
+                           make.exitStatus() == QProcess::NormalExit && make.exitCode() == 0;
+        if (!m_shiftJisLocale) {
+            qWarning("no ja_JP.SJIS locale: %s", make.readAllStandardError().constData());
+        }
+    }
+
+    // The program's folder has a name that is no valid text in the locale's
+    // character set, or one that is: zelk.ini is found and saved either way.
+    void findsAndSavesInAFolderWithAnyName_data() {
+        QTest::addColumn<QByteArray>("folderName");
+        QTest::addColumn<QString>("locale");
+        // 表 in Shift_JIS ends in 0x5C, the byte of "\".
+        QTest::newRow("Shift_JIS name, UTF-8 locale") << QByteArray("\x95\x5c") << "C.UTF-8";
+        QTest::newRow("Latin-1 name, UTF-8 locale") << QByteArray("caf\xe9") << "C.UTF-8";
+        QTest::newRow("Shift_JIS name, Shift_JIS locale") << QByteArray("\x95\x5c") << "ja_JP.SJIS";
+        QTest::newRow("UTF-8 name, Shift_JIS locale") << QByteArray("\xe8\xa1\xa8") << "ja_JP.SJIS";
+        QTest::newRow("stray byte, Shift_JIS locale") << QByteArray("a\xff") << "ja_JP.SJIS";
+    }
+
+    void findsAndSavesInAFolderWithAnyName() {
+        QFETCH(QByteArray, folderName);
+        QFETCH(QString, locale);
+        if (locale == QStringLiteral("ja_JP.SJIS") && !m_shiftJisLocale) {
+            QSKIP("the ja_JP.SJIS locale cannot be made here (see the warning above)");
+        }
+        QTemporaryDir parent;
+        // QTemporaryDir cannot remove a name that is no valid text.
+        const auto removeAll = qScopeGuard([&parent] {
+            QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), parent.path()});
+        });
+        const QByteArray folder = QFile::encodeName(parent.path()) + '/' + folderName;
+        QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+        QFile binary(QStringLiteral(ZELK_BINARY));
+        QVERIFY(binary.open(QIODevice::ReadOnly));
+        QVERIFY(writeBytes(folder + "/zelk", binary.readAll(), 0755));
+        QVERIFY(writeBytes(folder + "/zelk.ini", "[Option]\r\nIntervalSec= 7\r\nHowToExit= 3\r\n",
+                           0644));
+
+        QProcess zelk;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("LC_ALL"), locale);
+        environment.insert(QStringLiteral("LOCPATH"), m_locales.path());
+        zelk.setProcessEnvironment(environment);
+        zelk.setWorkingDirectory(parent.path());
+        zelk.setProgram(QStringLiteral("/bin/sh"));
+        zelk.setArguments(
+            {QStringLiteral("-c"), QStringLiteral("exec \"./$(printf '%1')/zelk\"")
+                                       .arg(QString::fromLatin1(octalEscaped(folderName)))});
+        zelk.start();
+        QVERIFY(zelk.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(catches(zelk.processId(), SIGTERM), 10000);
+        zelk.terminate();
+        QVERIFY2(endsCleanly(zelk), zelk.readAllStandardError().constData());
+
+        const QByteArray saved = readBytes(folder + "/zelk.ini");
+        for (const char *line : {"IntervalSec= 7\r\n", "HowToExit= 3\r\n", "PosLeft=", "PosTop="}) {
+            QVERIFY2(saved.contains(line), saved.constData());
+        }
+        QCOMPARE(saved.count("[Option]"), 1);
+    }
+
     void savesOnATerminationSignal_data() {
         QTest::addColumn<int>("signalNumber");
         QTest::newRow("SIGTERM") << SIGTERM;
@@ -93,7 +200,7 @@ private slots:
         const QString ini = folder.filePath(QStringLiteral("zelk.ini"));
         QFile file(ini);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[MainWindow]\nPosLeft= 1500\nPosTop=-300\n[Option]\nIntervalSec= 7\n"
+        file.write("[MainWindow]\nPosLeft= 1500\nPosTop=-120\n[Option]\nIntervalSec= 7\n"
                    "StartExitSec= 120\nStartExitRate= 5\nCountDownSec= 30\nHowToExit= 3\n"
                    "ForceExit=0\n");
         file.close();
@@ -104,7 +211,7 @@ private slots:
             QVERIFY(endsCleanly(zelk));
         }
         const QStringList lines = iniLines(ini);
-        const QStringList expected = {"PosLeft= 1500",     "PosTop=-300",      "IntervalSec= 7",
+        const QStringList expected = {"PosLeft= 1500",     "PosTop=-120",      "IntervalSec= 7",
                                       "StartExitSec= 120", "StartExitRate= 5", "CountDownSec= 30",
                                       "HowToExit= 3",      "ForceExit=0"};
         for (const QString &line : expected) {

@@ -1,0 +1,70 @@
+#include "settings/SettingsHome.h"
+
+#include "platform/ErrorReport.h"
+#include "platform/FileSystem.h"
+#include "platform/LocalFileStore.h"
+#include "platform/UserFolders.h"
+#include "settings/ProfileAccess.h"
+
+namespace {
+
+const char settingsFileName[] = "zelk.ini";
+
+// The program's zelk.ini becomes the user's first one, byte for byte.
+bool copyFile(const FilePath &from, const FilePath &to, QString &reason) {
+    platform::LocalFileStore store;
+    const platform::FileStore::ReadResult read = store.read(from, maxProfileFileBytes);
+    if (read.status == platform::FileStore::ReadStatus::Missing)
+        return true;
+    if (read.status == platform::FileStore::ReadStatus::Failed) {
+        reason = read.reason;
+        return false;
+    }
+    return store.replace(to, read.bytes, reason);
+}
+
+} // namespace
+
+SettingsHome::SettingsHome(const FilePath &appFolder, const FilePath &userFolder)
+    : m_appFolder(appFolder.withTrailingSlash()),
+      m_userFolder(userFolder.isEmpty() ? FilePath() : userFolder.withTrailingSlash()),
+      m_installed(!platform::isWritableFolder(m_appFolder)) {
+}
+
+SettingsHome SettingsHome::forThisProgram() {
+    return SettingsHome(AppFolder(), userFolderFromEnvironment());
+}
+
+FilePath SettingsHome::userFolderFromEnvironment() {
+    const FilePath config = platform::configHome();
+    return config.isEmpty() ? FilePath() : config.withTrailingSlash() + "zelk/";
+}
+
+FilePath SettingsHome::prepareSettingsFile() const {
+    const FilePath beside = m_appFolder + settingsFileName;
+    if (!m_installed || platform::isWritableFile(beside))
+        return beside;
+    if (m_userFolder.isEmpty()) {
+        platform::reportError(QStringLiteral("Zelk: no home folder to save the settings in; "
+                                             "using %1, which cannot be saved")
+                                  .arg(beside.toString()));
+        return beside;
+    }
+    const FilePath own = m_userFolder + settingsFileName;
+    if (platform::pathExists(own))
+        return own;
+    QString reason;
+    if (!platform::makeFolders(m_userFolder, reason) || !copyFile(beside, own, reason)) {
+        platform::reportError(QStringLiteral("Zelk: could not set up %1: %2; using %3, which "
+                                             "cannot be saved")
+                                  .arg(own.toString(), reason, beside.toString()));
+        return beside;
+    }
+    return own;
+}
+
+FilePath SettingsHome::optionalFile(const char *name) const {
+    if (m_installed && !m_userFolder.isEmpty() && platform::pathExists(m_userFolder + name))
+        return m_userFolder + name;
+    return m_appFolder + name;
+}
