@@ -138,16 +138,7 @@ cat "$work/zelk.log"
 [ ! -e "$root/usr/lib/zelk/zelk.ini" ] || fail "zelk wrote into the program's folder"
 
 saved=$home/.config/zelk/zelk.ini
-if [ -f "$saved" ]; then
-    grep -q '^IntervalSec= 3' "$saved" || fail "$saved lacks the settings"
-    pass "saves its settings in the user's configuration folder"
-elif grep -q "could not save $root/usr/lib/zelk/zelk.ini" "$work/zelk.log"; then
-    # This build keeps zelk.ini only beside the program, which a package's
-    # users cannot write; the per-user settings home comes with another
-    # change. Every other check of this test still counts.
-    echo "SKIPPED: saves its settings in the user's configuration folder:" \
-        "this build saves zelk.ini only beside the program"
-else
-    fail "no settings saved in $saved"
-fi
+[ -f "$saved" ] || fail "no settings saved in $saved"
+grep -q '^IntervalSec= 3' "$saved" || fail "$saved lacks the settings"
+pass "saves its settings in the user's configuration folder"
 echo "install: all checks passed"
