@@ -1,6 +1,7 @@
 #include "addin/MessageAddin.h"
 #include "core/CpuUsageSampler.h"
 #include "core/Options.h"
+#include "platform/FreedesktopNotice.h"
 #include "platform/LogindExitPlatform.h"
 #include "platform/ProcStatPerfStats.h"
 #include "platform/TerminationSignals.h"
@@ -63,8 +64,10 @@ int main(int argc, char *argv[]) {
     SettingsFile settings;
     MessageAddin addin;
     LogindExitPlatform exitPlatform;
-    frmMainForm mainForm(
-        MainFormServices{options, usage, settings, addin, exitPlatform, endProgramNow});
+    FreedesktopNotice desktopNotice;
+    MainFormServices services{options, usage, settings, addin, exitPlatform, endProgramNow};
+    services.desktopNotice = &desktopNotice;
+    frmMainForm mainForm(services);
 
     // A termination signal and the end of the desktop session close Zelk the
     // way the user's close does, so the settings are kept.

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class DesktopNotice;
 class ExitPlatform;
 class MessageAddin;
 
@@ -13,4 +14,6 @@ struct CountDownServices {
     MessageAddin &addin;
     ExitPlatform &exitPlatform;
     std::function<void()> endProgramNow;
+    // Tells of the countdown outside its window too; none when null.
+    DesktopNotice *desktopNotice = nullptr;
 };

@@ -1,8 +1,11 @@
 #include "frmCountDown.h"
 
 #include "addin/MessageAddin.h"
+#include "platform/DesktopNotice.h"
 #include "platform/ErrorReport.h"
+#include "platform/WindowManagerRequests.h"
 #include "ui/CaptionText.h"
+#include "ui/CountDownSentence.h"
 #include "ui/Twips.h"
 
 #include <QApplication>
@@ -46,7 +49,8 @@ QFont japaneseFont(QFont font, double pointSize) {
 } // namespace
 
 frmCountDown::frmCountDown(const CountDownServices &services, QWidget *mainWindow)
-    : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowStaysOnTopHint),
       m_services(services), m_mainWindow(mainWindow) {
     cdTimer.setParent(this);
     cdTimer.setObjectName(QStringLiteral("cdTimer"));
@@ -60,6 +64,10 @@ frmCountDown::frmCountDown(const CountDownServices &services, QWidget *mainWindo
     setWindowIcon(m_mainWindow ? m_mainWindow->windowIcon() : QApplication::windowIcon());
     m_logic.fillToDoText(addin.msgFileLoaded(), addin.toDoShutdownText(), addin.toDoRebootText());
     centreOnScreen();
+}
+
+frmCountDown::~frmCountDown() {
+    withdrawDesktopNotice();
 }
 
 void frmCountDown::createControls() {
@@ -81,6 +89,10 @@ void frmCountDown::createControls() {
     btnCancel = new QPushButton(QStringLiteral("中止"), this);
     btnCancel->setGeometry(Twips::rect(5640, 180, 1215, 435, screen));
     connect(btnCancel, &QPushButton::clicked, this, &frmCountDown::btnCancel_Click);
+    // The one control that takes the keyboard: once the person comes to the
+    // window, Enter and Space press Cancel.
+    btnCancel->setDefault(true);
+    btnCancel->setFocus();
 
     lblCaptions[0]->setObjectName(QStringLiteral("lblCaptions0"));
     lblCaptions[1]->setObjectName(QStringLiteral("lblCaptions1"));
@@ -169,9 +181,70 @@ void frmCountDown::btnCancel_Click() {
     unload();
 }
 
+// The count is over either way, and the desktop notice with it.
 void frmCountDown::stopTimer() {
     cdTimer.setInterval(0);
     cdTimer.stop();
+    withdrawDesktopNotice();
+}
+
+void frmCountDown::callForAttention(OpenedBy openedBy) {
+    const bool keepKeyboard = openedBy == OpenedBy::Monitor;
+    setAttribute(Qt::WA_ShowWithoutActivating, keepKeyboard);
+    winId(); // the window-manager requests go to the native window before it maps
+    if (QWindow *window = windowHandle()) {
+        platform::showOnEveryWorkspace(*window);
+        // Qt asks the window manager to activate a modal window as soon as it
+        // maps, whatever the attribute says. A window that takes no focus
+        // refuses that request; once it is on the screen it takes the focus
+        // again, for the person who comes to it, and asks for attention
+        // instead (eventFilter). Opened by the person, it simply takes the
+        // focus.
+        if (keepKeyboard) {
+            window->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+            window->installEventFilter(this);
+        }
+    }
+    if (DesktopNotice *notice = m_services.desktopNotice) {
+        // Picked there, the action cancels as the button does, but only while
+        // the count runs: not again behind the notice of an ended count.
+        notice->show({appTitle, sentence(), btnCancel->text()}, [this] {
+            if (cdTimer.isActive()) {
+                btnCancel->click();
+            }
+        });
+        m_desktopNoticeShown = true;
+    }
+}
+
+// The first expose comes once the window manager has the window: the
+// activation request Qt made on the way has met a window that refused the
+// focus, and the urgency now reaches a window the manager knows. (Qt counts a
+// modal window as active once it shows, whichever window has the keyboard, so
+// its own alert would not be made.)
+bool frmCountDown::eventFilter(QObject *watched, QEvent *event) {
+    QWindow *window = windowHandle();
+    if (watched == window && event->type() == QEvent::Expose && window->isExposed()) {
+        window->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] {
+            windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+            platform::askForAttention(*windowHandle());
+        });
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmCountDown::withdrawDesktopNotice() {
+    if (m_desktopNoticeShown) {
+        m_desktopNoticeShown = false;
+        m_services.desktopNotice->withdraw();
+    }
+}
+
+QString frmCountDown::sentence() const {
+    return CountDownSentence::join({lblCaptions[0]->text(), lblCountTime->text(),
+                                    lblCaptions[1]->text(), lblToDo->text(),
+                                    lblCaptions[2]->text()});
 }
 
 void frmCountDown::showNotice(const QString &text, const QString &title, QMessageBox::Icon icon) {
@@ -228,11 +301,12 @@ QScreen *frmCountDown::targetScreen() const {
 }
 
 void frmCountDown::startSequence(QWidget *mainWindow, const CountDownServices &services, double val,
-                                 double how, bool force) {
+                                 double how, bool force, OpenedBy openedBy) {
     if (mainWindow && mainWindow->isMinimized()) {
         mainWindow->showNormal();
     }
     frmCountDown dialog(services, mainWindow);
     dialog.doCountDown(val, how, force);
+    dialog.callForAttention(openedBy);
     dialog.exec();
 }
