@@ -86,7 +86,7 @@ void frmCountDown::createControls() {
     lblToDo->setGeometry(Twips::rect(2160, 180, 2535, 435, screen));
     lblCaptions[2] = plainLabel(QStringLiteral("します"), Qt::AlignLeft, this);
     lblCaptions[2]->setGeometry(Twips::rect(4800, 300, 735, 255, screen));
-    btnCancel = new QPushButton(QStringLiteral("中止"), this);
+    btnCancel = new QPushButton(m_cancelCaption, this);
     btnCancel->setGeometry(Twips::rect(5640, 180, 1215, 435, screen));
     connect(btnCancel, &QPushButton::clicked, this, &frmCountDown::btnCancel_Click);
     // The one control that takes the keyboard: once the person comes to the
@@ -119,6 +119,7 @@ void frmCountDown::applyCaption(int messageNumber, const QString &text) {
         lblCaptions.at(messageNumber - 2)->setText(text);
         break;
     case 5:
+        m_cancelCaption = text;
         btnCancel->setText(CaptionText::literal(text));
         break;
     default:
@@ -206,13 +207,8 @@ void frmCountDown::callForAttention(OpenedBy openedBy) {
         }
     }
     if (DesktopNotice *notice = m_services.desktopNotice) {
-        // Picked there, the action cancels as the button does, but only while
-        // the count runs: not again behind the notice of an ended count.
-        notice->show({appTitle, sentence(), btnCancel->text()}, [this] {
-            if (cdTimer.isActive()) {
-                btnCancel->click();
-            }
-        });
+        // Picked there, the action cancels as the button does.
+        notice->show({appTitle, sentence(), m_cancelCaption}, [this] { btnCancel->click(); });
         m_desktopNoticeShown = true;
     }
 }

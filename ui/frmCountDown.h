@@ -88,4 +88,6 @@ private:
     // reports the real ones only after the first show.
     QMargins m_centredWithMargins;
     bool m_desktopNoticeShown = false;
+    // The Cancel caption as written, for places that show it as plain text.
+    QString m_cancelCaption = QStringLiteral("中止");
 };
