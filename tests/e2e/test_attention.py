@@ -8,13 +8,17 @@ the keyboard when the monitor opens the countdown: the countdown must come on
 top of it and stay there, on every workspace and marked urgent, while the
 keys typed go on reaching that application. Once the person switches to the
 countdown, Enter presses Cancel. Opened from the run-now menu, the countdown
-takes the keyboard at once.
+takes the keyboard at once. The desktop notification (a fake service on the
+private session bus) cancels the countdown from its action.
 '''
 
 import os
 import subprocess
 
-from zelk_e2e import Session, check, run_cases, stays_false, wait_for
+import dbus
+
+from zelk_e2e import (Session, check, require_fake_session_bus, run_cases, stays_false,
+                      wait_for)
 from test_countdown import (FRAME_INSIDE, IDLE_CAPTION, arm, countdown_open,
                             dismiss_notice, notice, reserve_caption, settings, wait_for_countdown)
 
@@ -131,7 +135,65 @@ def run_now_takes_the_keyboard():
         check(session.logind.exit_calls() == [], 'an exit request after the cancel')
 
 
+class FakeNotifications:
+    '''python-dbusmock's notification service on the private session bus.'''
+
+    NAME = 'org.freedesktop.Notifications'
+    PATH = '/org/freedesktop/Notifications'
+
+    def __init__(self, session):
+        self.bus = dbus.bus.BusConnection(require_fake_session_bus())
+        session._spawn(  # pylint: disable=protected-access
+            ['/usr/bin/python3', '-m', 'dbusmock', '--session', '--template',
+             'notification_daemon', '--parameters', '{"capabilities": "actions body"}'],
+            stdout=subprocess.DEVNULL)
+        wait_for(lambda: self.bus.name_has_owner(self.NAME), 10, 'the notification service')
+        self.mock = self.bus.get_object(self.NAME, self.PATH)
+
+    def calls(self, method):
+        return [list(arguments) for _time, name, arguments
+                in self.mock.GetCalls(dbus_interface='org.freedesktop.DBus.Mock')
+                if name == method]
+
+    def invoke_action(self, notice_id, key):
+        self.mock.EmitSignal(self.NAME, 'ActionInvoked', 'us', [dbus.UInt32(notice_id), key],
+                             dbus_interface='org.freedesktop.DBus.Mock')
+
+    def close(self):
+        self.bus.close()
+
+
+def cancel_from_the_notification():
+    '''The notification's action cancels the countdown as its button does,
+    and the notification goes when the countdown does.'''
+    with Session(ini=settings(1, 0, count_down_sec=60, start_exit_sec=2)) as session:
+        notifications = FakeNotifications(session)
+        try:
+            session.start()
+            arm(session)
+            wait_for_countdown(session, 'Windowsを終了', timeout=15)
+            shown = wait_for(lambda: notifications.calls('Notify'), 5, 'the notification')
+            app_name, _replaces, _icon, title, text, actions, hints, _expiry = shown[0]
+            check((app_name, title, text) == ('Zelk', 'Zelk', 'あと60秒でWindowsを終了します'),
+                  f'the notification: {shown[0]}')
+            check(list(actions) == ['cancel', '中止'], f'its actions: {actions}')
+            check(int(hints['urgency']) == 2, f'its hints: {hints}')
+            notifications.invoke_action(1, 'cancel')
+            texts = notice(session, 'Zelk', with_icon=True)
+            check(texts == ['中止しました'], f'the cancel notice: {texts}')
+            dismiss_notice(session, 'Zelk')
+            wait_for(lambda: not countdown_open(session), 5, 'the countdown to close')
+            check(reserve_caption(session) == IDLE_CAPTION, 'the reservation is still armed')
+            closed = notifications.calls('CloseNotification')
+            check([int(arguments[0]) for arguments in closed] == [1],
+                  f'the notification was not closed: {closed}')
+            check(session.logind.exit_calls() == [], 'an exit request after the cancel')
+        finally:
+            notifications.close()
+
+
 CASES = {
+    'cancel_from_the_notification': cancel_from_the_notification,
     'monitor_countdown_on_top': monitor_countdown_on_top,
     'run_now_takes_the_keyboard': run_now_takes_the_keyboard,
 }
