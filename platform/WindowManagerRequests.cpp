@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -45,13 +46,40 @@ WmHints wmHintsOf(xcb_connection_t *connection, xcb_window_t window) {
     return hints;
 }
 
+constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
+constexpr std::uint32_t netWmStateAdd = 1;
+constexpr std::uint32_t sourceApplication = 1;
+
+// A request about a shown window, sent to the root window as EWMH asks.
+void sendToWindowManager(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t type,
+                         std::initializer_list<std::uint32_t> data) {
+    xcb_get_geometry_reply_t *geometry =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    if (!geometry) {
+        return;
+    }
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = type;
+    std::copy(data.begin(), data.end(), event.data.data32);
+    xcb_send_event(connection, 0, geometry->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&event));
+    std::free(geometry);
+}
+
 } // namespace
 
 namespace platform {
 
-// Two ways, for window managers that read either: the sticky state, which Qt
-// keeps when it writes the window's other states at the first show, and the
-// desktop number that means "all desktops".
+// Before the window maps, two properties, for window managers that read
+// either: the sticky state, which Qt keeps when it writes the window's other
+// states at the first show, and the desktop number that means "all
+// desktops". Some window managers put a dialog on its parent's desktop at map
+// time whatever these say; once the window is shown, the same two requests go
+// to them as messages, which they do follow.
 void showOnEveryWorkspace(QWindow &window) {
     xcb_connection_t *connection = x11Connection();
     if (!connection) {
@@ -61,12 +89,15 @@ void showOnEveryWorkspace(QWindow &window) {
     const xcb_atom_t state = atomNamed(connection, "_NET_WM_STATE");
     const xcb_atom_t sticky = atomNamed(connection, "_NET_WM_STATE_STICKY");
     const xcb_atom_t desktop = atomNamed(connection, "_NET_WM_DESKTOP");
-    if (state != XCB_ATOM_NONE && sticky != XCB_ATOM_NONE) {
+    if (state == XCB_ATOM_NONE || sticky == XCB_ATOM_NONE || desktop == XCB_ATOM_NONE) {
+        return;
+    }
+    if (window.isVisible()) {
+        sendToWindowManager(connection, id, state, {netWmStateAdd, sticky, 0, sourceApplication});
+        sendToWindowManager(connection, id, desktop, {allDesktops, sourceApplication});
+    } else {
         xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1,
                             &sticky);
-    }
-    if (desktop != XCB_ATOM_NONE) {
-        const std::uint32_t allDesktops = 0xFFFFFFFF;
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32,
                             1, &allDesktops);
     }

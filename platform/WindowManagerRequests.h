@@ -8,8 +8,8 @@ namespace platform {
 
 // Shows the window on every workspace, so that a window that must not be
 // missed is there whichever workspace the person is on. Call it before the
-// window is first shown: a window manager reads these properties when it
-// maps a window.
+// window is first shown, and again once it is on the screen: window managers
+// differ in which of the two they heed.
 void showOnEveryWorkspace(QWindow &window);
 
 // Marks the window urgent, so that the window manager and the task bar flash

@@ -201,10 +201,9 @@ void frmCountDown::callForAttention(OpenedBy openedBy) {
         // again, for the person who comes to it, and asks for attention
         // instead (eventFilter). Opened by the person, it simply takes the
         // focus.
-        if (keepKeyboard) {
-            window->setFlag(Qt::WindowDoesNotAcceptFocus, true);
-            window->installEventFilter(this);
-        }
+        m_leavesTheKeyboard = keepKeyboard;
+        window->setFlag(Qt::WindowDoesNotAcceptFocus, keepKeyboard);
+        window->installEventFilter(this);
     }
     if (DesktopNotice *notice = m_services.desktopNotice) {
         // Picked there, the action cancels as the button does.
@@ -215,7 +214,8 @@ void frmCountDown::callForAttention(OpenedBy openedBy) {
 
 // The first expose comes once the window manager has the window: the
 // activation request Qt made on the way has met a window that refused the
-// focus, and the urgency now reaches a window the manager knows. (Qt counts a
+// focus, and the requests about a shown window now reach a window the
+// manager knows. (Qt counts a
 // modal window as active once it shows, whichever window has the keyboard, so
 // its own alert would not be made.)
 bool frmCountDown::eventFilter(QObject *watched, QEvent *event) {
@@ -223,8 +223,12 @@ bool frmCountDown::eventFilter(QObject *watched, QEvent *event) {
     if (watched == window && event->type() == QEvent::Expose && window->isExposed()) {
         window->removeEventFilter(this);
         QTimer::singleShot(0, this, [this] {
-            windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, false);
-            platform::askForAttention(*windowHandle());
+            QWindow *shown = windowHandle();
+            platform::showOnEveryWorkspace(*shown);
+            if (m_leavesTheKeyboard) {
+                shown->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+                platform::askForAttention(*shown);
+            }
         });
     }
     return QDialog::eventFilter(watched, event);

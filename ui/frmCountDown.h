@@ -88,6 +88,8 @@ private:
     // reports the real ones only after the first show.
     QMargins m_centredWithMargins;
     bool m_desktopNoticeShown = false;
+    // Opened by the monitor: shown without taking the keyboard.
+    bool m_leavesTheKeyboard = false;
     // The Cancel caption as written, for places that show it as plain text.
     QString m_cancelCaption = QStringLiteral("中止");
 };
