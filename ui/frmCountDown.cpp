@@ -215,9 +215,8 @@ void frmCountDown::callForAttention(OpenedBy openedBy) {
 // The first expose comes once the window manager has the window: the
 // activation request Qt made on the way has met a window that refused the
 // focus, and the requests about a shown window now reach a window the
-// manager knows. (Qt counts a
-// modal window as active once it shows, whichever window has the keyboard, so
-// its own alert would not be made.)
+// manager knows. (Qt counts a modal window as active once it shows, whichever
+// window has the keyboard, so its own alert would never be made.)
 bool frmCountDown::eventFilter(QObject *watched, QEvent *event) {
     QWindow *window = windowHandle();
     if (watched == window && event->type() == QEvent::Expose && window->isExposed()) {
@@ -227,6 +226,9 @@ bool frmCountDown::eventFilter(QObject *watched, QEvent *event) {
             platform::showOnEveryWorkspace(*shown);
             if (m_leavesTheKeyboard) {
                 shown->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+                if (m_mainWindow && m_mainWindow->windowHandle()) {
+                    m_mainWindow->windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+                }
                 platform::askForAttention(*shown);
             }
         });
@@ -303,6 +305,11 @@ QScreen *frmCountDown::targetScreen() const {
 void frmCountDown::startSequence(QWidget *mainWindow, const CountDownServices &services, double val,
                                  double how, bool force, OpenedBy openedBy) {
     if (mainWindow && mainWindow->isMinimized()) {
+        // Restored, the main window would take the keyboard as well; it
+        // refuses it until the countdown is on the screen (eventFilter).
+        if (openedBy == OpenedBy::Monitor && mainWindow->windowHandle()) {
+            mainWindow->windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+        }
         mainWindow->showNormal();
     }
     frmCountDown dialog(services, mainWindow);

@@ -116,6 +116,27 @@ def monitor_countdown_on_top():
         check(session.logind.exit_calls() == [], 'an exit request after the cancel')
 
 
+def minimized_main_window():
+    '''A minimized main window comes back with the countdown, and neither
+    takes the keyboard.'''
+    with Session(ini=settings(1, 0, count_down_sec=60, start_exit_sec=6)) as session:
+        session.start()
+        arm(session)
+        other = start_other_application(session, os.path.join(session.root, 'typed.txt'))
+        x_output(session, 'xdotool', 'windowminimize', '--sync', str(session.main_window))
+        session.activate(other)
+        countdown = wait_for_countdown(session, 'Windowsを終了', timeout=15)
+        wait_for(lambda: '_NET_WM_STATE_HIDDEN' not in window_states(session,
+                                                                     session.main_window),
+                 5, 'the main window to be restored')
+        wait_for(lambda: stacking(session)[-1] == countdown, 5, 'the countdown to come on top')
+        check(stays_false(lambda: active_window(session) != other, 1.5),
+              f'the keyboard went from the other application to {active_window(session)}')
+        session.activate(countdown)
+        session.keys('Return')
+        check(notice(session, 'Zelk', with_icon=True) == ['中止しました'], 'no cancel notice')
+
+
 def run_now_takes_the_keyboard():
     '''Opened from the menu by the person, the countdown takes the keyboard:
     Space presses Cancel at once.'''
@@ -193,6 +214,7 @@ def cancel_from_the_notification():
 
 
 CASES = {
+    'minimized_main_window': minimized_main_window,
     'cancel_from_the_notification': cancel_from_the_notification,
     'monitor_countdown_on_top': monitor_countdown_on_top,
     'run_now_takes_the_keyboard': run_now_takes_the_keyboard,
