@@ -66,8 +66,13 @@ frmCountDown::frmCountDown(const CountDownServices &services, QWidget *mainWindo
     centreOnScreen();
 }
 
+// Closed before it was ever on the screen, the countdown still hands the
+// focus back to the main window.
 frmCountDown::~frmCountDown() {
     withdrawDesktopNotice();
+    if (m_leavesTheKeyboard) {
+        acceptFocusAgain();
+    }
 }
 
 void frmCountDown::createControls() {
@@ -225,15 +230,20 @@ bool frmCountDown::eventFilter(QObject *watched, QEvent *event) {
             QWindow *shown = windowHandle();
             platform::showOnEveryWorkspace(*shown);
             if (m_leavesTheKeyboard) {
-                shown->setFlag(Qt::WindowDoesNotAcceptFocus, false);
-                if (m_mainWindow && m_mainWindow->windowHandle()) {
-                    m_mainWindow->windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, false);
-                }
+                acceptFocusAgain();
                 platform::askForAttention(*shown);
             }
         });
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void frmCountDown::acceptFocusAgain() {
+    for (QWidget *widget : {static_cast<QWidget *>(this), m_mainWindow}) {
+        if (widget && widget->windowHandle()) {
+            widget->windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+        }
+    }
 }
 
 void frmCountDown::withdrawDesktopNotice() {

@@ -72,6 +72,7 @@ private:
     QScreen *targetScreen() const;
     void stopTimer();
     void withdrawDesktopNotice();
+    void acceptFocusAgain();
     void showNotice(const QString &text, const QString &title, QMessageBox::Icon icon);
     void reportRefusal(const QString &reason);
     void unload();

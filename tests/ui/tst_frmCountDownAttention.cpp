@@ -7,6 +7,7 @@
 #include "addin/MessageAddin.h"
 #include "platform/DesktopNotice.h"
 
+#include "ModalWatch.h"
 #include "NoticeWatcher.h"
 #include "RecordingExitPlatform.h"
 
@@ -47,6 +48,7 @@ private slots:
     void noticeIsWithdrawnWhenTheCountRunsOut();
     void noticeGoesWithTheWindow();
     void withoutANoticeNothingIsShown();
+    void restoredMainWindowTakesTheFocusAgain();
 
 private:
     CountDownServices services(DesktopNotice *notice = nullptr) {
@@ -147,6 +149,24 @@ void tst_frmCountDownAttention::withoutANoticeNothingIsShown() {
                                 frmCountDown::OpenedBy::Person);
     QCOMPARE(watcher.notices.size(), 1);
     QCOMPARE(programEnds, 0);
+}
+
+// Restored for the monitor's countdown, the main window refuses the focus
+// only until the countdown is on the screen (the refusal itself is seen under
+// a window manager, in the end-to-end tests).
+void tst_frmCountDownAttention::restoredMainWindowTakesTheFocusAgain() {
+    mainWindow.showMinimized();
+    QVERIFY(mainWindow.isMinimized());
+    NoticeWatcher watcher;
+    onModal<frmCountDown>([&](frmCountDown *dialog) {
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        cancelButton(*dialog)->click();
+    });
+    frmCountDown::startSequence(&mainWindow, services(), 30, 1, false);
+    QVERIFY(!mainWindow.isMinimized());
+    QVERIFY(!mainWindow.windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    QCOMPARE(watcher.notices.size(), 1);
+    mainWindow.hide();
 }
 
 QTEST_MAIN(tst_frmCountDownAttention)
