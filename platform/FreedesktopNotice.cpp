@@ -38,6 +38,7 @@ FreedesktopNotice::~FreedesktopNotice() {
     if (m_connecting) {
         m_connecting->wait();
     }
+    QDBusConnection::disconnectFromBus(m_connectionName);
 }
 
 void FreedesktopNotice::show(const Content &content, std::function<void()> onAction) {
