@@ -5,6 +5,7 @@
 #include "core/Options.h"
 #include "platform/DesktopSessionExit.h"
 #include "platform/ErrorReport.h"
+#include "platform/FreedesktopNotice.h"
 #include "platform/ProcStatPerfStats.h"
 #include "platform/SessionInstance.h"
 #include "platform/TerminationSignals.h"
@@ -118,8 +119,10 @@ int main(int argc, char *argv[]) {
     SettingsFile settings;
     MessageAddin addin;
     DesktopSessionExit exitPlatform;
-    frmMainForm mainForm(
-        MainFormServices{options, usage, settings, addin, exitPlatform, endProgramNow});
+    FreedesktopNotice desktopNotice;
+    MainFormServices services{options, usage, settings, addin, exitPlatform, endProgramNow};
+    services.desktopNotice = &desktopNotice;
+    frmMainForm mainForm(services);
 
     // A termination signal and the end of the desktop session close Zelk the
     // way the user's close does, so the settings are kept.

@@ -5,11 +5,11 @@
 set -euo pipefail
 
 build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
-                libgtest-dev)
+                libgtest-dev libxcb1-dev)
 run_packages=(xvfb xauth fonts-ipafont-gothic)
 # Making the Debian package and checking it.
 package_packages=(dpkg-dev file lintian appstream libxml2-utils)
-test_packages=(dbus-daemon python3-dbusmock python3-dbus python3-gi xdotool openbox x11-utils at-spi2-core
+test_packages=(dbus-daemon python3-dbusmock python3-dbus python3-gi xdotool openbox x11-utils xterm at-spi2-core
                desktop-file-utils clang libclang-rt-14-dev locales)
 # The install test makes the package and checks it.
 test_packages+=("${package_packages[@]}")

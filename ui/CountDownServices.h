@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class DesktopNotice;
 class SessionExit;
 class MessageAddin;
 
@@ -13,4 +14,6 @@ struct CountDownServices {
     MessageAddin &addin;
     SessionExit &exitPlatform;
     std::function<void()> endProgramNow;
+    // Tells of the countdown outside its window too; none when null.
+    DesktopNotice *desktopNotice = nullptr;
 };

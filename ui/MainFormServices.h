@@ -11,6 +11,7 @@ class UsageSource;
 class SettingsFile;
 class MessageAddin;
 class SessionExit;
+class DesktopNotice;
 
 // Everything the main window works with, handed in by whoever creates it: the
 // program's real services, or fakes in the tests.
@@ -29,4 +30,6 @@ struct MainFormServices {
     platform::FilePath appFolder = {};
     // The sound of a rejected keystroke; empty means the system beep.
     std::function<void()> beep = {};
+    // Tells of a countdown on the desktop as well; none when null.
+    DesktopNotice *desktopNotice = nullptr;
 };

@@ -1,8 +1,11 @@
 #include "frmCountDown.h"
 
 #include "addin/MessageAddin.h"
+#include "platform/DesktopNotice.h"
 #include "platform/ErrorReport.h"
+#include "platform/WindowManagerRequests.h"
 #include "ui/CaptionText.h"
+#include "ui/CountDownSentence.h"
 #include "ui/Twips.h"
 
 #include <QApplication>
@@ -47,7 +50,8 @@ QFont japaneseFont(QFont font, double pointSize) {
 } // namespace
 
 frmCountDown::frmCountDown(const CountDownServices &services, QWidget *mainWindow)
-    : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowStaysOnTopHint),
       m_services(services), m_mainWindow(mainWindow) {
     cdTimer.setParent(this);
     cdTimer.setObjectName(QStringLiteral("cdTimer"));
@@ -61,6 +65,15 @@ frmCountDown::frmCountDown(const CountDownServices &services, QWidget *mainWindo
     setWindowIcon(m_mainWindow ? m_mainWindow->windowIcon() : QApplication::windowIcon());
     m_logic.fillToDoText(addin.msgFileLoaded(), addin.toDoShutdownText(), addin.toDoRebootText());
     centreOnScreen();
+}
+
+// Closed before it was ever on the screen, the countdown still hands the
+// focus back to the main window.
+frmCountDown::~frmCountDown() {
+    withdrawDesktopNotice();
+    if (m_leavesTheKeyboard) {
+        acceptFocusAgain();
+    }
 }
 
 void frmCountDown::createControls() {
@@ -79,9 +92,13 @@ void frmCountDown::createControls() {
     lblToDo->setGeometry(Twips::rect(2160, 180, 2535, 435, screen));
     lblCaptions[2] = plainLabel(QStringLiteral("します"), Qt::AlignLeft, this);
     lblCaptions[2]->setGeometry(Twips::rect(4800, 300, 735, 255, screen));
-    btnCancel = new QPushButton(QStringLiteral("中止"), this);
+    btnCancel = new QPushButton(m_cancelCaption, this);
     btnCancel->setGeometry(Twips::rect(5640, 180, 1215, 435, screen));
     connect(btnCancel, &QPushButton::clicked, this, &frmCountDown::btnCancel_Click);
+    // The one control that takes the keyboard: once the person comes to the
+    // window, Enter and Space press Cancel.
+    btnCancel->setDefault(true);
+    btnCancel->setFocus();
 
     lblCaptions[0]->setObjectName(QStringLiteral("lblCaptions0"));
     lblCaptions[1]->setObjectName(QStringLiteral("lblCaptions1"));
@@ -108,6 +125,7 @@ void frmCountDown::applyCaption(int messageNumber, const QString &text) {
         lblCaptions.at(messageNumber - 2)->setText(text);
         break;
     case 5:
+        m_cancelCaption = text;
         btnCancel->setText(CaptionText::literal(text));
         break;
     default:
@@ -187,9 +205,76 @@ void frmCountDown::btnCancel_Click() {
     unload();
 }
 
+// The count is over either way, and the desktop notice with it.
 void frmCountDown::stopTimer() {
     cdTimer.setInterval(0);
     cdTimer.stop();
+    withdrawDesktopNotice();
+}
+
+void frmCountDown::callForAttention(OpenedBy openedBy) {
+    const bool keepKeyboard = openedBy == OpenedBy::Monitor;
+    setAttribute(Qt::WA_ShowWithoutActivating, keepKeyboard);
+    winId(); // the window-manager requests go to the native window before it maps
+    if (QWindow *window = windowHandle()) {
+        platform::showOnEveryWorkspace(*window);
+        // Qt asks the window manager to activate a modal window as soon as it
+        // maps, whatever the attribute says. A window that takes no focus
+        // refuses that request; once it is on the screen it takes the focus
+        // again, for the person who comes to it, and asks for attention
+        // instead (eventFilter). Opened by the person, it simply takes the
+        // focus.
+        m_leavesTheKeyboard = keepKeyboard;
+        window->setFlag(Qt::WindowDoesNotAcceptFocus, keepKeyboard);
+        window->installEventFilter(this);
+    }
+    if (DesktopNotice *notice = m_services.desktopNotice) {
+        // Picked there, the action cancels as the button does.
+        notice->show({appTitle, sentence(), m_cancelCaption}, [this] { btnCancel->click(); });
+        m_desktopNoticeShown = true;
+    }
+}
+
+// The first expose comes once the window manager has the window: the
+// activation request Qt made on the way has met a window that refused the
+// focus, and the requests about a shown window now reach a window the
+// manager knows. (Qt counts a modal window as active once it shows, whichever
+// window has the keyboard, so its own alert would never be made.)
+bool frmCountDown::eventFilter(QObject *watched, QEvent *event) {
+    QWindow *window = windowHandle();
+    if (watched == window && event->type() == QEvent::Expose && window->isExposed()) {
+        window->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] {
+            QWindow *shown = windowHandle();
+            platform::showOnEveryWorkspace(*shown);
+            if (m_leavesTheKeyboard) {
+                acceptFocusAgain();
+                platform::askForAttention(*shown);
+            }
+        });
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmCountDown::acceptFocusAgain() {
+    for (QWidget *widget : {static_cast<QWidget *>(this), m_mainWindow}) {
+        if (widget && widget->windowHandle()) {
+            widget->windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+        }
+    }
+}
+
+void frmCountDown::withdrawDesktopNotice() {
+    if (m_desktopNoticeShown) {
+        m_desktopNoticeShown = false;
+        m_services.desktopNotice->withdraw();
+    }
+}
+
+QString frmCountDown::sentence() const {
+    return CountDownSentence::join({lblCaptions[0]->text(), lblCountTime->text(),
+                                    lblCaptions[1]->text(), lblToDo->text(),
+                                    lblCaptions[2]->text()});
 }
 
 void frmCountDown::showNotice(const QString &text, const QString &title, QMessageBox::Icon icon) {
@@ -246,11 +331,17 @@ QScreen *frmCountDown::targetScreen() const {
 }
 
 void frmCountDown::startSequence(QWidget *mainWindow, const CountDownServices &services, double val,
-                                 double how, bool force) {
+                                 double how, bool force, OpenedBy openedBy) {
     if (mainWindow && mainWindow->isMinimized()) {
+        // Restored, the main window would take the keyboard as well; it
+        // refuses it until the countdown is on the screen (eventFilter).
+        if (openedBy == OpenedBy::Monitor && mainWindow->windowHandle()) {
+            mainWindow->windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+        }
         mainWindow->showNormal();
     }
     frmCountDown dialog(services, mainWindow);
     dialog.doCountDown(val, how, force);
+    dialog.callForAttention(openedBy);
     dialog.exec();
 }

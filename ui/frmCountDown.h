@@ -23,6 +23,11 @@ public:
     // Loading the window: add-in texts, the main window's icon, action texts,
     // centring.
     frmCountDown(const CountDownServices &services, QWidget *mainWindow);
+    ~frmCountDown() override;
+
+    // Who opened the countdown: the monitor, while the person may be typing
+    // elsewhere, or the person, from the menu.
+    enum class OpenedBy { Monitor, Person };
 
     void doCountDown(double val, double how, bool force);
     void endProc();
@@ -31,7 +36,16 @@ public:
     // minimized main window, load the dialog, doCountDown, show it modally.
     // Returns once the dialog has closed without ending the program.
     static void startSequence(QWidget *mainWindow, const CountDownServices &services, double val,
-                              double how, bool force);
+                              double how, bool force, OpenedBy openedBy = OpenedBy::Monitor);
+
+    // Makes the countdown impossible to miss once it shows: on top of every
+    // window and on every workspace, marked urgent, and told on the desktop.
+    // Opened by the monitor it leaves the keyboard where it is, so that keys
+    // meant for another application neither cancel it nor get lost.
+    void callForAttention(OpenedBy openedBy);
+
+    // The sentence the window shows, as one line of text.
+    QString sentence() const;
 
     void applyCaption(int messageNumber, const QString &text) override;
 
@@ -44,6 +58,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void cdTimer_Timer();
@@ -56,6 +71,8 @@ private:
     QMargins frameMargins() const;
     QScreen *targetScreen() const;
     void stopTimer();
+    void withdrawDesktopNotice();
+    void acceptFocusAgain();
     void showNotice(const QString &text, const QString &title, QMessageBox::Icon icon);
     void exitAnswered(const CountDownLogic::EndResult &answer);
     void reportFailure(const QString &heading, const QString &reason);
@@ -72,4 +89,9 @@ private:
     // The frame margins the window was last centred with; the window manager
     // reports the real ones only after the first show.
     QMargins m_centredWithMargins;
+    bool m_desktopNoticeShown = false;
+    // Opened by the monitor: shown without taking the keyboard.
+    bool m_leavesTheKeyboard = false;
+    // The Cancel caption as written, for places that show it as plain text.
+    QString m_cancelCaption = QStringLiteral("中止");
 };

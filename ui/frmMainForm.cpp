@@ -95,7 +95,8 @@ frmMainForm::frmMainForm(const MainFormServices &services, QWidget *parent)
                  ? SettingsHome::forThisProgram()
                  : SettingsHome(services.appFolder, SettingsHome::userFolderFromEnvironment())),
       m_beep(services.beep ? services.beep : [] { QApplication::beep(); }),
-      m_countDownServices{services.addin, services.exitPlatform, services.endProgramNow} {
+      m_countDownServices{services.addin, services.exitPlatform, services.endProgramNow,
+                          services.desktopNotice} {
     setObjectName(QStringLiteral("frmMainForm"));
     setWindowTitle(QStringLiteral("Zelk"));
     setWindowIcon(builtInIcon());
@@ -269,7 +270,8 @@ void frmMainForm::startCountDown() {
         Timer1->start();
     }
     frmCountDown::startSequence(this, m_countDownServices, m_options.CountDownSec,
-                                m_options.HowToExit, m_options.ForceExit);
+                                m_options.HowToExit, m_options.ForceExit,
+                                frmCountDown::OpenedBy::Monitor);
 }
 
 void frmMainForm::showVersion() {
@@ -325,8 +327,8 @@ void frmMainForm::LoadAddinIcon() {
 }
 
 void frmMainForm::startCountDownNow(int howToExit) {
-    frmCountDown::startSequence(this, m_countDownServices, m_options.CountDownSec, howToExit,
-                                false);
+    frmCountDown::startSequence(this, m_countDownServices, m_options.CountDownSec, howToExit, false,
+                                frmCountDown::OpenedBy::Person);
 }
 
 // Run now: the reservation is dropped and the monitor rests while this

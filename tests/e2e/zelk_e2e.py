@@ -87,6 +87,23 @@ def require_fake_system_bus():
         sys.exit(99)
 
 
+def require_fake_session_bus():
+    '''The address of the private session bus of with-fake-logind; stops the
+    test run at once unless that is the bus the address leads to.'''
+    address = os.environ.get('ZELK_FAKE_SESSION_BUS', '')
+    bus_id = ''
+    if address:
+        connection = dbus.bus.BusConnection(address)
+        bus_id = str(connection.call_blocking('org.freedesktop.DBus', '/org/freedesktop/DBus',
+                                              'org.freedesktop.DBus', 'GetId', '', []))
+        connection.close()
+    if not bus_id or bus_id != os.environ.get('ZELK_FAKE_SESSION_BUS_ID'):
+        sys.stderr.write(f'\nREFUSING TO RUN: {address!r} is not the private session bus of '
+                         'with-fake-logind.\n')
+        sys.exit(99)
+    return address
+
+
 def wait_for(predicate, timeout, what, interval=0.05):
     '''The first true value of predicate(), or a failure after timeout seconds.'''
     deadline = time.monotonic() + timeout
@@ -284,15 +301,11 @@ class Session:
                  10, 'openbox')
 
     def _start_accessibility(self):
-        '''A private session bus with the accessibility bus launcher on it.'''
-        read_end, write_end = os.pipe()
-        self._spawn(['dbus-daemon', '--session', '--nofork', '--nopidfile',
-                     '--address=unix:dir=' + self.root, f'--print-address={write_end}'],
-                    pass_fds=[write_end], stdout=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            address = pipe.readline().strip()
-        check(address, 'the session bus did not start')
+        '''The accessibility bus launcher on the private session bus of
+        with-fake-logind, which activates nothing: whatever zelk asks of the
+        session bus (a desktop notification) reaches only the fakes a test
+        starts there.'''
+        address = require_fake_session_bus()
         self.env['DBUS_SESSION_BUS_ADDRESS'] = address
         self._spawn(['/usr/libexec/at-spi-bus-launcher', '--launch-immediately'],
                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

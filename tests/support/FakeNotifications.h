@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QVariantList>
+
+// A fake desktop notification service (python-dbusmock's notification_daemon
+// template) on the private session bus of tests/support/with-fake-logind.
+//
+// Constructing one first proves that this process's session bus is that
+// private bus; if not, it prints why and aborts the whole test program before
+// anything is sent, so that no test can reach the desktop the tests run on.
+class FakeNotifications {
+public:
+    struct Call {
+        QString method;
+        QVariantList arguments;
+    };
+
+    FakeNotifications();
+    ~FakeNotifications();
+
+    // Aborts the program unless DBUS_SESSION_BUS_ADDRESS is the private
+    // session bus of with-fake-logind (ZELK_FAKE_SESSION_BUS), is no user's
+    // standard session bus socket, and the bus this process is connected to
+    // is that very bus.
+    static void requireFakeSessionBus();
+
+    // Starts the service and waits until it owns its name; stop() ends it.
+    void start();
+    void stop();
+
+    QList<Call> calls() const;
+    // The arguments of the first call of the method, waiting up to timeoutMs
+    // while the event loop runs; empty when none came.
+    QVariantList waitForCall(const QString &method, int timeoutMs = 5000) const;
+    bool hasCall(const QString &method) const;
+    void clearCalls();
+
+    // What the service sends when the person picks an action of a notice.
+    void invokeAction(uint id, const QString &actionKey);
+    // Makes a method of the service run this Python code instead.
+    void replaceMethod(const QString &method, const QString &inSignature,
+                       const QString &outSignature, const QString &pythonCode);
+
+private:
+    QDBusMessage callMock(const QString &method, const QVariantList &arguments = {}) const;
+    bool isRunning() const;
+
+    QDBusConnection m_bus;
+    QProcess m_service;
+};
