@@ -9,6 +9,7 @@ class UsageSource;
 class SettingsFile;
 class MessageAddin;
 class ExitPlatform;
+class SuspendClock;
 
 // Everything the main window works with, handed in by whoever creates it: the
 // program's real services, or fakes in the tests.
@@ -27,4 +28,7 @@ struct MainFormServices {
     QString appFolder = {};
     // The sound of a rejected keystroke; empty means the system beep.
     std::function<void()> beep = {};
+    // Tells the monitor that the machine slept; empty means the machine's
+    // own clocks.
+    SuspendClock *suspendClock = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "core/ExitReservationMonitor.h"
 #include "core/Options.h"
 #include "core/UsageSource.h"
+#include "platform/BootTimeSuspendClock.h"
 #include "platform/LocalFileStore.h"
 #include "settings/ProfileAccess.h"
 #include "settings/SettingsFile.h"
@@ -32,6 +33,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -98,7 +100,12 @@ frmMainForm::frmMainForm(const MainFormServices &services, QWidget *parent)
     setFixedSize(Twips::size(2040, 1275));
     createControls();
     createPopupMenu();
-    m_monitor = std::make_unique<ExitReservationMonitor>(m_options, m_usage, *this);
+    SuspendClock *suspendClock = services.suspendClock;
+    if (!suspendClock) {
+        m_ownSuspendClock = std::make_unique<BootTimeSuspendClock>();
+        suspendClock = m_ownSuspendClock.get();
+    }
+    m_monitor = std::make_unique<ExitReservationMonitor>(m_options, m_usage, *this, *suspendClock);
     Form_Load();
 }
 
@@ -197,8 +204,8 @@ QString frmMainForm::appFolder() const {
     return m_appFolder.isEmpty() ? AppFolder() : m_appFolder;
 }
 
-int frmMainForm::getCPUusage() {
-    return m_usage.getCPUusage();
+void frmMainForm::getCPUusage(UsageSource::SampleHandler done) {
+    m_usage.getCPUusage(std::move(done));
 }
 
 // The monitor rests while the dialog is open; the interval is applied again
@@ -243,14 +250,7 @@ void frmMainForm::setCheckExitRsv(bool Flag) {
     m_monitor->setCheckExitRsv(Flag);
 }
 
-// The monitor calls this from inside a tick, and Qt never delivers a timer's
-// next event while its last one is still being handled, which would hold the
-// monitor for as long as the countdown is open. Restarting the timer gives it
-// a fresh timer whose ticks do arrive inside the countdown's event loop.
 void frmMainForm::startCountDown() {
-    if (Timer1->isActive()) {
-        Timer1->start();
-    }
     frmCountDown::startSequence(this, m_countDownServices, m_options.CountDownSec,
                                 m_options.HowToExit, m_options.ForceExit);
 }
@@ -368,8 +368,11 @@ void frmMainForm::mousePressEvent(QMouseEvent *event) {
     QWidget::mousePressEvent(event);
 }
 
+// A sample being measured is dropped: nothing may act on it once the window
+// has closed.
 void frmMainForm::closeEvent(QCloseEvent *event) {
     m_closed = true;
+    startCheckCPUusage(false);
     SetOptions2File();
     event->accept();
     QCoreApplication::quit();

@@ -2,6 +2,7 @@
 
 #include "addin/CaptionTarget.h"
 #include "core/MonitorView.h"
+#include "core/UsageSource.h"
 #include "ui/CountDownServices.h"
 #include "ui/MainFormServices.h"
 
@@ -16,6 +17,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QTimer;
+class SuspendClock;
 class frmSetup;
 
 // The program's main window: shows the processor usage, arms and disarms the
@@ -28,7 +30,7 @@ public:
     explicit frmMainForm(const MainFormServices &services, QWidget *parent = nullptr);
     ~frmMainForm() override;
 
-    int getCPUusage();
+    void getCPUusage(UsageSource::SampleHandler done);
     void show_SetupForm();
     void startCheckCPUusage(bool val);
     void setOptions2Form();
@@ -80,6 +82,7 @@ private:
     QString m_appFolder;
     std::function<void()> m_beep;
     CountDownServices m_countDownServices;
+    std::unique_ptr<SuspendClock> m_ownSuspendClock; // when none was handed in
 
     QGroupBox *fraCPUusage = nullptr;
     QLabel *LblCPUusageRate = nullptr;
