@@ -239,11 +239,11 @@ bool ProcStatPerfStats::readCounters(Reading &reading) {
 }
 
 // Reads from the top of the file until the processor lines are complete; the
-// rest of the file (interrupt counts, mostly) is never asked for. The reads
-// go on from where the last one ended: the kernel then builds the file's text
-// once, where reads at an offset would have it built anew for each.
+// rest of the file (interrupt counts, mostly) is never asked for. One read
+// normally does: the buffer keeps the size the processor lines needed last
+// time. Each further read would have the kernel build the file's text anew.
 std::optional<std::string_view> ProcStatPerfStats::readCpuLines() {
-    if (!openStatFile() || ::lseek(m_statFd, 0, SEEK_SET) != 0) {
+    if (!openStatFile()) {
         return std::nullopt;
     }
     m_text.resize(std::max(m_text.size(), kFirstReadBytes));
@@ -255,7 +255,8 @@ std::optional<std::string_view> ProcStatPerfStats::readCpuLines() {
             }
             m_text.resize(std::min(m_text.size() * 2, kMaxCpuBlockBytes));
         }
-        const ssize_t got = ::read(m_statFd, m_text.data() + filled, m_text.size() - filled);
+        const ssize_t got = ::pread(m_statFd, m_text.data() + filled, m_text.size() - filled,
+                                    static_cast<off_t>(filled));
         if (got < 0 && errno == EINTR) {
             continue;
         }

@@ -121,6 +121,7 @@ void frmMainForm::createControls() {
     LblCPUusageRate->setTextFormat(Qt::PlainText);
     LblCPUusageRate->setAlignment(Qt::AlignRight | Qt::AlignTop);
     LblCPUusageRate->setGeometry(Twips::rect(720, 240, 615, 255));
+    LblCPUusageRate->setAutoFillBackground(true);
 
     lblPercent = new QLabel(QStringLiteral("%"), fraCPUusage);
     lblPercent->setObjectName(QStringLiteral("lblPercent"));
