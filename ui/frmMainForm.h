@@ -30,6 +30,8 @@ public:
     explicit frmMainForm(const MainFormServices &services, QWidget *parent = nullptr);
     ~frmMainForm() override;
 
+    // Starts a sample of the monitor's source; `done` gets it from the event
+    // loop. One sample at a time: the monitor's ticks use this source too.
     void getCPUusage(UsageSource::SampleHandler done);
     void show_SetupForm();
     void startCheckCPUusage(bool val);
