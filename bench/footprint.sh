@@ -3,7 +3,8 @@
 # size measured in the same run: start-up time to a visible window, resident
 # memory after 10 seconds, and CPU time per minute while it monitors. The same
 # bare window with one label of Japanese text ("text") shows what drawing any
-# text costs on its own.
+# text costs on its own, and the bare window woken as often as Zelk's monitor
+# wakes ("wake") what the wake-ups alone cost on this machine.
 #   bench/footprint.sh [build folder]   (default: build-tests)
 # Environment: RUNS (start-ups per program, default 11), CPU_WINDOW_SECONDS
 # (default 60).
@@ -64,6 +65,7 @@ now_ms() { date +%s%3N; }
 declare -A commands=(
     [bare]="$work/bare/bare_window"
     [text]="$work/bare/bare_window CPU使用率"
+    [wake]="$work/bare/bare_window --wake"
     [zelk]="$work/zelk/zelk"
 )
 
@@ -112,8 +114,10 @@ for _ in $(seq "$runs"); do
 done
 
 measure() { # program
-    local program=$1 rss before after startup cpu
-    startup=$(tr ' ' '\n' <<<"${startup_times[$program]}" | grep . | median)
+    local program=$1 rss before after startup= cpu
+    if [ -n "${startup_times[$program]:-}" ]; then
+        startup=$(tr ' ' '\n' <<<"${startup_times[$program]}" | grep . | median)
+    fi
     start_and_wait "$program"
     sleep 10
     rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$running/status")
@@ -123,7 +127,8 @@ measure() { # program
     stop_running
     cpu=$(awk -v a="$after" -v b="$before" -v s="$cpu_window" \
         'BEGIN {printf "%.1f", (a - b) / 1e6 * 60 / s}')
-    echo "${program}_startup $startup ms"
+    # The woken window starts as the bare one does: its start-ups are not timed.
+    if [ -n "$startup" ]; then echo "${program}_startup $startup ms"; fi
     echo "${program}_rss $rss KiB"
     echo "${program}_cpu_per_minute $cpu ms"
     eval "${program}_startup=$startup ${program}_rss=$rss"
@@ -131,6 +136,7 @@ measure() { # program
 
 measure bare
 measure text
+measure wake
 measure zelk
 ratio() { awk -v a="$2" -v b="$3" -v name="$1" 'BEGIN {printf "%s %.2f x\n", name, a / b}'; }
 ratio startup_ratio "$zelk_startup" "$bare_startup"

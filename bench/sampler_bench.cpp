@@ -1,12 +1,15 @@
-// Measures the Linux usage sampler: how far its samples lie from an
-// independent reading of /proc/stat over the same window while 0, 1 and 2
-// processors are kept busy, and how much processor time one call costs
-// besides its half-second wait: once as the difference between real calls and
-// bare waits, once over calls whose wait takes no time.
+// Measures the Linux usage sampler: how far its figure (the busiest
+// processor's usage) lies from an independent reading of /proc/stat over the
+// same window while 0, 1 and 2 processors are kept busy; how much processor
+// time a sample costs; and how that cost grows with the number of processor
+// lines, over generated files of 2, 64 and 1024 processors.
 
 #include "core/CpuUsageSampler.h"
-#include "platform/PerfStatsSource.h"
 #include "platform/ProcStatPerfStats.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -14,47 +17,57 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr int samplesPerLoad = 20;
-constexpr int costCalls = 5000;
+constexpr int readRounds = 2000;
 
-// The reference: sums the per-processor lines rather than reading the
-// aggregate one, with a parser of its own.
+// The reference: a parser of its own, with the same rules (I/O wait busy,
+// steal and guest time left out).
 struct ReferenceTimes {
     double busy = 0;
-    double idle = 0;
+    double total = 0;
 };
+using ReferenceReading = std::map<int, ReferenceTimes>;
 
-ReferenceTimes readReference() {
-    ReferenceTimes times;
+ReferenceReading readReference() {
+    ReferenceReading reading;
     std::ifstream stat("/proc/stat");
     std::string line;
-    while (std::getline(stat, line)) {
-        if (line.rfind("cpu", 0) != 0 || line.size() < 4 || line[3] == ' ') {
-            continue; // the aggregate line and everything that is not a processor
+    while (std::getline(stat, line) && line.rfind("cpu", 0) == 0) {
+        if (line.size() < 4 || line[3] == ' ') {
+            continue; // the aggregate line
         }
-        std::istringstream fields(line);
-        std::string label;
-        double user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0, softirq = 0,
-               steal = 0;
-        fields >> label >> user >> nice >> system >> idle >> iowait >> irq >> softirq >> steal;
-        times.busy += user + nice + system + irq + softirq + steal;
-        times.idle += idle + iowait;
+        std::istringstream fields(line.substr(3));
+        int cpu = 0;
+        double user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0, softirq = 0;
+        fields >> cpu >> user >> nice >> system >> idle >> iowait >> irq >> softirq;
+        const double busy = user + nice + system + iowait + irq + softirq;
+        reading[cpu] = {busy, busy + idle};
     }
-    return times;
+    return reading;
 }
 
-double referencePercent(const ReferenceTimes &from, const ReferenceTimes &to) {
-    const double busy = to.busy - from.busy;
-    const double total = busy + (to.idle - from.idle);
-    return total > 0 ? 100.0 * busy / total : 0.0;
+double referencePercent(const ReferenceReading &from, const ReferenceReading &to) {
+    double busiest = 0;
+    for (const auto &[cpu, after] : to) {
+        const auto before = from.find(cpu);
+        if (before != from.end() && after.total > before->second.total) {
+            busiest = std::max(busiest, 100.0 * (after.busy - before->second.busy) /
+                                            (after.total - before->second.total));
+        }
+    }
+    return busiest;
 }
 
 double threadCpuMicroseconds() {
@@ -87,91 +100,162 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-// The real statistics without the wait, to time a call's own work.
-class NoWaitStats : public PerfStatsSource {
-public:
-    bool readCpuUsage(StatPoint point, std::int32_t &value) override {
-        return m_stats.readCpuUsage(point, value);
-    }
-    void waitMilliseconds(int) override {}
-
-private:
-    ProcStatPerfStats m_stats;
-};
-
 void print(const std::string &name, double value, const char *unit) {
     std::printf("%s %.2f %s\n", name.c_str(), value, unit);
     std::fflush(stdout);
 }
 
-// Processor time of the calls made while measuring accuracy, and of a bare
-// wait of the same length in between, to tell what a call costs beyond it.
-struct WaitingCost {
-    double callMicroseconds = 0;
-    double waitMicroseconds = 0;
-    int calls = 0;
+// One sample through the event loop, as the program takes it.
+UsageSource::Sample takeSample(UsageSource &source) {
+    std::optional<UsageSource::Sample> arrived;
+    source.getCPUusage([&](UsageSource::Sample sample) { arrived = sample; });
+    while (!arrived) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return *arrived;
+}
+
+// A bare half-second timer through the same event loop: what waiting costs
+// without any reading.
+void bareWindow() {
+    bool ended = false;
+    QTimer::singleShot(CpuUsageSampler::measuringWindowMs, Qt::PreciseTimer, [&] { ended = true; });
+    while (!ended) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+struct WindowCost {
+    double sampleMicroseconds = 0;
+    double bareMicroseconds = 0;
+    int samples = 0;
 };
 
-void measureAccuracy(int busyCount, WaitingCost &cost) {
+void measureAccuracy(int busyCount, WindowCost &cost) {
     ProcStatPerfStats stats;
     CpuUsageSampler sampler(stats);
     BusyProcessors busy(busyCount);
 
     double errorSum = 0, errorMax = 0, sampleSum = 0, referenceSum = 0;
+    int noSample = 0;
     for (int i = 0; i < samplesPerLoad; ++i) {
-        const ReferenceTimes before = readReference();
-        const double callStart = threadCpuMicroseconds();
-        const int sample = sampler.getCPUusage();
-        const double callEnd = threadCpuMicroseconds();
+        const ReferenceReading before = readReference();
+        const double sampleStart = threadCpuMicroseconds();
+        const UsageSource::Sample sample = takeSample(sampler);
+        cost.sampleMicroseconds += threadCpuMicroseconds() - sampleStart;
         const double reference = referencePercent(before, readReference());
 
-        const double waitStart = threadCpuMicroseconds();
-        stats.waitMilliseconds(CpuUsageSampler::measuringWindowMs);
-        cost.waitMicroseconds += threadCpuMicroseconds() - waitStart;
-        cost.callMicroseconds += callEnd - callStart;
-        ++cost.calls;
+        const double bareStart = threadCpuMicroseconds();
+        bareWindow();
+        cost.bareMicroseconds += threadCpuMicroseconds() - bareStart;
+        ++cost.samples;
 
-        const double error = std::fabs(sample - reference);
+        if (!sample) {
+            ++noSample;
+            continue;
+        }
+        const double error = std::fabs(*sample - reference);
         errorSum += error;
         errorMax = std::max(errorMax, error);
-        sampleSum += sample;
+        sampleSum += *sample;
         referenceSum += reference;
     }
-    const std::string load = "_load" + std::to_string(busyCount);
-    print("sampler_error" + load, errorSum / samplesPerLoad, "pp");
-    print("sampler_error_max" + load, errorMax, "pp");
-    print("sampler_mean" + load, sampleSum / samplesPerLoad, "%");
-    print("reference_mean" + load, referenceSum / samplesPerLoad, "%");
+    const int counted = std::max(1, samplesPerLoad - noSample);
+    const std::string load = "_busy" + std::to_string(busyCount);
+    print("sampler_error" + load, errorSum / counted, "points");
+    print("sampler_error_max" + load, errorMax, "points");
+    print("sampler_mean" + load, sampleSum / counted, "%");
+    print("reference_mean" + load, referenceSum / counted, "%");
+    print("sampler_no_sample" + load, noSample, "samples");
 }
 
-void reportWaitingCost(const WaitingCost &cost) {
-    const double call = cost.callMicroseconds / cost.calls;
-    const double wait = cost.waitMicroseconds / cost.calls;
-    print("sampler_cpu_per_waiting_call", call, "us");
-    print("bare_wait_cpu", wait, "us");
-    print("sampler_cpu_beyond_wait", call - wait, "us");
+void reportWindowCost(const WindowCost &cost) {
+    const double sample = cost.sampleMicroseconds / cost.samples;
+    const double bare = cost.bareMicroseconds / cost.samples;
+    print("sampler_cpu_per_sample_with_event_loop", sample, "us");
+    print("bare_window_cpu", bare, "us");
+    print("sampler_cpu_beyond_bare_window", sample - bare, "us");
 }
 
-// Calls back to back with no wait: the work of the reads and the parsing.
-void measureCostWithoutWait() {
-    NoWaitStats stats;
-    CpuUsageSampler sampler(stats);
-    sampler.getCPUusage();
+// The three reads of one sample (start, data, stop) back to back on the
+// machine's own /proc/stat, with no wait: the reading and parsing alone.
+void measureReadsOnProcStat() {
+    ProcStatPerfStats stats;
+    std::int32_t value = 0;
     const double before = threadCpuMicroseconds();
-    for (int i = 0; i < costCalls; ++i) {
-        sampler.getCPUusage();
+    for (int i = 0; i < readRounds; ++i) {
+        stats.readCpuUsage(PerfStatsSource::StatPoint::Start, value);
+        stats.readCpuUsage(PerfStatsSource::StatPoint::Data, value);
+        stats.readCpuUsage(PerfStatsSource::StatPoint::Stop, value);
     }
-    print("sampler_cpu_per_call_no_wait", (threadCpuMicroseconds() - before) / costCalls, "us");
+    print("sampler_reads_cpu_per_sample_proc_stat", (threadCpuMicroseconds() - before) / readRounds,
+          "us");
+}
+
+// A /proc/stat of `processors` lines plus the usual rest, every counter
+// `step` ticks on; fixed-width numbers keep its size from step to step.
+std::string generatedStat(int processors, int step) {
+    std::string text = "cpu  0 0 0 0 0 0 0 0 0 0\n";
+    char line[160];
+    for (int cpu = 0; cpu < processors; ++cpu) {
+        std::snprintf(line, sizeof line, "cpu%d %012d 0 %012d %012d 40 0 12 0 0 0\n", cpu,
+                      1000 + step * (cpu % 7), 500 + step, 100000 + step * 50);
+        text += line;
+    }
+    text += "intr 123456789" + std::string(800, ' ') + "\nctxt 1\nbtime 1\nprocesses 1\n";
+    return text;
+}
+
+void rewrite(int fd, const std::string &text) {
+    if (::pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) {
+        std::perror("sampler_bench: pwrite");
+    }
+}
+
+// Only the reads are timed; rewriting the file between them is not.
+void measureGrowth(int processors) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("stat"));
+    const int fd = ::open(path.toLocal8Bit().constData(), O_CREAT | O_RDWR | O_TRUNC, 0600);
+    const std::string first = generatedStat(processors, 0);
+    const std::string second = generatedStat(processors, 1);
+    rewrite(fd, first);
+    ProcStatPerfStats stats(path);
+    std::int32_t value = 0;
+    double spent = 0;
+    int failures = 0;
+    for (int i = 0; i < readRounds; ++i) {
+        rewrite(fd, first);
+        double start = threadCpuMicroseconds();
+        stats.readCpuUsage(PerfStatsSource::StatPoint::Start, value);
+        spent += threadCpuMicroseconds() - start;
+        rewrite(fd, second);
+        start = threadCpuMicroseconds();
+        failures += !stats.readCpuUsage(PerfStatsSource::StatPoint::Data, value);
+        stats.readCpuUsage(PerfStatsSource::StatPoint::Stop, value);
+        spent += threadCpuMicroseconds() - start;
+    }
+    ::close(fd);
+    if (failures) {
+        std::fprintf(stderr, "sampler_bench: %d failed data reads\n", failures);
+    }
+    print("sampler_reads_cpu_per_sample_" + std::to_string(processors) + "_cpus",
+          spent / readRounds, "us");
 }
 
 } // namespace
 
-int main() {
-    WaitingCost cost;
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    print("processors", std::thread::hardware_concurrency(), "cpus");
+    WindowCost cost;
     for (int busyCount = 0; busyCount <= 2; ++busyCount) {
         measureAccuracy(busyCount, cost);
     }
-    reportWaitingCost(cost);
-    measureCostWithoutWait();
+    reportWindowCost(cost);
+    measureReadsOnProcStat();
+    for (const int processors : {2, 64, 1024}) {
+        measureGrowth(processors);
+    }
     return 0;
 }

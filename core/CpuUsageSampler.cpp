@@ -1,27 +1,45 @@
 #include "core/CpuUsageSampler.h"
 
+#include <utility>
+
 CpuUsageSampler::CpuUsageSampler(PerfStatsSource &stats) : m_stats(stats) {
+    m_window.setSingleShot(true);
+    // A coarse timer may end the window up to 5 % early or late.
+    m_window.setTimerType(Qt::PreciseTimer);
+    m_window.setInterval(measuringWindowMs);
+    QObject::connect(&m_window, &QTimer::timeout, [this] { endWindow(); });
 }
 
-// Every call starts from a buffer of 0, so a call that reads nothing returns 0
-// (which counts as low usage) and never an earlier call's sample. A data read
-// that fails leaves whatever the start read put there.
-int CpuUsageSampler::getCPUusage() {
-    using StatPoint = PerfStatsSource::StatPoint;
-    std::int32_t buffer = 0;
-    readInto(StatPoint::Start, buffer);
-    m_stats.waitMilliseconds(measuringWindowMs);
-    readInto(StatPoint::Data, buffer);
-    const std::int32_t sample = buffer;
-    readInto(StatPoint::Stop, buffer);
-    return sample;
+// A start read that fails is not reported here: the data read after it fails
+// too, so the window still lasts its half second and ends with no sample.
+void CpuUsageSampler::getCPUusage(SampleHandler done) {
+    m_done = std::move(done);
+    std::int32_t ignored = 0;
+    m_stats.readCpuUsage(PerfStatsSource::StatPoint::Start, ignored);
+    m_window.start();
 }
 
-// A failed read leaves the buffer as it was, whatever the source did with the
-// value it was handed.
-void CpuUsageSampler::readInto(PerfStatsSource::StatPoint point, std::int32_t &buffer) {
-    std::int32_t value = buffer;
-    if (m_stats.readCpuUsage(point, value)) {
-        buffer = value;
+void CpuUsageSampler::cancelSample() {
+    m_window.stop();
+    m_done = nullptr;
+    std::int32_t ignored = 0;
+    m_stats.readCpuUsage(PerfStatsSource::StatPoint::Stop, ignored);
+}
+
+// Only a data read that succeeds with a percent gives a sample; whatever the
+// start read gave is never taken for one.
+void CpuUsageSampler::endWindow() {
+    std::int32_t value = -1;
+    Sample sample;
+    if (m_stats.readCpuUsage(PerfStatsSource::StatPoint::Data, value) && value >= 0 &&
+        value <= 100) {
+        sample = value;
+    }
+    std::int32_t ignored = 0;
+    m_stats.readCpuUsage(PerfStatsSource::StatPoint::Stop, ignored);
+    // Taken out first: the handler may start the next sample.
+    SampleHandler done = std::exchange(m_done, nullptr);
+    if (done) {
+        done(sample);
     }
 }

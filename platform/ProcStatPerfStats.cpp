@@ -3,59 +3,29 @@
 #include <QFile>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <charconv>
-#include <chrono>
 #include <cmath>
-#include <cstring>
 #include <fcntl.h>
-#include <string_view>
-#include <thread>
 #include <unistd.h>
 
 namespace {
 
-// The aggregate line is about 100 characters; anything much longer is not a
-// /proc/stat we understand.
-constexpr std::size_t kLineBufferSize = 512;
+// The processor lines of /proc/stat come first, about 100 bytes each: this
+// holds those of several thousand processors. More is not a /proc/stat.
+constexpr std::size_t kMaxCpuBlockBytes = 4 * 1024 * 1024;
+constexpr std::size_t kFirstReadBytes = 4096;
 
-// user nice system idle iowait irq softirq steal. The guest times that may
-// follow are already part of user and nice and must not be counted twice.
-constexpr int kCountedFields = 8;
-// Very old kernels report user, nice, system and idle only.
-constexpr int kRequiredFields = 4;
-constexpr int kIdleField = 3;
-constexpr int kIowaitField = 4;
+// user nice system idle iowait irq softirq; very old kernels give only the
+// first four. What may follow (steal, guest, guest_nice) is never counted.
+constexpr std::size_t kCountedFields = 7;
+constexpr std::size_t kRequiredFields = 4;
+constexpr std::size_t kIdleField = 3;
 
-using LineBuffer = std::array<char, kLineBufferSize>;
+constexpr std::string_view kCpuLabel = "cpu";
 
-// Reads the file's first line into `buffer`, without its line break. Only the
-// first line is wanted, so the rest of the file is never read: the sampler
-// runs on the user-interface thread twice a tick.
-std::optional<std::string_view> readFirstLine(int fd, LineBuffer &buffer) {
-    std::size_t filled = 0;
-    while (filled < buffer.size()) {
-        const ssize_t got =
-            ::pread(fd, buffer.data() + filled, buffer.size() - filled, static_cast<off_t>(filled));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return std::nullopt;
-        }
-        if (got == 0) { // a file without a final line break
-            return std::string_view(buffer.data(), filled);
-        }
-        const auto *lineBreak =
-            static_cast<const char *>(std::memchr(buffer.data() + filled, '\n', got));
-        filled += static_cast<std::size_t>(got);
-        if (lineBreak) {
-            return std::string_view(buffer.data(), lineBreak - buffer.data());
-        }
-    }
-    return std::nullopt; // longer than any cpu line
-}
+using CpuCounters = ProcStatPerfStats::CpuCounters;
+using Reading = ProcStatPerfStats::Reading;
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
@@ -69,8 +39,8 @@ void skipBlanks(std::string_view &text) {
 
 // Takes the next whole number off `text`; fails on anything else, including a
 // sign and a number that does not fit.
-std::optional<std::uint64_t> takeNumber(std::string_view &text) {
-    std::uint64_t number = 0;
+template <typename Number> std::optional<Number> takeNumber(std::string_view &text) {
+    Number number = 0;
     const char *end = text.data() + text.size();
     const auto [next, error] = std::from_chars(text.data(), end, number);
     if (error != std::errc{} || (next != end && !isBlank(*next))) {
@@ -80,55 +50,134 @@ std::optional<std::uint64_t> takeNumber(std::string_view &text) {
     return number;
 }
 
-// Parses "cpu  user nice system idle iowait irq softirq steal guest guest_nice".
-std::optional<ProcStatPerfStats::CpuTimes> parseCpuLine(std::string_view line) {
-    constexpr std::string_view label = "cpu";
-    if (!line.starts_with(label) || line.size() == label.size() || !isBlank(line[label.size()])) {
-        return std::nullopt;
-    }
-    line.remove_prefix(label.size());
-
-    std::array<std::uint64_t, kCountedFields> fields{};
-    int fieldCount = 0;
-    for (skipBlanks(line); !line.empty(); skipBlanks(line)) {
-        const std::optional<std::uint64_t> number = takeNumber(line);
+// The fields of one "cpuN" line after its label.
+std::optional<CpuCounters> parseFields(std::uint32_t cpu, std::string_view fields) {
+    CpuCounters counters;
+    counters.cpu = cpu;
+    std::size_t count = 0;
+    for (skipBlanks(fields); !fields.empty(); skipBlanks(fields)) {
+        const std::optional<std::uint64_t> number = takeNumber<std::uint64_t>(fields);
         if (!number) {
             return std::nullopt;
         }
-        if (fieldCount < kCountedFields) {
-            fields[fieldCount] = *number;
+        if (count < kCountedFields) {
+            counters.fields[count] = *number;
         }
-        ++fieldCount;
+        ++count;
     }
-    if (fieldCount < kRequiredFields) {
+    if (count < kRequiredFields) {
         return std::nullopt;
     }
+    return counters;
+}
 
-    ProcStatPerfStats::CpuTimes times;
-    for (const std::uint64_t field : fields) {
-        if (__builtin_add_overflow(times.total, field, &times.total)) {
+enum class LineKind { Aggregate, Processor, Malformed };
+
+// "cpu  ..." is the sum of all processors, which is not wanted; "cpuN ..."
+// is processor N.
+LineKind parseLine(std::string_view line, CpuCounters &counters) {
+    line.remove_prefix(kCpuLabel.size());
+    if (!line.empty() && isBlank(line.front())) {
+        return LineKind::Aggregate;
+    }
+    const std::optional<std::uint32_t> cpu = takeNumber<std::uint32_t>(line);
+    if (!cpu || line.empty()) {
+        return LineKind::Malformed;
+    }
+    const std::optional<CpuCounters> parsed = parseFields(*cpu, line);
+    if (!parsed) {
+        return LineKind::Malformed;
+    }
+    counters = *parsed;
+    return LineKind::Processor;
+}
+
+// Every line of `block` is a processor line, in rising processor order (the
+// kernel's own), or the reading is refused.
+bool parseCpuBlock(std::string_view block, Reading &reading) {
+    reading.clear();
+    while (!block.empty()) {
+        const std::size_t lineEnd = std::min(block.find('\n'), block.size());
+        const std::string_view line = block.substr(0, lineEnd);
+        block.remove_prefix(std::min(lineEnd + 1, block.size()));
+        CpuCounters counters;
+        switch (parseLine(line, counters)) {
+        case LineKind::Aggregate:
+            continue;
+        case LineKind::Malformed:
+            return false;
+        case LineKind::Processor:
+            if (!reading.empty() && counters.cpu <= reading.back().cpu) {
+                return false;
+            }
+            reading.push_back(counters);
+        }
+    }
+    return !reading.empty();
+}
+
+// The busy share of one processor's time between two readings, in whole
+// percent, or nothing when its counters did not advance or went backwards.
+std::optional<std::int32_t> processorUsage(const CpuCounters &from, const CpuCounters &to) {
+    std::uint64_t busy = 0;
+    std::uint64_t total = 0;
+    for (std::size_t field = 0; field < kCountedFields; ++field) {
+        if (to.fields[field] < from.fields[field]) {
+            return std::nullopt;
+        }
+        const std::uint64_t elapsed = to.fields[field] - from.fields[field];
+        if (__builtin_add_overflow(total, elapsed, &total) ||
+            (field != kIdleField && __builtin_add_overflow(busy, elapsed, &busy))) {
             return std::nullopt;
         }
     }
-    if (__builtin_add_overflow(fields[kIdleField], fields[kIowaitField], &times.idle)) {
+    if (total == 0) {
         return std::nullopt;
     }
-    return times;
+    return static_cast<std::int32_t>(
+        std::lround(100.0 * static_cast<double>(busy) / static_cast<double>(total)));
 }
 
-// The busy share of the time between two readings, rounded to whole percent.
-// The kernel may step the iowait counter back a little, so the idle time of a
-// window is kept between zero and the time that passed; when no time passed
-// nothing was busy.
-std::int32_t usagePercent(const ProcStatPerfStats::CpuTimes &from,
-                          const ProcStatPerfStats::CpuTimes &to) {
-    if (to.total <= from.total) {
-        return 0;
+// The busiest processor found in both readings. Both are in rising processor
+// order, so one walk pairs them up and skips those only one of them has.
+std::optional<std::int32_t> busiestUsage(const Reading &from, const Reading &to) {
+    std::optional<std::int32_t> busiest;
+    auto before = from.begin();
+    auto after = to.begin();
+    while (before != from.end() && after != to.end()) {
+        if (before->cpu < after->cpu) {
+            ++before;
+        } else if (after->cpu < before->cpu) {
+            ++after;
+        } else {
+            const std::optional<std::int32_t> usage = processorUsage(*before++, *after++);
+            if (!usage) {
+                return std::nullopt;
+            }
+            busiest = std::max(busiest.value_or(0), *usage);
+        }
     }
-    const double elapsed = static_cast<double>(to.total - from.total);
-    const double idle =
-        to.idle > from.idle ? std::min(static_cast<double>(to.idle - from.idle), elapsed) : 0.0;
-    return static_cast<std::int32_t>(std::lround(100.0 * (elapsed - idle) / elapsed));
+    return busiest;
+}
+
+// How much of `text` is the leading block of lines that begin with "cpu"
+// (each with its line break), once that can be told; nothing while a line
+// that might belong to it is still incomplete.
+std::optional<std::size_t> cpuBlockLength(std::string_view text, bool atEnd) {
+    std::size_t lineStart = 0;
+    while (lineStart < text.size()) {
+        const std::string_view rest = text.substr(lineStart);
+        const std::size_t compared = std::min(rest.size(), kCpuLabel.size());
+        if (rest.substr(0, compared) != kCpuLabel.substr(0, compared)) {
+            return lineStart;
+        }
+        const std::size_t lineBreak = rest.find('\n');
+        if (lineBreak == std::string_view::npos) {
+            break;
+        }
+        lineStart += lineBreak + 1;
+    }
+    return atEnd ? std::optional<std::size_t>(text.size()) : std::nullopt;
 }
 
 } // namespace
@@ -153,13 +202,9 @@ bool ProcStatPerfStats::readCpuUsage(StatPoint point, std::int32_t &value) {
     return false;
 }
 
-void ProcStatPerfStats::waitMilliseconds(int milliseconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
 bool ProcStatPerfStats::startCollection(std::int32_t &value) {
-    m_snapshot = readCpuTimes();
-    if (!m_snapshot) {
+    m_collecting = readCounters(m_start);
+    if (!m_collecting) {
         return false;
     }
     value = 0; // nothing has been measured yet
@@ -167,34 +212,63 @@ bool ProcStatPerfStats::startCollection(std::int32_t &value) {
 }
 
 bool ProcStatPerfStats::readUsageSinceStart(std::int32_t &value) {
-    if (!m_snapshot) {
+    if (!m_collecting || !readCounters(m_now)) {
         return false;
     }
-    const std::optional<CpuTimes> now = readCpuTimes();
-    if (!now) {
+    const std::optional<std::int32_t> usage = busiestUsage(m_start, m_now);
+    if (!usage) {
         return false;
     }
-    value = usagePercent(*m_snapshot, *now);
+    value = *usage;
     return true;
 }
 
 bool ProcStatPerfStats::stopCollection(std::int32_t &value) {
-    m_snapshot.reset();
+    m_collecting = false;
     value = 0;
     return true;
 }
 
-std::optional<ProcStatPerfStats::CpuTimes> ProcStatPerfStats::readCpuTimes() {
+bool ProcStatPerfStats::readCounters(Reading &reading) {
+    const std::optional<std::string_view> block = readCpuLines();
+    if (!block) {
+        closeStatFile(); // the next read tries afresh
+        return false;
+    }
+    return parseCpuBlock(*block, reading);
+}
+
+// Reads from the top of the file until the processor lines are complete; the
+// rest of the file (interrupt counts, mostly) is never asked for. One read
+// normally does: the buffer keeps the size the processor lines needed last
+// time. Each further read would have the kernel build the file's text anew.
+std::optional<std::string_view> ProcStatPerfStats::readCpuLines() {
     if (!openStatFile()) {
         return std::nullopt;
     }
-    LineBuffer buffer;
-    const std::optional<std::string_view> firstLine = readFirstLine(m_statFd, buffer);
-    if (!firstLine) {
-        closeStatFile(); // the next read tries afresh
-        return std::nullopt;
+    m_text.resize(std::max(m_text.size(), kFirstReadBytes));
+    std::size_t filled = 0;
+    while (true) {
+        if (filled == m_text.size()) {
+            if (m_text.size() >= kMaxCpuBlockBytes) {
+                return std::nullopt;
+            }
+            m_text.resize(std::min(m_text.size() * 2, kMaxCpuBlockBytes));
+        }
+        const ssize_t got = ::pread(m_statFd, m_text.data() + filled, m_text.size() - filled,
+                                    static_cast<off_t>(filled));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return std::nullopt;
+        }
+        filled += static_cast<std::size_t>(got);
+        const std::string_view text(m_text.data(), filled);
+        if (const std::optional<std::size_t> length = cpuBlockLength(text, got == 0)) {
+            return text.substr(0, *length);
+        }
     }
-    return parseCpuLine(*firstLine);
 }
 
 // The file is kept open between reads: after the half-second wait, opening

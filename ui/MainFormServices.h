@@ -12,6 +12,7 @@ class SettingsFile;
 class MessageAddin;
 class SessionExit;
 class DesktopNotice;
+class SuspendClock;
 
 // Everything the main window works with, handed in by whoever creates it: the
 // program's real services, or fakes in the tests.
@@ -32,4 +33,7 @@ struct MainFormServices {
     std::function<void()> beep = {};
     // Tells of a countdown on the desktop as well; none when null.
     DesktopNotice *desktopNotice = nullptr;
+    // Tells the monitor that the machine slept; empty means the machine's
+    // own clocks.
+    SuspendClock *suspendClock = nullptr;
 };

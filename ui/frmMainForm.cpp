@@ -4,6 +4,7 @@
 #include "core/ExitReservationMonitor.h"
 #include "core/Options.h"
 #include "core/UsageSource.h"
+#include "platform/BootTimeSuspendClock.h"
 #include "platform/LocalFileStore.h"
 #include "settings/ProfileAccess.h"
 #include "settings/SettingsFile.h"
@@ -34,6 +35,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -103,7 +105,12 @@ frmMainForm::frmMainForm(const MainFormServices &services, QWidget *parent)
     setFixedSize(Twips::size(2040, 1275));
     createControls();
     createPopupMenu();
-    m_monitor = std::make_unique<ExitReservationMonitor>(m_options, m_usage, *this);
+    SuspendClock *suspendClock = services.suspendClock;
+    if (!suspendClock) {
+        m_ownSuspendClock = std::make_unique<BootTimeSuspendClock>();
+        suspendClock = m_ownSuspendClock.get();
+    }
+    m_monitor = std::make_unique<ExitReservationMonitor>(m_options, m_usage, *this, *suspendClock);
     Form_Load();
 }
 
@@ -119,6 +126,7 @@ void frmMainForm::createControls() {
     LblCPUusageRate->setTextFormat(Qt::PlainText);
     LblCPUusageRate->setAlignment(Qt::AlignRight | Qt::AlignTop);
     LblCPUusageRate->setGeometry(Twips::rect(720, 240, 615, 255));
+    LblCPUusageRate->setAutoFillBackground(true);
 
     lblPercent = new QLabel(QStringLiteral("%"), fraCPUusage);
     lblPercent->setObjectName(QStringLiteral("lblPercent"));
@@ -198,8 +206,8 @@ void frmMainForm::Form_Load() {
     setOptions2Real();
 }
 
-int frmMainForm::getCPUusage() {
-    return m_usage.getCPUusage();
+void frmMainForm::getCPUusage(UsageSource::SampleHandler done) {
+    m_usage.getCPUusage(std::move(done));
 }
 
 // The monitor rests while the dialog is open; the interval is applied again
@@ -261,14 +269,7 @@ void frmMainForm::setCheckExitRsv(bool Flag) {
     m_monitor->setCheckExitRsv(Flag);
 }
 
-// The monitor calls this from inside a tick, and Qt never delivers a timer's
-// next event while its last one is still being handled, which would hold the
-// monitor for as long as the countdown is open. Restarting the timer gives it
-// a fresh timer whose ticks do arrive inside the countdown's event loop.
 void frmMainForm::startCountDown() {
-    if (Timer1->isActive()) {
-        Timer1->start();
-    }
     frmCountDown::startSequence(this, m_countDownServices, m_options.CountDownSec,
                                 m_options.HowToExit, m_options.ForceExit,
                                 frmCountDown::OpenedBy::Monitor);
@@ -383,11 +384,13 @@ void frmMainForm::mousePressEvent(QMouseEvent *event) {
     QWidget::mousePressEvent(event);
 }
 
-// A zelk.ini that could not be read at start-up is left alone: its values are
-// unknown, and the defaults in use must not replace them unasked. The setup
-// dialog's OK still saves, since the user asks for that.
+// A sample being measured is dropped: nothing may act on it once the window
+// has closed. A zelk.ini that could not be read at start-up is left alone: its
+// values are unknown, and the defaults in use must not replace them unasked.
+// The setup dialog's OK still saves, since the user asks for that.
 void frmMainForm::closeEvent(QCloseEvent *event) {
     m_closed = true;
+    startCheckCPUusage(false);
     if (!m_settings.wasUnreadable()) {
         SetOptions2File();
     }

@@ -2,6 +2,7 @@
 
 #include "addin/CaptionTarget.h"
 #include "core/MonitorView.h"
+#include "core/UsageSource.h"
 #include "settings/SettingsHome.h"
 #include "ui/CountDownServices.h"
 #include "ui/MainFormServices.h"
@@ -17,6 +18,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QTimer;
+class SuspendClock;
 class frmSetup;
 
 // The program's main window: shows the processor usage, arms and disarms the
@@ -29,7 +31,9 @@ public:
     explicit frmMainForm(const MainFormServices &services, QWidget *parent = nullptr);
     ~frmMainForm() override;
 
-    int getCPUusage();
+    // Starts a sample of the monitor's source; `done` gets it from the event
+    // loop. One sample at a time: the monitor's ticks use this source too.
+    void getCPUusage(UsageSource::SampleHandler done);
     void show_SetupForm();
     void startCheckCPUusage(bool val);
     void setOptions2Form();
@@ -83,6 +87,7 @@ private:
     SettingsHome m_home;
     std::function<void()> m_beep;
     CountDownServices m_countDownServices;
+    std::unique_ptr<SuspendClock> m_ownSuspendClock; // when none was handed in
 
     QGroupBox *fraCPUusage = nullptr;
     QLabel *LblCPUusageRate = nullptr;

@@ -4,15 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QStringList>
 
-#include <chrono>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace {
 
 using StatPoint = PerfStatsSource::StatPoint;
+using Sample = UsageSource::Sample;
 
 QString pointName(StatPoint point) {
     switch (point) {
@@ -28,10 +31,10 @@ QString pointName(StatPoint point) {
 
 // Statistics that yield scripted values, or fail where none is scripted, and
 // record every call. A failing read scribbles on the value it was handed, to
-// show that the sampler does not rely on the source to leave it alone.
+// show that the sampler does not take it for a sample.
 class FakePerfStats : public PerfStatsSource {
 public:
-    static constexpr std::int32_t scribble = 0x5a5a;
+    static constexpr std::int32_t scribble = 42;
 
     std::map<StatPoint, std::int32_t> values;
     QStringList calls;
@@ -46,82 +49,140 @@ public:
         value = scripted->second;
         return true;
     }
-    void waitMilliseconds(int milliseconds) override {
-        calls << QStringLiteral("wait %1").arg(milliseconds);
+};
+
+// The sampler's window is a timer: these tests need an event loop.
+class SamplerTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "test_core";
+        static char *argv[] = {name, nullptr};
+        if (!QCoreApplication::instance()) {
+            new QCoreApplication(argc, argv);
+        }
     }
+
+    // Starts a sample and runs the event loop until it arrives.
+    Sample sampleOf(UsageSource &source) {
+        std::vector<Sample> samples;
+        source.getCPUusage([&](Sample sample) { samples.push_back(sample); });
+        EXPECT_TRUE(samples.empty()) << "handed over inside the call";
+        while (samples.empty()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        return samples.front();
+    }
+
+    FakePerfStats stats;
+    CpuUsageSampler sampler{stats};
 };
 
 struct ReadCase {
     const char *name;
-    std::optional<std::int32_t> start, data, stop; // nullopt: the read fails
-    int expectedSample;
+    std::optional<std::int32_t> start, data; // nullopt: the read fails
+    Sample expected;
 };
 
 void PrintTo(const ReadCase &readCase, std::ostream *out) {
     *out << readCase.name;
 }
 
-class SamplerReadTest : public testing::TestWithParam<ReadCase> {};
+class SamplerReadTest : public SamplerTest, public testing::WithParamInterface<ReadCase> {};
 
-TEST_P(SamplerReadTest, SampleIsWhatTheBufferHoldsAfterTheDataRead) {
-    const ReadCase &readCase = GetParam();
-    FakePerfStats stats;
-    const std::pair<StatPoint, std::optional<std::int32_t>> scripts[] = {
-        {StatPoint::Start, readCase.start},
-        {StatPoint::Data, readCase.data},
-        {StatPoint::Stop, readCase.stop}};
-    for (const auto &[point, value] : scripts) {
-        if (value) {
-            stats.values[point] = *value;
-        }
+TEST_P(SamplerReadTest, OnlyADataReadWithAPercentGivesASample) {
+    if (GetParam().start) {
+        stats.values[StatPoint::Start] = *GetParam().start;
     }
-    CpuUsageSampler sampler(stats);
-    EXPECT_EQ(sampler.getCPUusage(), readCase.expectedSample);
+    if (GetParam().data) {
+        stats.values[StatPoint::Data] = *GetParam().data;
+    }
+    stats.values[StatPoint::Stop] = 99;
+    EXPECT_EQ(sampleOf(sampler), GetParam().expected);
+    EXPECT_EQ(stats.calls, QStringList({"start", "data", "stop"}));
 }
 
+// The start read's value is never a sample: on a failed data read the old
+// sampler gave it (0, "idle") and an armed machine could be switched off.
 INSTANTIATE_TEST_SUITE_P(
     Reads, SamplerReadTest,
-    testing::Values(ReadCase{"AllSucceed_StopValueIsDiscarded", 7, 42, 99, 42},
-                    ReadCase{"AllFail_GivesZero", std::nullopt, std::nullopt, std::nullopt, 0},
-                    ReadCase{"OnlyDataFails_GivesTheStartValue", 7, std::nullopt, 99, 7},
-                    ReadCase{"OnlyStartFails_GivesTheDataValue", std::nullopt, 42, 99, 42},
-                    ReadCase{"StartAndDataFail_GivesZero", std::nullopt, std::nullopt, 99, 0}),
+    testing::Values(ReadCase{"BothSucceed", 0, 37, 37}, ReadCase{"Zero", 0, 0, 0},
+                    ReadCase{"Hundred", 0, 100, 100},
+                    ReadCase{"DataFails", 0, std::nullopt, std::nullopt},
+                    ReadCase{"StartFailsDataSucceeds", std::nullopt, 37, 37},
+                    ReadCase{"BothFail", std::nullopt, std::nullopt, std::nullopt},
+                    ReadCase{"AboveHundred", 0, 101, std::nullopt},
+                    ReadCase{"Negative", 0, -1, std::nullopt}),
     [](const testing::TestParamInfo<ReadCase> &info) { return std::string(info.param.name); });
 
-TEST(CpuUsageSamplerTest, FailingCallDoesNotRepeatThePreviousSample) {
-    FakePerfStats stats;
-    stats.values = {{StatPoint::Start, 7}, {StatPoint::Data, 42}, {StatPoint::Stop, 0}};
-    CpuUsageSampler sampler(stats);
-    ASSERT_EQ(sampler.getCPUusage(), 42);
+// The call returns with only the start read done; the data read follows half
+// a second later from the event loop.
+TEST_F(SamplerTest, WindowRunsOnATimerNotInsideTheCall) {
+    stats.values = {{StatPoint::Start, 0}, {StatPoint::Data, 5}, {StatPoint::Stop, 0}};
+    QElapsedTimer clock;
+    clock.start();
+    std::optional<Sample> arrived;
+    sampler.getCPUusage([&](Sample sample) { arrived = sample; });
+    EXPECT_EQ(stats.calls, QStringList({"start"}));
+    EXPECT_TRUE(sampler.isMeasuring());
 
-    stats.values.clear();
-    EXPECT_EQ(sampler.getCPUusage(), 0);
+    while (!arrived) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    EXPECT_GE(clock.nsecsElapsed(), 499'000'000);
+    EXPECT_EQ(*arrived, Sample(5));
+    EXPECT_FALSE(sampler.isMeasuring());
 }
 
-TEST(CpuUsageSamplerTest, WaitsHalfASecondBetweenStartAndDataRead) {
-    const QStringList expectedCalls{"start", "wait 500", "data", "stop"};
+TEST_F(SamplerTest, FailingSampleDoesNotRepeatThePreviousOne) {
+    stats.values = {{StatPoint::Start, 0}, {StatPoint::Data, 42}, {StatPoint::Stop, 0}};
+    ASSERT_EQ(sampleOf(sampler), Sample(42));
 
-    FakePerfStats working;
-    working.values = {{StatPoint::Start, 1}, {StatPoint::Data, 2}, {StatPoint::Stop, 3}};
-    CpuUsageSampler(working).getCPUusage();
-    EXPECT_EQ(working.calls, expectedCalls);
-
-    FakePerfStats broken;
-    CpuUsageSampler(broken).getCPUusage();
-    EXPECT_EQ(broken.calls, expectedCalls);
+    stats.values.erase(StatPoint::Data);
+    EXPECT_EQ(sampleOf(sampler), std::nullopt);
 }
 
-TEST(CpuUsageSamplerTest, OnLinuxACallLastsAtLeastHalfASecondAndGivesAPercent) {
-    ProcStatPerfStats stats;
-    CpuUsageSampler sampler(stats);
+TEST_F(SamplerTest, CancelledSampleIsNeverHandedOver) {
+    stats.values = {{StatPoint::Start, 0}, {StatPoint::Data, 5}, {StatPoint::Stop, 0}};
+    bool arrived = false;
+    sampler.getCPUusage([&](Sample) { arrived = true; });
+    sampler.cancelSample();
+    EXPECT_FALSE(sampler.isMeasuring());
 
-    const auto started = std::chrono::steady_clock::now();
-    const int sample = sampler.getCPUusage();
-    const auto elapsed = std::chrono::steady_clock::now() - started;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 700) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    EXPECT_FALSE(arrived);
+    EXPECT_EQ(stats.calls, QStringList({"start", "stop"}));
+}
 
-    EXPECT_GE(elapsed, std::chrono::milliseconds(500));
-    EXPECT_GE(sample, 0);
-    EXPECT_LE(sample, 100);
+// The monitor starts the next sample from inside the handler of the last one
+// (the countdown it opens there runs its own event loop).
+TEST_F(SamplerTest, HandlerMayStartTheNextSample) {
+    stats.values = {{StatPoint::Start, 0}, {StatPoint::Data, 8}, {StatPoint::Stop, 0}};
+    std::vector<Sample> samples;
+    sampler.getCPUusage([&](Sample first) {
+        samples.push_back(first);
+        sampler.getCPUusage([&](Sample second) { samples.push_back(second); });
+        while (samples.size() < 2) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+    });
+    while (samples.size() < 2) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    EXPECT_EQ(samples, std::vector<Sample>({8, 8}));
+}
+
+TEST_F(SamplerTest, OnLinuxASampleIsAPercent) {
+    ProcStatPerfStats procStat;
+    CpuUsageSampler real(procStat);
+    const Sample sample = sampleOf(real);
+    ASSERT_TRUE(sample);
+    EXPECT_GE(*sample, 0);
+    EXPECT_LE(*sample, 100);
 }
 
 } // namespace

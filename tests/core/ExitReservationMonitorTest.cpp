@@ -3,29 +3,43 @@
 #include "core/Options.h"
 #include "core/UsageSource.h"
 
+#include "FakeSuspendClock.h"
+
 #include <gtest/gtest.h>
 
 #include <QStringList>
 
 #include <climits>
 #include <cmath>
-#include <deque>
 #include <functional>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// Hands out the samples a test scripted, one per tick.
-class ScriptedUsage : public UsageSource {
-public:
-    std::deque<int> samples;
+using Sample = UsageSource::Sample;
 
-    int getCPUusage() override {
-        const int sample = samples.front();
-        samples.pop_front();
-        return sample;
+// Keeps the handler of the sample being measured until the test ends the
+// window with a sample of its choice.
+class PendingUsage : public UsageSource {
+public:
+    int starts = 0;
+    int cancels = 0;
+
+    void getCPUusage(SampleHandler done) override {
+        ++starts;
+        m_done = std::move(done);
     }
+    void cancelSample() override {
+        ++cancels;
+        m_done = nullptr;
+    }
+    bool isMeasuring() const { return static_cast<bool>(m_done); }
+    void endWindow(Sample sample) { std::exchange(m_done, nullptr)(sample); }
+
+private:
+    SampleHandler m_done;
 };
 
 // Records what the monitor asks of the main window, in order.
@@ -64,22 +78,23 @@ protected:
         monitor.setReserveCaptions(QStringLiteral("idle"), QStringLiteral("armed"));
     }
 
-    void tickWith(int sample) {
-        usage.samples.push_back(sample);
+    void tickWith(Sample sample) {
         monitor.tick();
+        usage.endWindow(sample);
     }
 
     Options options;
-    ScriptedUsage usage;
+    PendingUsage usage;
     RecordingView view;
-    ExitReservationMonitor monitor{options, usage, view};
+    FakeSuspendClock clock;
+    ExitReservationMonitor monitor{options, usage, view, clock};
 };
 
 struct TickCase {
     const char *name;
     Options options;
     bool armed;
-    std::vector<int> samples;
+    std::vector<Sample> samples;     // nullopt: no sample could be read
     std::vector<int> ticksAfterEach; // lowUsageTicks after each sample
     int countDownTick;               // 1-based tick that starts the countdown, 0 for none
 };
@@ -100,7 +115,8 @@ TEST_P(MonitorTickTest, CountsLowTicksAndStartsTheCountdownOnTime) {
         SCOPED_TRACE(testing::Message() << "tick " << tickNumber);
         tickWith(tickCase.samples[i]);
 
-        EXPECT_EQ(view.usageText, QString::number(tickCase.samples[i]));
+        const Sample sample = tickCase.samples[i];
+        EXPECT_EQ(view.usageText, sample ? QString::number(*sample) : QStringLiteral("–"));
         EXPECT_EQ(monitor.lowUsageTicks(), tickCase.ticksAfterEach[i]);
         const bool countDownStarted =
             tickCase.countDownTick && tickNumber >= tickCase.countDownTick;
@@ -172,6 +188,27 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 0, 0, 0},
                  {1, 2, 3, 0},
                  4},
+        // No sample is never a low one: the count starts again, and not even
+        // a StartExitSec of 0 or a threshold of 100 lets it open the countdown.
+        TickCase{"NoSample_RestartsTheCount",
+                 Options{},
+                 true,
+                 {10, 10, std::nullopt, 10, 10, 10, 10},
+                 {1, 2, 0, 1, 2, 3, 0},
+                 7},
+        TickCase{"NoSample_Threshold100_NeverStarts",
+                 withThreshold(100),
+                 true,
+                 {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+                 {0, 0, 0, 0, 0},
+                 0},
+        TickCase{"NoSample_StartExitSecZero_DoesNotStart",
+                 withStartExitSec(0),
+                 true,
+                 {std::nullopt, 50},
+                 {0, 0},
+                 2},
+        TickCase{"Disarmed_NoSampleIsShown", Options{}, false, {std::nullopt, 0}, {0, 0}, 0},
         TickCase{"Disarmed_TicksOnlyShowTheSample",
                  Options{},
                  false,
@@ -226,7 +263,10 @@ TEST_F(MonitorTest, CountdownOpensOnlyAfterDisarmingAndShowingTheIdleCaption) {
     monitor.setCheckExitRsv(true);
     tickWith(5);
 
-    EXPECT_EQ(view.events, QStringList({"caption armed", "usage 5", "caption idle", "countdown"}));
+    // The timer waits while the sample is measured and runs again before the
+    // countdown opens.
+    EXPECT_EQ(view.events, QStringList({"caption armed", "timer off", "timer on", "usage 5",
+                                        "caption idle", "countdown"}));
     EXPECT_FALSE(reservedDuringCountDown);
     EXPECT_EQ(ticksDuringCountDown, 0);
 }
@@ -270,6 +310,123 @@ TEST_F(MonitorTest, StartCheckCPUusageOnlySwitchesTheTimer) {
     EXPECT_TRUE(monitor.exitReserved());
     EXPECT_EQ(monitor.lowUsageTicks(), 1);
 }
+
+// The next interval runs from the end of the sample, not from the tick.
+TEST_F(MonitorTest, TimerWaitsWhileTheSampleIsMeasured) {
+    monitor.tick();
+    EXPECT_EQ(view.events, QStringList({"timer off"}));
+    EXPECT_EQ(view.usageText, QString());
+
+    usage.endWindow(12);
+    EXPECT_EQ(view.events, QStringList({"timer off", "timer on", "usage 12"}));
+}
+
+TEST_F(MonitorTest, TickDuringASampleStartsNoSecondOne) {
+    monitor.tick();
+    monitor.tick();
+    EXPECT_EQ(usage.starts, 1);
+    EXPECT_TRUE(monitor.isSampling());
+
+    usage.endWindow(3);
+    EXPECT_FALSE(monitor.isSampling());
+    monitor.tick();
+    EXPECT_EQ(usage.starts, 2);
+}
+
+// A dialog opened during the window pauses the monitor: the sample is dropped
+// as if its tick had not come, and the count stays as it was.
+TEST_F(MonitorTest, PausingDropsTheSampleBeingMeasured) {
+    monitor.setCheckExitRsv(true);
+    tickWith(0);
+    monitor.tick();
+    view.events.clear();
+
+    monitor.startCheckCPUusage(false);
+    EXPECT_EQ(usage.cancels, 1);
+    EXPECT_FALSE(usage.isMeasuring());
+    EXPECT_FALSE(monitor.isSampling());
+    EXPECT_EQ(monitor.lowUsageTicks(), 1);
+
+    monitor.startCheckCPUusage(true);
+    EXPECT_EQ(view.events, QStringList({"timer off", "timer on"}));
+    tickWith(0);
+    EXPECT_EQ(monitor.lowUsageTicks(), 2);
+}
+
+TEST_F(MonitorTest, TickDuringAPauseKeepsTheTimerOffWhenTheSampleArrives) {
+    monitor.startCheckCPUusage(false);
+    tickWith(4);
+    EXPECT_EQ(view.events, QStringList({"timer off", "timer off", "usage 4"}));
+}
+
+TEST(MonitorLifetimeTest, GoingAwayDropsTheSampleBeingMeasured) {
+    Options options;
+    PendingUsage usage;
+    RecordingView view;
+    FakeSuspendClock clock;
+    {
+        ExitReservationMonitor monitor(options, usage, view, clock);
+        monitor.tick();
+    }
+    EXPECT_EQ(usage.cancels, 1);
+    EXPECT_FALSE(usage.isMeasuring());
+}
+
+// After a suspend the count starts again; the reservation stays armed.
+TEST_F(MonitorTest, SuspendClearsTheCountButNotTheReservation) {
+    monitor.setCheckExitRsv(true);
+    tickWith(0);
+    tickWith(0);
+    tickWith(0);
+    clock.suspended += std::chrono::minutes(40);
+    tickWith(0);
+    EXPECT_TRUE(monitor.exitReserved());
+    EXPECT_EQ(monitor.lowUsageTicks(), 1);
+    EXPECT_EQ(view.countDowns, 0);
+
+    tickWith(0);
+    tickWith(0);
+    tickWith(0);
+    EXPECT_EQ(view.countDowns, 1);
+}
+
+TEST_F(MonitorTest, SuspendSeenWhileDisarmedIsForgottenOnceArmed) {
+    clock.suspended += std::chrono::seconds(30);
+    tickWith(0);
+    monitor.setCheckExitRsv(true);
+    tickWith(0);
+    tickWith(0);
+    EXPECT_EQ(monitor.lowUsageTicks(), 2);
+}
+
+struct SuspendCase {
+    const char *name;
+    std::chrono::milliseconds suspended; // between the second and third tick
+    int ticksAfter;
+};
+
+void PrintTo(const SuspendCase &suspendCase, std::ostream *out) {
+    *out << suspendCase.name;
+}
+
+class MonitorSuspendTest : public MonitorFixture, public testing::TestWithParam<SuspendCase> {};
+
+TEST_P(MonitorSuspendTest, OnlyASuspendOfASecondOrMoreClearsTheCount) {
+    monitor.setCheckExitRsv(true);
+    tickWith(0);
+    tickWith(0);
+    clock.suspended += GetParam().suspended;
+    tickWith(0);
+    EXPECT_EQ(monitor.lowUsageTicks(), GetParam().ticksAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, MonitorSuspendTest,
+    testing::Values(SuspendCase{"None", std::chrono::milliseconds(0), 3},
+                    SuspendCase{"ThreadHeldUp", std::chrono::milliseconds(999), 3},
+                    SuspendCase{"OneSecond", std::chrono::milliseconds(1000), 1},
+                    SuspendCase{"OneDay", std::chrono::hours(24), 1}),
+    [](const testing::TestParamInfo<SuspendCase> &info) { return std::string(info.param.name); });
 
 TEST_F(MonitorTest, SetOptions2RealTakesTheCurrentInterval) {
     monitor.setOptions2Real();

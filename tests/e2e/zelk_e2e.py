@@ -43,8 +43,7 @@ ACCESSIBLE = 'org.a11y.atspi.Accessible'
 WELL_KNOWN_SYSTEM_BUS_SOCKETS = ('/run/dbus/system_bus_socket', '/var/run/dbus/system_bus_socket')
 # The exit requests Zelk can make; none may ever reach a real logind.
 EXIT_METHODS = ('PowerOff', 'PowerOffWithFlags', 'Reboot', 'RebootWithFlags', 'TerminateSession')
-# How long a call on the accessibility bus may take. Zelk's thread sleeps for
-# half a second in each sample, so an answer can take that long.
+# How long a call on the accessibility bus may take.
 A11Y_CALL_TIMEOUT_S = 5
 PR_SET_PDEATHSIG = 1
 # Flags of the ...WithFlags methods: an unforced request asks logind to honour
@@ -196,10 +195,12 @@ class Node:
 class Session:
     '''A display, a window manager, an accessibility bus and one run of zelk.'''
 
-    def __init__(self, ini=None, addin=None, system_bus=None):
+    def __init__(self, ini=None, addin=None, system_bus=None, proc_stat=None):
         '''ini: the text of zelk.ini (None: no file); addin: a message file to
         copy beside the program as zelkmsg.ini; system_bus: another address
-        for zelk's system bus than the fake logind's.'''
+        for zelk's system bus than the fake logind's; proc_stat: a file that
+        zelk sees as /proc/stat (bind-mounted over it in a mount namespace of
+        its own, which needs root).'''
         self.root = tempfile.mkdtemp(prefix='zelk-e2e-')
         self.app_folder = os.path.join(self.root, 'app')
         self.ini_path = os.path.join(self.app_folder, 'zelk.ini')
@@ -207,6 +208,7 @@ class Session:
         self._ini = ini
         self._addin = addin
         self._system_bus = system_bus
+        self._proc_stat = proc_stat
         self.zelk = None
         self._output = None
         self.env = None
@@ -337,7 +339,12 @@ class Session:
     def start(self):
         '''Starts zelk and waits for its main window.'''
         self._output = open(os.path.join(self.root, 'zelk-output.txt'), 'w+b')
-        self.zelk = self._spawn([os.path.join(self.app_folder, 'zelk')], cwd=self.root,
+        command = [os.path.join(self.app_folder, 'zelk')]
+        if self._proc_stat is not None:
+            # The shell and unshare replace themselves: the process is zelk's.
+            command = ['unshare', '--mount', '--propagation', 'private', '--', 'sh', '-c',
+                       'mount --bind "$0" /proc/stat && exec "$1"', self._proc_stat, command[0]]
+        self.zelk = self._spawn(command, cwd=self.root,
                                 stdout=self._output, stderr=subprocess.STDOUT)
         self.main_window = self.window('Zelk')
         # The accessibility bridge registers a moment after the window shows.

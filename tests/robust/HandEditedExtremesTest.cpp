@@ -12,6 +12,7 @@
 #include "settings/SettingsFile.h"
 #include "settings/WindowPlacement.h"
 
+#include "FakeSuspendClock.h"
 #include "RecordingSessionExit.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +24,20 @@
 #include <limits>
 #include <optional>
 #include <ostream>
+#include <utility>
 
 namespace {
 
-// The machine is idle: every sample is 0 percent.
+// The machine is idle: every sample is 0 percent, handed over when the test
+// ends the measuring window.
 class IdleUsage : public UsageSource {
 public:
-    int getCPUusage() override { return 0; }
+    void getCPUusage(SampleHandler done) override { m_done = std::move(done); }
+    void cancelSample() override { m_done = nullptr; }
+    void endWindow() { std::exchange(m_done, nullptr)(0); }
+
+private:
+    SampleHandler m_done;
 };
 
 class CountingView : public MonitorView {
@@ -97,10 +105,12 @@ protected:
     int countdownTick() {
         IdleUsage idle;
         CountingView view;
-        ExitReservationMonitor monitor(m_options, idle, view);
+        FakeSuspendClock awake;
+        ExitReservationMonitor monitor(m_options, idle, view, awake);
         monitor.setCheckExitRsv(true);
         for (int tick = 1; tick <= patience; ++tick) {
             monitor.tick();
+            idle.endWindow();
             if (view.countDowns > 0)
                 return tick;
         }
@@ -110,7 +120,8 @@ protected:
     int timerInterval() {
         IdleUsage idle;
         CountingView view;
-        ExitReservationMonitor monitor(m_options, idle, view);
+        FakeSuspendClock awake;
+        ExitReservationMonitor monitor(m_options, idle, view, awake);
         monitor.setOptions2Real();
         return view.timerInterval;
     }
@@ -130,7 +141,7 @@ TEST_P(HandEditedExtreme, BecomesADefinedSetting) {
           m_options.CountDownSec, m_options.HowToExit})
         EXPECT_TRUE(std::isfinite(value));
     EXPECT_TRUE(std::isfinite(m_placement.left) && std::isfinite(m_placement.top));
-    // At least 1 ms: the sampler's half-second wait inside each tick keeps even
+    // At least 1 ms: the half-second measuring window of each tick keeps even
     // the shortest interval from becoming a loop that never rests.
     EXPECT_EQ(timerInterval(), GetParam().timerMs);
     EXPECT_EQ(countdownTick(), GetParam().countdownTick);

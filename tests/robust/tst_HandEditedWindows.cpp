@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <utility>
 
 #include <algorithm>
 #include <cmath>
@@ -33,18 +34,29 @@
 
 namespace {
 
-// An idle machine. Answering at once, the monitor ticks as fast as its timer
-// lets it; with waitMs 500 each tick holds the thread as long as the real
-// sampler's measuring window does.
+// An idle machine. With a window of 0 ms the monitor ticks as fast as its
+// timer lets it; with 500 ms each sample is measured as long as the real
+// sampler's is.
 class IdleUsage : public UsageSource {
 public:
-    int getCPUusage() override {
+    IdleUsage() {
+        window.setSingleShot(true);
+        QObject::connect(&window, &QTimer::timeout, [this] { std::exchange(m_done, nullptr)(0); });
+    }
+    void getCPUusage(SampleHandler done) override {
         ++calls;
-        QThread::msleep(waitMs);
-        return 0;
+        m_done = std::move(done);
+        window.start();
+    }
+    void cancelSample() override {
+        window.stop();
+        m_done = nullptr;
     }
     int calls = 0;
-    unsigned long waitMs = 0;
+    QTimer window;
+
+private:
+    SampleHandler m_done;
 };
 
 // Input must be handled within this; it normally takes well under a
@@ -88,7 +100,8 @@ private:
 void tst_HandEditedWindows::init() {
     m_folder = std::make_unique<QTemporaryDir>();
     m_options = Options();
-    m_usage = IdleUsage();
+    m_usage.calls = 0;
+    m_usage.window.setInterval(0);
     m_settings = SettingsFile();
     m_addin = MessageAddin();
     m_exitPlatform = RecordingSessionExit();
@@ -143,8 +156,7 @@ void tst_HandEditedWindows::mainWindowStaysResponsive_data() {
     QTest::addColumn<int>("samplerWaitMs");
 
     QTest::newRow("IntervalSec 0") << QByteArray("[Option]\nIntervalSec=0\n") << 1 << 0;
-    // The real sampler holds each tick for half a second: input gets through
-    // between the ticks that the 1 ms timer makes follow each other.
+    // Samples measured as long as the real sampler's, one after the other.
     QTest::newRow("IntervalSec 0, sampler waiting")
         << QByteArray("[Option]\nIntervalSec=0\n") << 1 << 500;
     QTest::newRow("IntervalSec 0.25") << QByteArray("[Option]\nIntervalSec=0.25\n") << 1 << 0;
@@ -178,7 +190,7 @@ void tst_HandEditedWindows::mainWindowStaysResponsive() {
     QFETCH(QByteArray, lines);
     QFETCH(int, timerMs);
     QFETCH(int, samplerWaitMs);
-    m_usage.waitMs = static_cast<unsigned long>(samplerWaitMs);
+    m_usage.window.setInterval(samplerWaitMs);
     frmMainForm &window = startWith(lines);
     QCOMPARE(window.findChild<QTimer *>("Timer1")->interval(), timerMs);
     window.show();
@@ -196,7 +208,7 @@ void tst_HandEditedWindows::mainWindowStaysResponsive() {
     QVERIFY(!QTest::currentTestFailed());
     qInfo("slowest Tab handled after %lld ms", static_cast<long long>(m_slowestInputMs));
     if (timerMs == 1)
-        QVERIFY2(m_usage.calls > 1, "the monitor ticks on");
+        QTRY_VERIFY2(m_usage.calls > 1, "the monitor ticks on");
     QVERIFY(m_exitPlatform.requests.empty());
 
     window.close();

@@ -2,14 +2,40 @@
 
 #include "core/UsageSource.h"
 
-// Answers at once with a set sample and counts the calls.
+#include <QTimer>
+
+#include <utility>
+
+// Hands over a set sample from the event loop, as the real sampler does when
+// its window ends, after windowMs (0 by default); counts the calls.
 class FakeUsageSource : public UsageSource {
 public:
-    int sample = 7;
+    Sample sample = 7;
     int calls = 0;
 
-    int getCPUusage() override {
-        ++calls;
-        return sample;
+    FakeUsageSource() {
+        m_window.setSingleShot(true);
+        QObject::connect(&m_window, &QTimer::timeout, [this] {
+            if (SampleHandler done = std::exchange(m_done, nullptr)) {
+                done(sample);
+            }
+        });
     }
+
+    void setWindowMs(int milliseconds) { m_window.setInterval(milliseconds); }
+    bool isMeasuring() const { return m_window.isActive(); }
+
+    void getCPUusage(SampleHandler done) override {
+        ++calls;
+        m_done = std::move(done);
+        m_window.start();
+    }
+    void cancelSample() override {
+        m_window.stop();
+        m_done = nullptr;
+    }
+
+private:
+    QTimer m_window;
+    SampleHandler m_done;
 };

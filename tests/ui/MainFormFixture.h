@@ -35,9 +35,12 @@ struct MainFormFixture {
         }
     }
 
-    frmMainForm &create() {
+    frmMainForm &create() { return create(usage); }
+
+    // With another source of samples, such as the real sampler.
+    frmMainForm &create(UsageSource &usageSource) {
         window = std::make_unique<frmMainForm>(
-            MainFormServices{options, usage, settings, addin, exitPlatform,
+            MainFormServices{options, usageSource, settings, addin, exitPlatform,
                              [this] { ++endProgramCalls; }, folder.path(), [this] { ++beeps; }});
         return *window;
     }

@@ -7,8 +7,8 @@
 #include "addin/MessageAddin.h"
 #include "core/ExitReservationMonitor.h"
 #include "core/Options.h"
-#include "platform/FreedesktopNotice.h"
 #include "platform/DesktopSessionExit.h"
+#include "platform/FreedesktopNotice.h"
 #include "settings/SettingsFile.h"
 #include "ui/frmMainForm.h"
 

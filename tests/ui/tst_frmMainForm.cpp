@@ -3,7 +3,9 @@
 #include "MainFormFixture.h"
 #include "ModalWatch.h"
 #include "NoticeWatcher.h"
+#include "core/CpuUsageSampler.h"
 #include "core/ExitReservationMonitor.h"
+#include "platform/ProcStatPerfStats.h"
 #include "ui/Twips.h"
 #include "ui/frmAbout.h"
 #include "ui/frmCountDown.h"
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -431,6 +434,83 @@ private slots:
         QVERIFY(samplesInside > 0);
         QVERIFY(!window.monitor().exitReserved());
         QVERIFY(fixture.exitPlatform.requests.empty());
+    }
+
+    // The real sampler measures its half second on a timer: a click that
+    // comes meanwhile, posted as the window system posts input, is answered
+    // in the next turn of the event loop, while the sample is still measured.
+    void clickDuringTheMeasuringWindowIsAnsweredAtOnce() {
+        MainFormFixture fixture;
+        // A 10 ms timer, so that a sample starts soon after the window shows.
+        fixture.writeFile(QStringLiteral("zelk.ini"), "[Option]\nIntervalSec=0.51\n");
+        ProcStatPerfStats stats;
+        CpuUsageSampler sampler(stats);
+        frmMainForm &window = fixture.create(sampler);
+        showAndActivate(window);
+        QTRY_VERIFY(sampler.isMeasuring());
+
+        QPushButton *reserve = button(window, "cmdStartExitRsv");
+        const QPoint centre = reserve->rect().center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QCoreApplication::postEvent(
+                reserve,
+                new QMouseEvent(type, centre, reserve->mapToGlobal(centre), Qt::LeftButton,
+                                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                Qt::NoModifier));
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(sampler.isMeasuring());
+        QVERIFY(window.monitor().exitReserved());
+        QCOMPARE(reserve->text(), QStringLiteral("終了予約中"));
+        // The sample still arrives and is shown.
+        QTRY_VERIFY(
+            !window.findChild<QLabel *>(QStringLiteral("LblCPUusageRate"))->text().isEmpty());
+    }
+
+    // Closing, or a termination signal, while a sample is measured: the window
+    // closes and saves at once, and the sample is never shown.
+    void closingDuringTheMeasuringWindowSavesAtOnce_data() {
+        QTest::addColumn<bool>("byRequest");
+        QTest::newRow("user") << false;
+        QTest::newRow("termination signal") << true;
+    }
+    void closingDuringTheMeasuringWindowSavesAtOnce() {
+        QFETCH(bool, byRequest);
+        MainFormFixture fixture;
+        fixture.writeFile(QStringLiteral("zelk.ini"), "[Option]\nIntervalSec=0.51\n");
+        fixture.usage.setWindowMs(500);
+        frmMainForm &window = fixture.create();
+        showAndActivate(window);
+        QTRY_VERIFY(fixture.usage.isMeasuring());
+
+        if (byRequest) {
+            window.closeOnRequest();
+        } else {
+            QVERIFY(window.close());
+        }
+        QVERIFY(!window.isVisible());
+        QVERIFY(!fixture.usage.isMeasuring());
+        QVERIFY(iniLines(fixture.path(QStringLiteral("zelk.ini")))
+                    .contains(QStringLiteral("IntervalSec= .51")));
+        QTest::qWait(600);
+        QCOMPARE(window.findChild<QLabel *>(QStringLiteral("LblCPUusageRate"))->text(), QString());
+        QCOMPARE(fixture.usage.calls, 1);
+    }
+
+    // A failing sample shows a dash, and the count starts again.
+    void noSampleShowsADashAndRestartsTheCount() {
+        MainFormFixture fixture;
+        fixture.writeFile(QStringLiteral("zelk.ini"),
+                          "[Option]\nIntervalSec=0.51\nStartExitSec=1000\n");
+        frmMainForm &window = fixture.create();
+        fixture.usage.sample = 0;
+        button(window, "cmdStartExitRsv")->click();
+        QTRY_VERIFY(window.monitor().lowUsageTicks() > 0);
+        fixture.usage.sample = std::nullopt;
+        QTRY_COMPARE(window.findChild<QLabel *>(QStringLiteral("LblCPUusageRate"))->text(),
+                     QStringLiteral("–"));
+        QCOMPARE(window.monitor().lowUsageTicks(), 0);
+        QVERIFY(window.monitor().exitReserved());
     }
 
     void closingSavesPositionAndSettings() {

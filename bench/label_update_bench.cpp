@@ -1,0 +1,65 @@
+// What showing a new usage figure costs the main window: the label's text
+// changes and the window repaints, through to the window system. Processor
+// time per update over many updates, on whatever Qt platform runs it (under
+// Xvfb for the real drawing path).
+//   label_update_bench
+// Prints one "name value unit" line per figure.
+
+#include "RecordingSessionExit.h"
+#include "addin/MessageAddin.h"
+#include "core/Options.h"
+#include "core/UsageSource.h"
+#include "settings/SettingsFile.h"
+#include "ui/frmMainForm.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+constexpr int updates = 2000;
+
+// Samples never come: the bench shows the figures itself.
+class NoUsage : public UsageSource {
+public:
+    void getCPUusage(SampleHandler) override {}
+    void cancelSample() override {}
+};
+
+double threadCpuMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e6 + now.tv_nsec / 1e3;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QApplication app(argc, argv);
+    QTemporaryDir folder;
+    Options options;
+    NoUsage usage;
+    SettingsFile settings;
+    MessageAddin addin;
+    RecordingSessionExit exitPlatform;
+    frmMainForm window(
+        MainFormServices{options, usage, settings, addin, exitPlatform, [] {}, folder.path()});
+    window.startCheckCPUusage(false);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        return 1;
+    }
+    QTest::qWait(500);
+
+    const double before = threadCpuMicroseconds();
+    for (int update = 0; update < updates; ++update) {
+        window.showUsage(QString::number(update % 2 ? 3 : 12));
+        QCoreApplication::processEvents();
+    }
+    std::printf("label_update_cpu %.2f us\n", (threadCpuMicroseconds() - before) / updates);
+    return 0;
+}

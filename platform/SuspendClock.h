@@ -1,0 +1,11 @@
+#pragma once
+
+#include <chrono>
+
+// How long the machine has spent suspended since it started. The monitor
+// compares two readings to notice that the machine slept in between.
+class SuspendClock {
+public:
+    virtual ~SuspendClock() = default;
+    virtual std::chrono::milliseconds timeSuspended() = 0;
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/SuspendClock.h"
+
+// A machine that sleeps only when a test says so.
+class FakeSuspendClock : public SuspendClock {
+public:
+    std::chrono::milliseconds suspended{0};
+
+    std::chrono::milliseconds timeSuspended() override { return suspended; }
+};
