@@ -5,9 +5,8 @@ with the real program on a virtual display against the fake logind.
     with-fake-logind -- test_countdown.py CASE
 
 Every sample counts as low (threshold 100), so the machine's own load does not
-matter. IntervalSec is 2, not 1: each sample holds Zelk's thread for half a
-second, and with a one-second interval the thread would hardly ever be free to
-answer the accessibility bus through which the texts are read.
+matter. A sample is measured while Zelk's thread goes on, so the window answers
+the accessibility bus, through which the texts are read, at any interval.
 '''
 
 import os
