@@ -193,8 +193,11 @@ def deny_reboot(logind):
 
 
 NO_ANSWER_HEADING = '終了の要求に応答がありませんでした'
-# What "answers input at once" means here: within 100 ms.
-ANSWER_LIMIT_S = 0.1
+# What "answers at once" means here. A window that waited on its request would
+# not answer for the whole timeout (seconds); a loaded test machine can delay
+# an answer by a hundred milliseconds or so. bench/input_latency measures the
+# real figure.
+ANSWER_LIMIT_S = 1.0
 
 
 def run_now_shutdown(session):

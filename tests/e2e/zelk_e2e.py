@@ -499,14 +499,15 @@ class Session:
 
 class FakeSessionManager:
     '''A desktop session manager played by python3-dbusmock on the session
-    bus of a Session (the harness's own private bus), with its methods.'''
+    bus of a Session (the private session bus of with-fake-logind), with its
+    methods.'''
 
     def __init__(self, session, service, path, interface, methods):
-        address = session.env['DBUS_SESSION_BUS_ADDRESS']
-        if not address.startswith('unix:path=' + session.root + '/'):
-            # Only the bus this session started may hear of a logout.
-            sys.stderr.write(f'\nREFUSING TO RUN: {address!r} is not the private session bus '
-                             f'of this test\n')
+        # Only the private bus of with-fake-logind may hear of a logout.
+        address = require_fake_session_bus()
+        if session.env.get('DBUS_SESSION_BUS_ADDRESS') != address:
+            sys.stderr.write(f'\nREFUSING TO RUN: zelk would not use the private session bus '
+                             f'{address!r}\n')
             sys.exit(99)
         self.service = service
         self.path = path

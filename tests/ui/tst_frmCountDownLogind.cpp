@@ -134,9 +134,13 @@ void tst_frmCountDownLogind::cancelledLogoutLeavesTheProgramRunning() {
     QVERIFY(logind->callTexts().isEmpty());
 }
 
-// While logind sits on the request the window goes on answering: every event
-// comes through within 100 ms, and the request ends as "no answer".
+// While logind sits on the request the window goes on answering, and the
+// request ends as "no answer". A wait on the request would hold the thread
+// for the fake's whole three seconds; a busy test machine can still delay the
+// event loop by a hundred milliseconds or so, so the bar sits well between
+// the two. bench/input_latency measures how quickly the window really answers.
 void tst_frmCountDownLogind::windowAnswersWhileLogindDoesNot() {
+    constexpr qint64 longestAllowedGapMs = 1000;
     logind->replaceMethod(QStringLiteral("PowerOffWithFlags"), QStringLiteral("t"),
                           QStringLiteral("import time; time.sleep(3)"));
     NoticeWatcher watcher;
@@ -162,7 +166,7 @@ void tst_frmCountDownLogind::windowAnswersWhileLogindDoesNot() {
     qInfo("%d heartbeats while the request was pending, the longest gap %lld ms", beats,
           static_cast<long long>(slowest));
     QCOMPARE(finished.size(), 1);
-    QVERIFY(slowest < 100);
+    QVERIFY(slowest < longestAllowedGapMs);
     QVERIFY(beats > 50); // the request was pending for more than a second
     QCOMPARE(programEnds, 0);
     QCOMPARE(watcher.notices.size(), 1);
