@@ -89,8 +89,11 @@ def ends_with_request(how_to_exit, force_exit, expected_calls):
             before = session.read_ini()
             session.start()
             arm(session)
-            wait_for_countdown(session, action)
+            # Timed from the window's first sight: reading its texts can take
+            # a second on a loaded machine.
+            session.window('カウントダウン')
             shown_at = time.monotonic()
+            wait_for_countdown(session, action)
             check(session.wait_for_end(10) == 0, 'zelk did not end cleanly')
             # Two ticks of one second each; the dialog was seen after it opened.
             check(time.monotonic() - shown_at >= 1.0, 'the exit came before the count ran out')
