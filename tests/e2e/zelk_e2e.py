@@ -411,10 +411,10 @@ class Session:
     def close_through_window_manager(self, window):
         '''Alt+F4 on the window, as a user closes it. Openbox closes the window
         that has the keyboard, so the key waits until the window has it. Even
-        then openbox now and then lets the first Alt+F4 after a window came up
-        pass unheeded (seen about once in eight runs, with the window active
-        and focused when the key went out): while the window still shows and
-        has the keyboard after a while, the key is pressed again.'''
+        then the first Alt+F4 after a window came up now and then misses
+        openbox's key grab and goes to the window itself, which rightly does
+        nothing with it (seen in Qt's event log, once in eight runs or so):
+        while the window still shows after a while, the key is pressed again.'''
         def gone():
             return not self._shows(window)
 
