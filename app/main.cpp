@@ -14,7 +14,6 @@
 #include "ui/frmMainForm.h"
 
 #include <QApplication>
-#include <QDBusConnection>
 #include <QFont>
 #include <QSessionManager>
 
@@ -99,7 +98,7 @@ int main(int argc, char *argv[]) {
     QApplication::setApplicationName(QStringLiteral("Zelk"));
     QApplication::setDesktopFileName(QLatin1String(AppId::text));
 
-    SessionInstance instance(QLatin1String(AppId::text), QDBusConnection::sessionBus());
+    SessionInstance instance(QLatin1String(AppId::text), SessionInstance::connectSessionBus());
     switch (instance.claim()) {
     case SessionInstance::Claim::HandedOver:
         return 0;

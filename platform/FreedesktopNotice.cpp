@@ -1,9 +1,10 @@
 #include "FreedesktopNotice.h"
 
+#include "platform/BusConnector.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QThread>
 #include <QVariantMap>
 
 namespace {
@@ -25,20 +26,15 @@ QDBusMessage callTo(const QString &method, const QVariantList &arguments = {}) {
 
 } // namespace
 
-FreedesktopNotice::FreedesktopNotice(int timeoutMs)
-    : m_timeoutMs(timeoutMs),
-      m_connectionName(
-          QStringLiteral("zelk-desktop-notice-%1").arg(reinterpret_cast<quintptr>(this), 0, 16)) {
+FreedesktopNotice::FreedesktopNotice(int timeoutMs) : m_timeoutMs(timeoutMs) {
 }
 
-// A connection attempt still under way is waited for: its thread must not
-// outlive this object.
+// The connection is shared with the rest of Zelk and stays; only this
+// notifier's interest in its signals goes. An attempt still under way ends
+// unheard: its answer goes to this object.
 FreedesktopNotice::~FreedesktopNotice() {
     withdraw();
-    if (m_connecting) {
-        m_connecting->wait();
-    }
-    QDBusConnection::disconnectFromBus(m_connectionName);
+    unsubscribe();
 }
 
 void FreedesktopNotice::show(const Content &content, std::function<void()> onAction) {
@@ -47,8 +43,8 @@ void FreedesktopNotice::show(const Content &content, std::function<void()> onAct
     m_onAction = std::move(onAction);
     m_wanted = true;
     if (m_connected && !bus().isConnected()) {
-        // The bus went away since; a new one may be there now.
-        QDBusConnection::disconnectFromBus(m_connectionName);
+        // The bus went away since; a new one may be there now, and
+        // BusConnector makes the connection anew.
         m_connected = false;
     }
     if (m_connected) {
@@ -70,34 +66,41 @@ void FreedesktopNotice::withdraw() {
 
 void FreedesktopNotice::connectToBus() {
     if (m_connecting) {
-        return; // connectionAttemptDone() goes on with the wanted notice
+        return; // the attempt under way goes on with the wanted notice
     }
-    const QString name = m_connectionName;
-    m_connecting.reset(QThread::create(
-        [name] { QDBusConnection::connectToBus(QDBusConnection::SessionBus, name); }));
-    connect(m_connecting.get(), &QThread::finished, this,
-            &FreedesktopNotice::connectionAttemptDone);
-    m_connecting->start();
+    m_connecting = true;
+    BusConnector::connect(BusConnector::Bus::Session, m_timeoutMs, this,
+                          [this](const BusConnector::Result &result) {
+                              m_connecting = false;
+                              if (result.kind != BusConnector::Result::Kind::Connected) {
+                                  return;
+                              }
+                              subscribe(*result.connection);
+                              m_connected = true;
+                              if (m_wanted) {
+                                  askCapabilities();
+                              }
+                          });
 }
 
 // The signals are taken from any sender, which asks the bus nothing; only
 // those of the service that showed the notice count.
-void FreedesktopNotice::connectionAttemptDone() {
-    m_connecting->wait();
-    m_connecting.reset();
-    QDBusConnection connection = bus();
-    if (!connection.isConnected()) {
-        QDBusConnection::disconnectFromBus(m_connectionName);
-        return;
-    }
+void FreedesktopNotice::subscribe(QDBusConnection connection) {
     connection.connect(QString(), path, interface, QStringLiteral("ActionInvoked"), this,
                        SLOT(actionInvoked(uint, QString, QDBusMessage)));
     connection.connect(QString(), path, interface, QStringLiteral("NotificationClosed"), this,
                        SLOT(notificationClosed(uint, uint, QDBusMessage)));
-    m_connected = true;
-    if (m_wanted) {
-        askCapabilities();
+}
+
+void FreedesktopNotice::unsubscribe() {
+    if (!m_connected) {
+        return;
     }
+    QDBusConnection connection = bus();
+    connection.disconnect(QString(), path, interface, QStringLiteral("ActionInvoked"), this,
+                          SLOT(actionInvoked(uint, QString, QDBusMessage)));
+    connection.disconnect(QString(), path, interface, QStringLiteral("NotificationClosed"), this,
+                          SLOT(notificationClosed(uint, uint, QDBusMessage)));
 }
 
 // The text must not be read as markup by a service that reads markup, and
@@ -169,5 +172,5 @@ void FreedesktopNotice::close(uint id) {
 }
 
 QDBusConnection FreedesktopNotice::bus() const {
-    return QDBusConnection(m_connectionName);
+    return QDBusConnection(BusConnector::nameOf(BusConnector::Bus::Session));
 }

@@ -6,21 +6,19 @@
 #include <QObject>
 #include <QStringList>
 
-#include <memory>
-
 class QDBusMessage;
 class QDBusPendingCallWatcher;
-class QThread;
 
 // Shows the notice through the desktop's notification service
 // (org.freedesktop.Notifications on the session bus), as a critical
 // notification that stays until it is withdrawn.
 //
-// Nothing here waits for the bus. Connecting waits for the bus's answer, so
-// the connection is made on a thread of its own, once, and tried again at the
-// next show() when it failed; every call is asynchronous and has a timeout.
-// A notice whose showing is answered only after it was withdrawn is closed
-// at once.
+// Nothing here waits for the bus. The connection is made through
+// BusConnector, whose worker first checks that the bus answers at all, so a
+// bus that never answers holds up neither this thread nor QtDBus's own; it is
+// tried again at the next show() when it failed. Every call is asynchronous
+// and has a timeout. A notice whose showing is answered only after it was
+// withdrawn is closed at once.
 class FreedesktopNotice : public QObject, public DesktopNotice {
     Q_OBJECT
 public:
@@ -38,7 +36,8 @@ private slots:
 
 private:
     void connectToBus();
-    void connectionAttemptDone();
+    void subscribe(QDBusConnection connection);
+    void unsubscribe();
     void askCapabilities();
     void notify(const QStringList &capabilities);
     void noticeShown(QDBusPendingCallWatcher *call, quint64 showing);
@@ -46,8 +45,7 @@ private:
     QDBusConnection bus() const;
 
     const int m_timeoutMs;
-    const QString m_connectionName;
-    std::unique_ptr<QThread> m_connecting;
+    bool m_connecting = false;
     bool m_connected = false;
     // Moved on by every show() and withdraw(), so that a late answer to an
     // earlier showing is known as such.

@@ -1,9 +1,13 @@
 #include "platform/SessionInstance.h"
 
+#include "platform/BusConnector.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
 #include <QEventLoop>
+
+#include <optional>
 
 namespace {
 
@@ -32,6 +36,20 @@ SessionInstance::~SessionInstance() {
 
 QString SessionInstance::objectPathFor(const QString &applicationId) {
     return QLatin1Char('/') + QString(applicationId).replace(QLatin1Char('.'), QLatin1Char('/'));
+}
+
+QDBusConnection SessionInstance::connectSessionBus(int timeoutMs) {
+    std::optional<QDBusConnection> connected;
+    QEventLoop loop;
+    QObject context;
+    BusConnector::connect(BusConnector::Bus::Session, timeoutMs, &context,
+                          [&connected, &loop](const BusConnector::Result &result) {
+                              connected = result.connection;
+                              loop.quit();
+                          });
+    loop.exec();
+    // No connection goes by this name, so it stays unconnected.
+    return connected.value_or(QDBusConnection(QStringLiteral("zelk-no-session-bus")));
 }
 
 SessionInstance::Claim SessionInstance::claim() {

@@ -16,8 +16,10 @@
 // it ends; so no lock file can be left behind by a crash, and copies in other
 // sessions of the same user (another seat, a remote login) stay apart.
 //
-// Every call to the bus is asynchronous with a timeout: a bus that does not
-// answer costs at most that time at start-up and never freezes the window.
+// Every step is bounded: the connection is made through BusConnector, whose
+// worker first checks that the bus answers at all, and every call is
+// asynchronous with a timeout. A bus that takes the connection and never
+// answers costs a few seconds at start-up, and Zelk then runs as if alone.
 class SessionInstance : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
@@ -41,6 +43,11 @@ public:
     SessionInstance(const QString &applicationId, const QDBusConnection &bus,
                     int timeoutMs = defaultTimeoutMs, QObject *parent = nullptr);
     ~SessionInstance() override;
+
+    // The session bus for claim(), or a connection that is not connected when
+    // there is no session bus or it gave no answer within timeoutMs. Waits in
+    // a local event loop, so it belongs before the first window shows.
+    static QDBusConnection connectSessionBus(int timeoutMs = defaultTimeoutMs);
 
     // Asks the bus for the name and, when another process holds it, asks that
     // one to activate. Waits in a local event loop for at most the timeout

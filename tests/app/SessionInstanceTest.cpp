@@ -7,12 +7,21 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,7 +67,8 @@ protected:
         return QDBusConnection::connectToBus(address, name);
     }
     void TearDown() override {
-        for (const char *name : {"first", "second", "squatter"}) {
+        // zelk-session-bus: the connection SessionInstance::connectSessionBus makes.
+        for (const char *name : {"first", "second", "squatter", "zelk-session-bus"}) {
             QDBusConnection::disconnectFromBus(QLatin1String(name));
         }
     }
@@ -119,6 +129,40 @@ TEST_F(SessionInstanceTest, AnOwnerThatDoesNotAnswerStopsTheSecondStart) {
 
     SessionInstance second(testId, connection(QStringLiteral("second")), 1000);
     EXPECT_EQ(second.claim(), SessionInstance::Claim::OtherDidNotAnswer);
+}
+
+TEST_F(SessionInstanceTest, TheSessionBusIsConnectedForTheClaim) {
+    const QDBusConnection bus = SessionInstance::connectSessionBus();
+    ASSERT_TRUE(bus.isConnected());
+    SessionInstance first(testId, bus);
+    EXPECT_EQ(first.claim(), SessionInstance::Claim::First);
+}
+
+// A socket of this test's own that takes the connection (the kernel queues
+// it) and never says a word.
+TEST(SessionInstanceSilentBus, RunsAloneWithinTheTimeout) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("bus")));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    const auto closeSocket = qScopeGuard([fd] { ::close(fd); });
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), static_cast<int>(sizeof address.sun_path));
+    std::memcpy(address.sun_path, path.constData(), path.size());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(fd, 16), 0);
+    const QByteArray privateBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    const auto restore =
+        qScopeGuard([privateBus] { qputenv("DBUS_SESSION_BUS_ADDRESS", privateBus); });
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + path);
+
+    QElapsedTimer clock;
+    clock.start();
+    SessionInstance instance(testId, SessionInstance::connectSessionBus(1000));
+    EXPECT_EQ(instance.claim(), SessionInstance::Claim::Unknown);
+    EXPECT_LT(clock.elapsed(), 3000);
 }
 
 TEST(SessionInstancePath, FollowsTheId) {

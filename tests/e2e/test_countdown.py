@@ -5,9 +5,8 @@ with the real program on a virtual display against the fake logind.
     with-fake-logind -- test_countdown.py CASE
 
 Every sample counts as low (threshold 100), so the machine's own load does not
-matter. IntervalSec is 2, not 1: each sample holds Zelk's thread for half a
-second, and with a one-second interval the thread would hardly ever be free to
-answer the accessibility bus through which the texts are read.
+matter. A sample is measured while Zelk's thread goes on, so the window answers
+the accessibility bus, through which the texts are read, at any interval.
 '''
 
 import os
@@ -90,8 +89,11 @@ def ends_with_request(how_to_exit, force_exit, expected_calls):
             before = session.read_ini()
             session.start()
             arm(session)
-            wait_for_countdown(session, action)
+            # Timed from the window's first sight: reading its texts can take
+            # a second on a loaded machine.
+            session.window('カウントダウン')
             shown_at = time.monotonic()
+            wait_for_countdown(session, action)
             check(session.wait_for_end(10) == 0, 'zelk did not end cleanly')
             # Two ticks of one second each; the dialog was seen after it opened.
             check(time.monotonic() - shown_at >= 1.0, 'the exit came before the count ran out')

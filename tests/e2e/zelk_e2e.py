@@ -409,8 +409,33 @@ class Session:
         self._xdotool('key', '--delay', '40', *keys)
 
     def close_through_window_manager(self, window):
+        '''Alt+F4 on the window, as a user closes it. Openbox closes the window
+        that has the keyboard, so the key waits until the window has it. Even
+        then the first Alt+F4 after a window came up now and then misses
+        openbox's key grab and goes to the window itself, which rightly does
+        nothing with it (seen in Qt's event log, once in eight runs or so):
+        while the window still shows after a while, the key is pressed again.'''
+        def gone():
+            return not self._shows(window)
+
         self.activate(window)
-        self.keys('alt+F4')
+        for attempt in range(3):
+            if attempt > 0:
+                sys.stderr.write('the window still shows after Alt+F4; pressing it again\n')
+            wait_for(lambda: self._has_keyboard(window) or gone(), 10,
+                     'the window to get the keyboard')
+            if gone():
+                return
+            self.keys('alt+F4')
+            if not stays_false(gone, 3):
+                return
+        raise TestFailure('the window did not close on Alt+F4')
+
+    def _has_keyboard(self, window):
+        return self._run(['xdotool', 'getwindowfocus', '-f']).strip() == str(window)
+
+    def _shows(self, window):
+        return 'IsViewable' in self._run(['xwininfo', '-id', str(window)])
 
     def _xdotool(self, *arguments):
         result = subprocess.run(['xdotool', *arguments], env=self.env, capture_output=True,

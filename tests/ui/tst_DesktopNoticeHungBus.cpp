@@ -1,6 +1,6 @@
 // A session bus that takes the connection and never answers: the countdown
-// runs and ends as usual while its notice waits for the bus. The bus is a
-// socket of this test's own; no real bus is reached.
+// runs and ends as usual, its notice is skipped, and nothing waits for the
+// bus. The bus is a socket of this test's own; no real bus is reached.
 
 #include "ui/frmCountDown.h"
 
@@ -10,6 +10,7 @@
 #include "NoticeWatcher.h"
 #include "RecordingSessionExit.h"
 
+#include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -48,10 +49,10 @@ void tst_DesktopNoticeHungBus::countdownRunsWhileTheBusIsSilent() {
     RecordingSessionExit platform;
     int programEnds = 0;
     QWidget mainWindow;
+    QElapsedTimer clock;
     {
         FreedesktopNotice notice;
         NoticeWatcher watcher;
-        QElapsedTimer clock;
         clock.start();
         frmCountDown::startSequence(
             &mainWindow, CountDownServices{addin, platform, [&] { ++programEnds; }, &notice}, 2, 3,
@@ -63,10 +64,21 @@ void tst_DesktopNoticeHungBus::countdownRunsWhileTheBusIsSilent() {
         // long as the bus library waits for an answer (25 s).
         QVERIFY2(clock.elapsed() < 10000,
                  qPrintable(QStringLiteral("the count took %1 ms").arg(clock.elapsed())));
-        // Hanging up lets the attempt end, so the notice can go.
-        qDeleteAll(held);
+        clock.restart();
     }
+    // The notice goes without waiting for the bus, which is still silent.
+    QVERIFY2(clock.elapsed() < 1000,
+             qPrintable(QStringLiteral("the notice took %1 ms to go").arg(clock.elapsed())));
     QCOMPARE(programEnds, 0);
+    // QtDBus itself was never left waiting for the silent bus: its thread,
+    // which makes every connection of the process, is free at once.
+    clock.restart();
+    QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/zelk-test-bus"),
+                                  QStringLiteral("elsewhere"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("elsewhere"));
+    QVERIFY2(clock.elapsed() < 1000,
+             qPrintable(QStringLiteral("QtDBus was held for %1 ms").arg(clock.elapsed())));
+    qDeleteAll(held);
 }
 
 QTEST_MAIN(tst_DesktopNoticeHungBus)

@@ -1,5 +1,6 @@
 #include "IniLines.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -8,8 +9,11 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 // The real program, started from a copy in a folder of its own (it keeps
@@ -36,20 +40,25 @@ private:
         return false;
     }
 
-    static bool startCopy(QProcess &process, const QTemporaryDir &folder) {
+    // sessionBus: another session bus address than the test environment's.
+    static bool startCopy(QProcess &process, const QTemporaryDir &folder,
+                          const QString &sessionBus = QString(), int timeoutMs = 10000) {
         const QString copy = folder.filePath(QStringLiteral("zelk"));
         if (!QFile::exists(copy) && !QFile::copy(QStringLiteral(ZELK_BINARY), copy)) {
             return false;
         }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (!sessionBus.isEmpty()) {
+            environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessionBus);
+        }
         process.setProcessEnvironment(environment);
         process.setProgram(copy);
         process.start();
         if (!process.waitForStarted(10000)) {
             return false;
         }
-        for (int waited = 0; waited < 10000; waited += 20) {
+        for (int waited = 0; waited < timeoutMs; waited += 20) {
             if (catches(process.processId(), SIGTERM)) {
                 return true;
             }
@@ -94,6 +103,24 @@ private:
             escaped += '\\' + QByteArray::number(static_cast<unsigned char>(byte), 8);
         }
         return escaped;
+    }
+
+    // A unix socket that takes connections (the kernel queues them) and never
+    // reads or writes a byte: a session bus that does not answer. -1 on error.
+    static int listenSilently(const QByteArray &path) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (fd < 0 || path.size() >= static_cast<int>(sizeof address.sun_path)) {
+            return -1;
+        }
+        std::memcpy(address.sun_path, path.constData(), path.size());
+        if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
+            ::listen(fd, 16) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
     }
 
     QTemporaryDir m_locales;
@@ -193,6 +220,26 @@ private slots:
                           .isEmpty(),
                      key);
         }
+    }
+
+    // The single-instance check waits for the session bus only for a few
+    // seconds; a bus that never answers must not keep the window away.
+    void startsAloneOnASilentSessionBus() {
+        QTemporaryDir folder;
+        const QByteArray socketPath = QFile::encodeName(folder.filePath(QStringLiteral("bus")));
+        const int silentBus = listenSilently(socketPath);
+        QVERIFY(silentBus >= 0);
+        const auto closeBus = qScopeGuard([silentBus] { ::close(silentBus); });
+        QProcess zelk;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY2(startCopy(zelk, folder,
+                           QStringLiteral("unix:path=") + QFile::decodeName(socketPath), 8000),
+                 "no window within 8 s");
+        qInfo("the window was set up after %lld ms", clock.elapsed());
+        zelk.terminate();
+        QVERIFY2(endsCleanly(zelk), zelk.readAllStandardError().constData());
+        QVERIFY(iniLines(folder.filePath(QStringLiteral("zelk.ini"))).contains("[Option]"));
     }
 
     void settingsSurviveARestart() {
