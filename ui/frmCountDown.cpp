@@ -2,11 +2,11 @@
 
 #include "addin/MessageAddin.h"
 #include "platform/DesktopNotice.h"
-#include "platform/ErrorReport.h"
 #include "platform/WindowManagerRequests.h"
 #include "ui/CaptionText.h"
 #include "ui/CountDownSentence.h"
 #include "ui/Twips.h"
+#include "ui/UiLog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -192,7 +192,7 @@ void frmCountDown::exitAnswered(const CountDownLogic::EndResult &answer) {
 // notice.
 void frmCountDown::reportFailure(const QString &heading, const QString &reason) {
     const QString text = heading + QLatin1Char('\n') + reason;
-    platform::reportError(text);
+    qCWarning(uiLog, "%s", qUtf8Printable(text));
     showNotice(text, appTitle, QMessageBox::Warning);
 }
 

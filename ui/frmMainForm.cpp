@@ -1,5 +1,6 @@
 #include "ui/frmMainForm.h"
 
+#include "addin/AddinLog.h"
 #include "addin/MessageAddin.h"
 #include "core/ExitReservationMonitor.h"
 #include "core/Options.h"
@@ -320,7 +321,7 @@ void frmMainForm::LoadAddinIcon() {
     QString whyNot;
     const QIcon icon = iconFromFile(path, whyNot);
     if (icon.isNull()) {
-        qWarning("zelk: %s is not a picture Zelk can read (%s); keeping the built-in icon",
+        qCWarning(addinLog, "zelk: %s is not a picture Zelk can read (%s); keeping the built-in icon",
                  qUtf8Printable(path.toString()), qUtf8Printable(whyNot));
         return;
     }
