@@ -290,6 +290,11 @@ void frmCountDown::unload() {
 void frmCountDown::reject() {
 }
 
+void frmCountDown::closeOnRequest() {
+    cdTimer.stop();
+    done(QDialog::Rejected);
+}
+
 void frmCountDown::closeEvent(QCloseEvent *event) {
     event->ignore();
 }

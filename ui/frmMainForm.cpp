@@ -354,7 +354,8 @@ void frmMainForm::closeEvent(QCloseEvent *event) {
 }
 
 // Dialogs are closed from the top down: a notice over a countdown goes first.
-// Closing as Cancel means the setup dialog stores nothing.
+// Closing as Cancel means the setup dialog stores nothing. A dialog with
+// something running of its own ends in its own way.
 void frmMainForm::closeOnRequest() {
     if (m_closed) {
         return;
@@ -363,12 +364,9 @@ void frmMainForm::closeOnRequest() {
         popup->close();
     }
     while (QWidget *modal = QApplication::activeModalWidget()) {
-        // A dialog's own timers stop first: a countdown must not reach its
-        // end in the moment between closing and going away.
-        for (QTimer *timer : modal->findChildren<QTimer *>()) {
-            timer->stop();
-        }
-        if (auto *dialog = qobject_cast<QDialog *>(modal)) {
+        if (auto *own = dynamic_cast<ClosesOnRequest *>(modal)) {
+            own->closeOnRequest();
+        } else if (auto *dialog = qobject_cast<QDialog *>(modal)) {
             dialog->done(QDialog::Rejected);
         } else {
             modal->close();
