@@ -11,6 +11,7 @@
 #include "platform/TerminationSignals.h"
 #include "platform/TextCodec.h"
 #include "settings/SettingsFile.h"
+#include "ui/JapaneseGothic.h"
 #include "ui/frmMainForm.h"
 
 #include <QApplication>
@@ -52,8 +53,7 @@ void preferXWayland() {
 // of the face, which costs about a megabyte of memory for a few captions.
 void useJapaneseGothicFont() {
     QFont font = QApplication::font();
-    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
-                      QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
+    font.setFamilies(JapaneseGothic::families());
     font.setHintingPreference(QFont::PreferFullHinting);
     QApplication::setFont(font);
 }
