@@ -4,23 +4,27 @@
 #include "core/CpuUsageSampler.h"
 #include "core/Options.h"
 #include "platform/DesktopSessionExit.h"
-#include "platform/ErrorReport.h"
+#include "platform/DiagnosticsOutput.h"
 #include "platform/FreedesktopNotice.h"
 #include "platform/ProcStatPerfStats.h"
 #include "platform/SessionInstance.h"
 #include "platform/TerminationSignals.h"
 #include "platform/TextCodec.h"
 #include "settings/SettingsFile.h"
+#include "ui/JapaneseGothic.h"
 #include "ui/frmMainForm.h"
 
 #include <QApplication>
 #include <QFont>
+#include <QLoggingCategory>
 #include <QSessionManager>
 
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
+
+Q_LOGGING_CATEGORY(appLog, "zelk.app")
 
 // Zelk keeps its windows where the user put them, which Wayland does not let
 // a program do. Where XWayland is at hand, Zelk runs through it, unless the
@@ -48,8 +52,7 @@ void preferXWayland() {
 // of the face, which costs about a megabyte of memory for a few captions.
 void useJapaneseGothicFont() {
     QFont font = QApplication::font();
-    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
-                      QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
+    font.setFamilies(JapaneseGothic::families());
     font.setHintingPreference(QFont::PreferFullHinting);
     QApplication::setFont(font);
 }
@@ -94,6 +97,7 @@ int main(int argc, char *argv[]) {
         return answerCommandLine(command);
     }
     preferXWayland();
+    platform::DiagnosticsOutput::install();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelk"));
     QApplication::setDesktopFileName(QLatin1String(AppId::text));
@@ -103,8 +107,9 @@ int main(int argc, char *argv[]) {
     case SessionInstance::Claim::HandedOver:
         return 0;
     case SessionInstance::Claim::OtherDidNotAnswer:
-        platform::reportError(QStringLiteral(
-            "Zelk: Zelk already runs in this session but does not answer; not starting another"));
+        qCWarning(appLog,
+                  "Zelk: Zelk already runs in this session but does not answer; not starting "
+                  "another");
         return 1;
     case SessionInstance::Claim::First:
     case SessionInstance::Claim::Unknown:

@@ -1,6 +1,6 @@
 #include "platform/SystemLog.h"
 
-#include "platform/ErrorReport.h"
+#include "platform/PlatformLog.h"
 
 #include <mutex>
 
@@ -14,7 +14,11 @@ void logLine(int priority, const QString &line) {
     static std::once_flag opened;
     std::call_once(opened, [] { ::openlog("zelk", LOG_PID, LOG_USER); });
     ::syslog(priority, "%s", line.toUtf8().constData());
-    reportError(QStringLiteral("zelk: ") + line);
+    if (priority == LOG_WARNING) {
+        qCWarning(platformLog, "zelk: %s", qUtf8Printable(line));
+    } else {
+        qCInfo(platformLog, "zelk: %s", qUtf8Printable(line));
+    }
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 #include "platform/TerminationSignals.h"
 
+#include "platform/PlatformLog.h"
+
 #include <QSocketNotifier>
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
@@ -55,8 +56,8 @@ bool TerminationSignals::install() {
     }
     int fds[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, fds) != 0) {
-        std::fprintf(stderr, "zelk: cannot watch for termination signals: %s\n",
-                     std::strerror(errno));
+        qCWarning(platformLog, "zelk: cannot watch for termination signals: %s",
+                  std::strerror(errno));
         return false;
     }
     signalReadFd = fds[0];

@@ -14,7 +14,7 @@ public:
     explicit TerminationSignals(QObject *parent = nullptr);
     ~TerminationSignals() override;
 
-    // Installs the handlers. Returns false (and reports on standard error)
+    // Installs the handlers. Returns false (and says why in the diagnostics)
     // when the socket pair cannot be made; the signals then keep their default
     // action. Only one instance may be installed at a time.
     bool install();

@@ -1,12 +1,12 @@
 #include "settings/ProfileAccess.h"
 
-#include "platform/ErrorReport.h"
 #include "platform/ExecutablePath.h"
 #include "platform/FileStore.h"
 #include "platform/LocalFileStore.h"
 #include "platform/TextCodec.h"
 #include "settings/ProfileDocument.h"
 #include "settings/ProfileFileForm.h"
+#include "settings/SettingsLog.h"
 
 #include <functional>
 #include <limits>
@@ -57,8 +57,8 @@ ProfileText contentForReading(const FilePath &file) {
 }
 
 void reportNotSaved(const FilePath &file, const QString &reason) {
-    platform::reportError(
-        QStringLiteral("Zelk: could not save %1: %2").arg(file.toString(), reason));
+    qCWarning(settingsLog, "Zelk: could not save %s: %s", qUtf8Printable(file.toString()),
+              qUtf8Printable(reason));
 }
 
 // Reads the whole file, edits it in memory and replaces it once. A file that

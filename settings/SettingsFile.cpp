@@ -2,9 +2,9 @@
 
 #include "core/NumberText.h"
 #include "core/Options.h"
-#include "platform/ErrorReport.h"
 #include "settings/ProfileAccess.h"
 #include "settings/SettingsHome.h"
+#include "settings/SettingsLog.h"
 #include "settings/WindowPlacement.h"
 
 #include <charconv>
@@ -67,9 +67,10 @@ void SettingsFile::setFile2Options(Options &options, WindowPlacement &placement)
     const std::optional<QString> whyNot = whyUnreadable(m_iniFileName);
     m_wasUnreadable = whyNot.has_value();
     if (whyNot)
-        platform::reportError(QStringLiteral("Zelk: cannot read %1 (%2); using the default "
-                                             "settings and leaving the file alone")
-                                  .arg(m_iniFileName.toString(), *whyNot));
+        qCWarning(settingsLog,
+                  "Zelk: cannot read %s (%s); using the default settings and leaving the file "
+                  "alone",
+                  qUtf8Printable(m_iniFileName.toString()), qUtf8Printable(*whyNot));
     const float defaultLeft = centred(placement.screenWidth, placement.windowWidth);
     placement.left =
         readPosition(GetIniFile(mainWindowSection, QStringLiteral("PosLeft"), defaultLeft))

@@ -1,10 +1,10 @@
 #include "settings/SettingsHome.h"
 
-#include "platform/ErrorReport.h"
 #include "platform/FileSystem.h"
 #include "platform/LocalFileStore.h"
 #include "platform/UserFolders.h"
 #include "settings/ProfileAccess.h"
+#include "settings/SettingsLog.h"
 
 namespace {
 
@@ -45,9 +45,9 @@ FilePath SettingsHome::prepareSettingsFile() const {
     if (!m_installed || platform::isWritableFile(beside))
         return beside;
     if (m_userFolder.isEmpty()) {
-        platform::reportError(QStringLiteral("Zelk: no home folder to save the settings in; "
-                                             "using %1, which cannot be saved")
-                                  .arg(beside.toString()));
+        qCWarning(settingsLog,
+                  "Zelk: no home folder to save the settings in; using %s, which cannot be saved",
+                  qUtf8Printable(beside.toString()));
         return beside;
     }
     const FilePath own = m_userFolder + settingsFileName;
@@ -55,9 +55,9 @@ FilePath SettingsHome::prepareSettingsFile() const {
         return own;
     QString reason;
     if (!platform::makeFolders(m_userFolder, reason) || !copyFile(beside, own, reason)) {
-        platform::reportError(QStringLiteral("Zelk: could not set up %1: %2; using %3, which "
-                                             "cannot be saved")
-                                  .arg(own.toString(), reason, beside.toString()));
+        qCWarning(settingsLog, "Zelk: could not set up %s: %s; using %s, which cannot be saved",
+                  qUtf8Printable(own.toString()), qUtf8Printable(reason),
+                  qUtf8Printable(beside.toString()));
         return beside;
     }
     return own;

@@ -28,4 +28,10 @@ void centre(QWidget *window, const QWidget *reference, double raiseTwips) {
     window->move(origin + Twips::point(left, top));
 }
 
+void centreOn(QWidget *window, const QRect &screen, const QMargins &frame) {
+    const QSize whole = window->size().grownBy(frame);
+    window->move(screen.x() + (screen.width() - whole.width()) / 2,
+                 screen.y() + (screen.height() - whole.height()) / 2);
+}
+
 } // namespace ScreenCentring

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMargins>
+#include <QRect>
 #include <QSize>
 
 class QWidget;
@@ -17,5 +19,10 @@ QSize outerSize(const QWidget *window, const QWidget *reference = nullptr);
 // Moves window so that its outer frame is centred on the primary screen and
 // then raised by raiseTwips. Computed in twips, like the saved positions.
 void centre(QWidget *window, const QWidget *reference = nullptr, double raiseTwips = 0);
+
+// Moves window so that its client area grown by frame is centred on the
+// screen area given, in pixels: for a window that belongs on one screen of
+// several, such as its main window's.
+void centreOn(QWidget *window, const QRect &screen, const QMargins &frame);
 
 } // namespace ScreenCentring

@@ -2,11 +2,13 @@
 
 #include "addin/MessageAddin.h"
 #include "platform/DesktopNotice.h"
-#include "platform/ErrorReport.h"
 #include "platform/WindowManagerRequests.h"
 #include "ui/CaptionText.h"
 #include "ui/CountDownSentence.h"
+#include "ui/JapaneseGothic.h"
+#include "ui/ScreenCentring.h"
 #include "ui/Twips.h"
+#include "ui/UiLog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -28,23 +30,12 @@ const QString noAnswerMessage = QStringLiteral("終了の要求に応答があ�
 
 constexpr int tickIntervalMs = 1000;
 
-// The dialog was designed for "ＭＳ Ｐゴシック"; where that is missing, an
-// installed Japanese Gothic face of the same style stands in.
-const QStringList japaneseGothic = {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
-                                    QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")};
-
 QLabel *plainLabel(const QString &text, Qt::Alignment alignment, QWidget *parent) {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(alignment | Qt::AlignTop);
     label->setText(text);
     return label;
-}
-
-QFont japaneseFont(QFont font, double pointSize) {
-    font.setFamilies(japaneseGothic);
-    font.setPointSizeF(pointSize);
-    return font;
 }
 
 } // namespace
@@ -110,8 +101,8 @@ void frmCountDown::createControls() {
 }
 
 void frmCountDown::setControlFonts() {
-    lblCountTime->setFont(japaneseFont(lblCountTime->font(), 20.25));
-    lblToDo->setFont(japaneseFont(lblToDo->font(), 15.75));
+    lblCountTime->setFont(JapaneseGothic::font(lblCountTime->font(), 20.25));
+    lblToDo->setFont(JapaneseGothic::font(lblToDo->font(), 15.75));
 }
 
 void frmCountDown::applyCaption(int messageNumber, const QString &text) {
@@ -192,7 +183,7 @@ void frmCountDown::exitAnswered(const CountDownLogic::EndResult &answer) {
 // notice.
 void frmCountDown::reportFailure(const QString &heading, const QString &reason) {
     const QString text = heading + QLatin1Char('\n') + reason;
-    platform::reportError(text);
+    qCWarning(uiLog, "%s", qUtf8Printable(text));
     showNotice(text, appTitle, QMessageBox::Warning);
 }
 
@@ -290,6 +281,11 @@ void frmCountDown::unload() {
 void frmCountDown::reject() {
 }
 
+void frmCountDown::closeOnRequest() {
+    cdTimer.stop();
+    done(QDialog::Rejected);
+}
+
 void frmCountDown::closeEvent(QCloseEvent *event) {
     event->ignore();
 }
@@ -311,12 +307,8 @@ void frmCountDown::moveEvent(QMoveEvent *event) {
 }
 
 void frmCountDown::centreOnScreen() {
-    const QMargins margins = frameMargins();
-    const QSize whole = size().grownBy(margins);
-    const QRect screen = targetScreen()->geometry();
-    m_centredWithMargins = margins;
-    move(screen.x() + (screen.width() - whole.width()) / 2,
-         screen.y() + (screen.height() - whole.height()) / 2);
+    m_centredWithMargins = frameMargins();
+    ScreenCentring::centreOn(this, targetScreen()->geometry(), m_centredWithMargins);
 }
 
 QMargins frmCountDown::frameMargins() const {

@@ -2,6 +2,7 @@
 
 #include "addin/CaptionTarget.h"
 #include "exit/CountDownLogic.h"
+#include "ui/ClosesOnRequest.h"
 #include "ui/CountDownServices.h"
 
 #include <QDialog>
@@ -17,7 +18,7 @@ class QScreen;
 
 // The countdown dialog: counts whole seconds down and then asks the system to
 // shut down or restart, unless the user cancels first.
-class frmCountDown : public QDialog, public CaptionTarget {
+class frmCountDown : public QDialog, public CaptionTarget, public ClosesOnRequest {
     Q_OBJECT
 public:
     // Loading the window: add-in texts, the main window's icon, action texts,
@@ -51,6 +52,10 @@ public:
 
     // Esc does nothing: the count goes on until Cancel or zero.
     void reject() override;
+
+    // The count stops first: it must not reach its end in the moment
+    // between closing and going away.
+    void closeOnRequest() override;
 
 protected:
     // Closing the window from its frame or the window manager would leave a

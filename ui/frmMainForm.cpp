@@ -1,11 +1,11 @@
 #include "ui/frmMainForm.h"
 
+#include "addin/AddinIcon.h"
 #include "addin/MessageAddin.h"
 #include "core/ExitReservationMonitor.h"
 #include "core/Options.h"
 #include "core/UsageSource.h"
 #include "platform/BootTimeSuspendClock.h"
-#include "platform/LocalFileStore.h"
 #include "settings/ProfileAccess.h"
 #include "settings/SettingsFile.h"
 #include "settings/WindowPlacement.h"
@@ -21,7 +21,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QGroupBox>
@@ -40,41 +39,6 @@
 namespace {
 
 const QString builtInIconPath = QStringLiteral(":/icons/zelk.png");
-
-// Icon files are small; anything larger is not read into memory at all.
-constexpr qint64 maxIconFileBytes = 16 * 1024 * 1024;
-
-// Every image the file holds (an .ico usually carries several sizes); an empty
-// icon, and why, when the file is no picture Qt can read. The file store opens
-// nothing but a regular file and never waits for one: a FIFO under the icon's
-// name would otherwise hold the start-up for good.
-QIcon iconFromFile(const platform::FilePath &path, QString &whyNot) {
-    const platform::FileStore::ReadResult file =
-        platform::LocalFileStore().read(path, maxIconFileBytes);
-    if (file.status != platform::FileStore::ReadStatus::Read) {
-        whyNot = file.reason;
-        return {};
-    }
-    QBuffer buffer;
-    buffer.setData(file.bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    QIcon icon;
-    const int imageCount = std::max(1, reader.imageCount());
-    for (int index = 0; index < imageCount; ++index) {
-        if (index > 0 && !reader.jumpToImage(index)) {
-            break;
-        }
-        const QImage image = reader.read();
-        if (!image.isNull()) {
-            icon.addPixmap(QPixmap::fromImage(image));
-        }
-    }
-    if (icon.isNull()) {
-        whyNot = reader.errorString();
-    }
-    return icon;
-}
 
 // The built-in icon is a PNG. Naming the format keeps Qt from loading every
 // image format plugin to guess it from the content, which costs start-up time
@@ -310,21 +274,12 @@ QString frmMainForm::GetIniFile(const QString &section, const QString &key, doub
     return m_settings.GetIniFile(section, key, defs);
 }
 
-// A file that is there but holds no picture leaves the built-in icon; the user
-// who put it there learns why it does not show.
+// A file that is there but holds no picture leaves the built-in icon.
 void frmMainForm::LoadAddinIcon() {
-    const platform::FilePath path = MessageAddin::addinIconPath(m_home);
-    if (path.isEmpty()) {
-        return;
+    const QIcon icon = AddinIcon().load(m_home);
+    if (!icon.isNull()) {
+        setWindowIcon(icon);
     }
-    QString whyNot;
-    const QIcon icon = iconFromFile(path, whyNot);
-    if (icon.isNull()) {
-        qWarning("zelk: %s is not a picture Zelk can read (%s); keeping the built-in icon",
-                 qUtf8Printable(path.toString()), qUtf8Printable(whyNot));
-        return;
-    }
-    setWindowIcon(icon);
 }
 
 void frmMainForm::startCountDownNow(int howToExit) {
@@ -399,7 +354,8 @@ void frmMainForm::closeEvent(QCloseEvent *event) {
 }
 
 // Dialogs are closed from the top down: a notice over a countdown goes first.
-// Closing as Cancel means the setup dialog stores nothing.
+// Closing as Cancel means the setup dialog stores nothing. A dialog with
+// something running of its own ends in its own way.
 void frmMainForm::closeOnRequest() {
     if (m_closed) {
         return;
@@ -408,12 +364,9 @@ void frmMainForm::closeOnRequest() {
         popup->close();
     }
     while (QWidget *modal = QApplication::activeModalWidget()) {
-        // A dialog's own timers stop first: a countdown must not reach its
-        // end in the moment between closing and going away.
-        for (QTimer *timer : modal->findChildren<QTimer *>()) {
-            timer->stop();
-        }
-        if (auto *dialog = qobject_cast<QDialog *>(modal)) {
+        if (auto *own = dynamic_cast<ClosesOnRequest *>(modal)) {
+            own->closeOnRequest();
+        } else if (auto *dialog = qobject_cast<QDialog *>(modal)) {
             dialog->done(QDialog::Rejected);
         } else {
             modal->close();

@@ -4,6 +4,7 @@
 #include "core/MonitorView.h"
 #include "core/UsageSource.h"
 #include "settings/SettingsHome.h"
+#include "ui/ClosesOnRequest.h"
 #include "ui/CountDownServices.h"
 #include "ui/MainFormServices.h"
 
@@ -25,7 +26,10 @@ class frmSetup;
 // exit reservation, opens the setup and version dialogs and the countdown, and
 // keeps its position and the settings in zelk.ini. Creating it is the
 // program's start-up; closing it ends the program.
-class frmMainForm : public QWidget, public MonitorView, public CaptionTarget {
+class frmMainForm : public QWidget,
+                    public MonitorView,
+                    public CaptionTarget,
+                    public ClosesOnRequest {
     Q_OBJECT
 public:
     explicit frmMainForm(const MainFormServices &services, QWidget *parent = nullptr);
@@ -65,7 +69,7 @@ public slots:
     // Ends the program from outside (a termination signal, the end of the
     // desktop session) the way the user's close does: open dialogs close as
     // if cancelled, then this window closes and saves.
-    void closeOnRequest();
+    void closeOnRequest() override;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -1,6 +1,7 @@
 #include "ui/frmCountDown.h"
 
 #include "addin/MessageAddin.h"
+#include "platform/DiagnosticsOutput.h"
 #include "ui/Twips.h"
 
 #include "NoticeWatcher.h"
@@ -68,6 +69,9 @@ class tst_frmCountDown : public QObject {
     Q_OBJECT
 
 private slots:
+    // Failures reach standard error the way the program prints them, not
+    // QTest's log.
+    void initTestCase() { platform::DiagnosticsOutput::install(); }
     void init();
     void cleanup();
 

@@ -1,0 +1,3 @@
+#include "addin/AddinLog.h"
+
+Q_LOGGING_CATEGORY(addinLog, "zelk.addin")

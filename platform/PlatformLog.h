@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// What the platform layer has to tell: failures it works around and the
+// exit requests it makes.
+Q_DECLARE_LOGGING_CATEGORY(platformLog)

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// Settings that could not be read, set up or saved.
+Q_DECLARE_LOGGING_CATEGORY(settingsLog)

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// What the windows tell besides what they show: an exit that failed.
+Q_DECLARE_LOGGING_CATEGORY(uiLog)
