@@ -1,4 +1,4 @@
-#include "CountDownLogic.h"
+#include "exit/CountDownLogic.h"
 
 #include "core/NumberText.h"
 #include "exit/clsExitWindows.h"

@@ -1,4 +1,4 @@
-#include "clsExitWindows.h"
+#include "exit/clsExitWindows.h"
 
 clsExitWindows::clsExitWindows(SessionExit &platform) : m_platform(platform) {
 }

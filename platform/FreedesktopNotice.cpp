@@ -1,4 +1,4 @@
-#include "FreedesktopNotice.h"
+#include "platform/FreedesktopNotice.h"
 
 #include "platform/BusConnector.h"
 

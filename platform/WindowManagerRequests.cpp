@@ -1,4 +1,4 @@
-#include "WindowManagerRequests.h"
+#include "platform/WindowManagerRequests.h"
 
 #include <QGuiApplication>
 #include <QWindow>

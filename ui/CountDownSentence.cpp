@@ -1,4 +1,4 @@
-#include "CountDownSentence.h"
+#include "ui/CountDownSentence.h"
 
 namespace CountDownSentence {
 

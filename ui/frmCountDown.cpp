@@ -1,4 +1,4 @@
-#include "frmCountDown.h"
+#include "ui/frmCountDown.h"
 
 #include "addin/MessageAddin.h"
 #include "platform/DesktopNotice.h"

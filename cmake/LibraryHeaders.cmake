@@ -1,0 +1,16 @@
+# The layers point one way: ui -> exit, settings, addin -> core -> platform
+# (addin also reads its message file through settings). The build holds
+# every library to it: a library's one public include path is a folder of
+# its own, include/<library>, holding nothing but a link to the library's
+# source folder. "core/Options.h" is therefore found only by targets that
+# link zelk_core, and an include against the direction does not compile.
+
+# zelk_library_headers(<library>): gives <library>, whose sources are in the
+# current folder, its headers as <folder>/<Name>.h and nothing else.
+function(zelk_library_headers library)
+    get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    set(root ${PROJECT_BINARY_DIR}/include/${library})
+    file(MAKE_DIRECTORY ${root})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
+    target_include_directories(${library} PUBLIC $<BUILD_INTERFACE:${root}>)
+endfunction()
