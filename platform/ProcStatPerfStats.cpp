@@ -76,6 +76,10 @@ enum class LineKind { Aggregate, Processor, Malformed };
 // "cpu  ..." is the sum of all processors, which is not wanted; "cpuN ..."
 // is processor N.
 LineKind parseLine(std::string_view line, CpuCounters &counters) {
+    // The block can end in a cut-off line, "cp" at the end of the file.
+    if (!line.starts_with(kCpuLabel)) {
+        return LineKind::Malformed;
+    }
     line.remove_prefix(kCpuLabel.size());
     if (!line.empty() && isBlank(line.front())) {
         return LineKind::Aggregate;

@@ -125,6 +125,13 @@ TEST_F(ProcStatFixture, StartReadSucceedsWithNothingMeasuredYet) {
     EXPECT_EQ(read(StatPoint::Start), std::make_pair(true, 0));
 }
 
+// A file cut off inside a line label: the reading is refused, and the short
+// line is never read past its end.
+TEST_F(ProcStatFixture, LineCutOffInItsLabelRefusesTheReading) {
+    install(QByteArrayLiteral("cpu  4 0 4 100\ncpu0 4 0 4 100\ncp"));
+    EXPECT_FALSE(read(StatPoint::Start).first);
+}
+
 TEST_F(ProcStatFixture, DataReadFailsWithoutARunningCollection) {
     install(fixture("eight-one-busy/before"));
     EXPECT_FALSE(read(StatPoint::Data).first);
