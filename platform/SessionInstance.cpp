@@ -15,7 +15,7 @@ const QString busService = QStringLiteral("org.freedesktop.DBus");
 const QString busPath = QStringLiteral("/org/freedesktop/DBus");
 const QString applicationInterface = QStringLiteral("org.freedesktop.Application");
 
-// RequestName's flag and answers (D-Bus specification).
+// The flag and the answers of org.freedesktop.DBus.RequestName.
 constexpr uint doNotQueue = 4;
 constexpr uint primaryOwner = 1;
 constexpr uint alreadyOwner = 4;
