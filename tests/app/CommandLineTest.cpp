@@ -42,7 +42,7 @@ TEST_P(CommandLineCases, AnswersOrRuns) {
 INSTANTIATE_TEST_SUITE_P(
     Zelk, CommandLineCases,
     testing::Values(
-        CommandLineCase{"Nothing", {}, true, 0, u""_s, ""},
+        CommandLineCase{"Nothing", {}, true, 0, u""_s, u""_s},
         CommandLineCase{"Help", {u"--help"_s}, false, 0, u"usage"_s, u""_s},
         CommandLineCase{"ShortHelp", {u"-h"_s}, false, 0, u"usage"_s, u""_s},
         CommandLineCase{"Version", {u"--version"_s}, false, 0, u"zelk 0.5.6\n"_s, u""_s},

@@ -224,11 +224,11 @@ class MonitorTest : public MonitorFixture, public testing::Test {};
 TEST_F(MonitorTest, ReserveButtonTogglesTheReservationAndItsCaption) {
     monitor.reserveButtonClicked();
     EXPECT_TRUE(monitor.exitReserved());
-    EXPECT_EQ(view.events.last(), "caption armed");
+    EXPECT_EQ(view.events.last(), u"caption armed"_s);
 
     monitor.reserveButtonClicked();
     EXPECT_FALSE(monitor.exitReserved());
-    EXPECT_EQ(view.events.last(), "caption idle");
+    EXPECT_EQ(view.events.last(), u"caption idle"_s);
 }
 
 TEST_F(MonitorTest, ArmingAgainClearsTheCount) {
@@ -240,7 +240,7 @@ TEST_F(MonitorTest, ArmingAgainClearsTheCount) {
     monitor.setCheckExitRsv(true);
     EXPECT_TRUE(monitor.exitReserved());
     EXPECT_EQ(monitor.lowUsageTicks(), 0);
-    EXPECT_EQ(view.events.last(), "caption armed");
+    EXPECT_EQ(view.events.last(), u"caption armed"_s);
 }
 
 TEST_F(MonitorTest, DisarmingTwiceLeavesItDisarmedWithNoCount) {
@@ -285,7 +285,7 @@ TEST_F(MonitorTest, TicksWhileTheCountdownIsOpenOnlyShowTheUsage) {
     tickWith(0);
 
     EXPECT_EQ(view.countDowns, 1);
-    EXPECT_EQ(view.usageText, "7");
+    EXPECT_EQ(view.usageText, u"7"_s);
     EXPECT_FALSE(monitor.exitReserved());
     EXPECT_EQ(monitor.lowUsageTicks(), 0);
 }

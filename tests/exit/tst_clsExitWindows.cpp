@@ -138,9 +138,10 @@ INSTANTIATE_TEST_SUITE_P(
                     AnswerCase{"Refused",
                                {Kind::Refused, u"org.freedesktop.DBus.Error.AccessDenied: no"_s},
                                0,
-                               "org.freedesktop.DBus.Error.AccessDenied: no",
+                               u"org.freedesktop.DBus.Error.AccessDenied: no"_s,
                                false},
-                    AnswerCase{"NoAnswer", {Kind::NoAnswer, u"no reply"_s}, 0, "no reply", true}),
+                    AnswerCase{
+                        "NoAnswer", {Kind::NoAnswer, u"no reply"_s}, 0, u"no reply"_s, true}),
     [](const testing::TestParamInfo<AnswerCase> &info) { return std::string(info.param.name); });
 
 TEST(ExitWindows, AnAcceptedRequestClearsAnEarlierRefusal) {

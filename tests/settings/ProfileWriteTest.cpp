@@ -76,7 +76,8 @@ TEST_F(WriteIniStringTest, LineEndsOfOtherProgramsStay) {
 }
 
 TEST_F(WriteIniStringTest, TheLineIsWrittenAsKeyEqualsValueWithTheKeyAsSpelt) {
-    WriteIniString(u"option"_s, u"IntervalSec"_s, u" 5"_s, file("[Option]\r\n  intervalSEC = 3 \r\n"));
+    WriteIniString(u"option"_s, u"IntervalSec"_s, u" 5"_s,
+                   file("[Option]\r\n  intervalSEC = 3 \r\n"));
     EXPECT_EQ(content(), "[Option]\r\nintervalSEC= 5\r\n");
 }
 
