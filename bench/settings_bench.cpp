@@ -39,7 +39,7 @@ template <typename What> double microsecondsPerCall(int rounds, What what) {
 int main() {
     QTemporaryDir dir;
     SettingsFile settings;
-    settings.setIniFileName(dir.filePath("zelk.ini"));
+    settings.setIniFileName(dir.filePath(QStringLiteral("zelk.ini")));
     Options options;
     WindowPlacement placement;
     settings.SetOptions2File(options, placement);
@@ -54,7 +54,7 @@ int main() {
     QByteArray largest = "[Option]\r\nIntervalSec= 3\r\n";
     while (largest.size() + 11 <= maxProfileFileBytes)
         largest += "key=value\r\n";
-    writeFile(dir.filePath("zelk.ini"), largest);
+    writeFile(dir.filePath(QStringLiteral("zelk.ini")), largest);
     std::printf("settings_load_largest %.1f ms\n", microsecondsPerCall(3, [&] {
                                                        settings.setFile2Options(options, placement);
                                                    }) / 1000.0);

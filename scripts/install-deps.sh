@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a build, a run or the tests need, asking
 # apt-get only for those that are missing.
-#   scripts/install-deps.sh build|run|package|test
+#   scripts/install-deps.sh build|run|package|test|format|screenshots
 set -euo pipefail
 
 build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
@@ -13,14 +13,22 @@ test_packages=(dbus-daemon python3-dbusmock python3-dbus python3-gi xdotool open
                desktop-file-utils clang libclang-rt-14-dev locales)
 # The install test makes the package and checks it.
 test_packages+=("${package_packages[@]}")
+# scripts/check-format.sh: the formatter the sources are kept clean with.
+format_packages=(git clang-format)
+# scripts/screenshots.sh: zelk on a virtual display under openbox against the
+# fake logind, clicked with xdotool, placed with xprop and xwininfo, and shot
+# and put together with ImageMagick (import, convert, identify).
+screenshots_packages=(dbus-daemon python3-dbusmock python3-dbus xdotool openbox x11-utils imagemagick)
 
 case "${1:-}" in
 build) wanted=("${build_packages[@]}") ;;
 run) wanted=("${build_packages[@]}" "${run_packages[@]}") ;;
 package) wanted=("${build_packages[@]}" "${package_packages[@]}") ;;
 test) wanted=("${build_packages[@]}" "${run_packages[@]}" "${test_packages[@]}") ;;
+format) wanted=("${format_packages[@]}") ;;
+screenshots) wanted=("${build_packages[@]}" "${run_packages[@]}" "${screenshots_packages[@]}") ;;
 *)
-    echo "usage: $0 build|run|package|test" >&2
+    echo "usage: $0 build|run|package|test|format|screenshots" >&2
     exit 2
     ;;
 esac

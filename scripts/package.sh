@@ -13,10 +13,10 @@ export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 # folder configured before.
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
-cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-    -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
-    -DZELK_BUILD_TESTS=OFF -DZELK_BUILD_BENCH=OFF >/dev/null
-cmake --build build-package
+# The "package" preset of CMakePresets.json: build-package/, a release build
+# for /usr.
+cmake --preset package -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
+cmake --build --preset package
 cpack --config build-package/CPackConfig.cmake -B build-package >/dev/null
 package=build-package/zelk_$(sed -n 's/^project(zelk VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)_$(dpkg --print-architecture).deb
 [ -f "$package" ] || { echo "package.sh: CPack made no $package" >&2; exit 1; }

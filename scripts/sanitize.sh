@@ -5,8 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh test
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELK_SANITIZE=ON \
-    -DZELK_BUILD_BENCH=OFF >/dev/null
-cmake --build build-sanitize --target zelk_unit_tests -j2
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-sanitize --output-on-failure --timeout 300 -j2 -L unit
+# The "sanitize" preset of CMakePresets.json: build-sanitize/, warnings as
+# errors; its test preset sets the sanitizers' options.
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize
+ctest --preset sanitize

@@ -10,6 +10,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 
 if [ -z "${ZELK_FAKE_LOGIND_BUS:-}" ]; then
+    scripts/install-deps.sh screenshots
     exec tests/support/with-fake-logind -- "$0" "$@"
 fi
 if [ "${DBUS_SYSTEM_BUS_ADDRESS:-}" != "$ZELK_FAKE_LOGIND_BUS" ]; then

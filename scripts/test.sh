@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh test
-cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-tests
-ctest --test-dir build-tests --output-on-failure --timeout 300 -j2
+# The "tests" preset of CMakePresets.json: build-tests/, warnings as errors.
+cmake --preset tests >/dev/null
+cmake --build --preset tests
+ctest --preset tests

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct CommandLineCase {
@@ -21,7 +23,7 @@ class CommandLineCases : public testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(CommandLineCases, AnswersOrRuns) {
     const CommandLineCase &c = GetParam();
-    const CommandLine::Outcome outcome = CommandLine::parse(QStringList{"zelk"} + c.arguments);
+    const CommandLine::Outcome outcome = CommandLine::parse(QStringList{u"zelk"_s} + c.arguments);
     EXPECT_EQ(outcome.run, c.run);
     EXPECT_EQ(outcome.exitStatus, c.exitStatus);
     const QString expectedOutput =
@@ -40,31 +42,47 @@ TEST_P(CommandLineCases, AnswersOrRuns) {
 INSTANTIATE_TEST_SUITE_P(
     Zelk, CommandLineCases,
     testing::Values(
-        CommandLineCase{"Nothing", {}, true, 0, "", ""},
-        CommandLineCase{"Help", {"--help"}, false, 0, "usage", ""},
-        CommandLineCase{"ShortHelp", {"-h"}, false, 0, "usage", ""},
-        CommandLineCase{"Version", {"--version"}, false, 0, "zelk 0.5.6\n", ""},
-        CommandLineCase{"ShortVersion", {"-v"}, false, 0, "zelk 0.5.6\n", ""},
-        CommandLineCase{"HelpBeforeVersion", {"--version", "--help"}, false, 0, "usage", ""},
+        CommandLineCase{"Nothing", {}, true, 0, u""_s, u""_s},
+        CommandLineCase{"Help", {u"--help"_s}, false, 0, u"usage"_s, u""_s},
+        CommandLineCase{"ShortHelp", {u"-h"_s}, false, 0, u"usage"_s, u""_s},
+        CommandLineCase{"Version", {u"--version"_s}, false, 0, u"zelk 0.5.6\n"_s, u""_s},
+        CommandLineCase{"ShortVersion", {u"-v"_s}, false, 0, u"zelk 0.5.6\n"_s, u""_s},
         CommandLineCase{
-            "UnknownOption", {"--frobnicate"}, false, 2, "", "zelk: Unknown option 'frobnicate'."},
-        CommandLineCase{"UnknownShortOption", {"-x"}, false, 2, "", "zelk: Unknown option 'x'."},
-        CommandLineCase{
-            "UnknownBesideHelp", {"--help", "--frobnicate"}, false, 2, "", "zelk: Unknown option"},
-        CommandLineCase{"ValueForAFlag", {"--version=1"}, false, 2, "", "zelk: Unexpected value"},
-        CommandLineCase{
-            "Argument", {"file.txt"}, false, 2, "", "zelk: unexpected argument 'file.txt'."},
-        // Qt's own options go through to QApplication.
-        CommandLineCase{"QtPlatform", {"-platform", "offscreen"}, true, 0, "", ""},
-        CommandLineCase{"QtPlatformDoubleDash", {"--platform=xcb"}, true, 0, "", ""},
-        CommandLineCase{"SessionRestart", {"-session", "10abc_1_2"}, true, 0, "", ""},
-        CommandLineCase{"QtFlagAndValue", {"-reverse", "-style", "Fusion"}, true, 0, "", ""},
-        CommandLineCase{"QtOptionWithoutValue",
-                        {"-display"},
+            "HelpBeforeVersion", {u"--version"_s, u"--help"_s}, false, 0, u"usage"_s, u""_s},
+        CommandLineCase{"UnknownOption",
+                        {u"--frobnicate"_s},
                         false,
                         2,
-                        "",
-                        "zelk: Missing value after '-display'."}),
+                        u""_s,
+                        u"zelk: Unknown option 'frobnicate'."_s},
+        CommandLineCase{
+            "UnknownShortOption", {u"-x"_s}, false, 2, u""_s, u"zelk: Unknown option 'x'."_s},
+        CommandLineCase{"UnknownBesideHelp",
+                        {u"--help"_s, u"--frobnicate"_s},
+                        false,
+                        2,
+                        u""_s,
+                        u"zelk: Unknown option"_s},
+        CommandLineCase{
+            "ValueForAFlag", {u"--version=1"_s}, false, 2, u""_s, u"zelk: Unexpected value"_s},
+        CommandLineCase{"Argument",
+                        {u"file.txt"_s},
+                        false,
+                        2,
+                        u""_s,
+                        u"zelk: unexpected argument 'file.txt'."_s},
+        // Qt's own options go through to QApplication.
+        CommandLineCase{"QtPlatform", {u"-platform"_s, u"offscreen"_s}, true, 0, u""_s, u""_s},
+        CommandLineCase{"QtPlatformDoubleDash", {u"--platform=xcb"_s}, true, 0, u""_s, u""_s},
+        CommandLineCase{"SessionRestart", {u"-session"_s, u"10abc_1_2"_s}, true, 0, u""_s, u""_s},
+        CommandLineCase{
+            "QtFlagAndValue", {u"-reverse"_s, u"-style"_s, u"Fusion"_s}, true, 0, u""_s, u""_s},
+        CommandLineCase{"QtOptionWithoutValue",
+                        {u"-display"_s},
+                        false,
+                        2,
+                        u""_s,
+                        u"zelk: Missing value after '-display'."_s}),
     [](const testing::TestParamInfo<CommandLineCase> &info) {
         return std::string(info.param.name);
     });

@@ -1,6 +1,8 @@
 #include <QProcess>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 // The real program asked for help or its version, or given a wrong command
 // line, with no display at all: it must answer without reaching for one.
 class tst_zelkCommandLine : public QObject {
@@ -18,14 +20,15 @@ private slots:
         QTest::addColumn<QString>("outputStart");
         QTest::addColumn<QString>("errorStart");
 
-        QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: zelk [--help | --version]\n"
+        QTest::newRow("help") << QStringList{u"--help"_s} << 0
+                              << "Usage: zelk [--help | --version]\n"
                               << "";
-        QTest::newRow("version") << QStringList{"--version"} << 0 << "zelk 0.5.6\n"
+        QTest::newRow("version") << QStringList{u"--version"_s} << 0 << "zelk 0.5.6\n"
                                  << "";
         QTest::newRow("unknown option")
-            << QStringList{"--frobnicate"} << 2 << ""
+            << QStringList{u"--frobnicate"_s} << 2 << ""
             << "zelk: Unknown option 'frobnicate'.\nUsage: zelk [--help | --version]\n";
-        QTest::newRow("argument") << QStringList{"now"} << 2 << ""
+        QTest::newRow("argument") << QStringList{u"now"_s} << 2 << ""
                                   << "zelk: unexpected argument 'now'.\nUsage: zelk";
     }
 
@@ -48,7 +51,7 @@ private slots:
 
         QCOMPARE(zelk.exitStatus(), QProcess::NormalExit);
         QCOMPARE(zelk.exitCode(), exitStatus);
-        if (arguments == QStringList{"--version"}) {
+        if (arguments == QStringList{u"--version"_s}) {
             QCOMPARE(output, outputStart);
         }
         QVERIFY2(startsWithOrIsEmpty(output, outputStart), qPrintable(output));

@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using StatPoint = PerfStatsSource::StatPoint;
@@ -99,7 +101,7 @@ TEST_P(SamplerReadTest, OnlyADataReadWithAPercentGivesASample) {
     }
     stats.values[StatPoint::Stop] = 99;
     EXPECT_EQ(sampleOf(sampler), GetParam().expected);
-    EXPECT_EQ(stats.calls, QStringList({"start", "data", "stop"}));
+    EXPECT_EQ(stats.calls, QStringList({u"start"_s, u"data"_s, u"stop"_s}));
 }
 
 // The start read's value is never a sample: on a failed data read the old
@@ -123,7 +125,7 @@ TEST_F(SamplerTest, WindowRunsOnATimerNotInsideTheCall) {
     clock.start();
     std::optional<Sample> arrived;
     sampler.getCPUusage([&](Sample sample) { arrived = sample; });
-    EXPECT_EQ(stats.calls, QStringList({"start"}));
+    EXPECT_EQ(stats.calls, QStringList({u"start"_s}));
     EXPECT_TRUE(sampler.isMeasuring());
 
     while (!arrived) {
@@ -155,7 +157,7 @@ TEST_F(SamplerTest, CancelledSampleIsNeverHandedOver) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     EXPECT_FALSE(arrived);
-    EXPECT_EQ(stats.calls, QStringList({"start", "stop"}));
+    EXPECT_EQ(stats.calls, QStringList({u"start"_s, u"stop"_s}));
 }
 
 // The monitor starts the next sample from inside the handler of the last one

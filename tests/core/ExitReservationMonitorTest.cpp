@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using Sample = UsageSource::Sample;
@@ -222,11 +224,11 @@ class MonitorTest : public MonitorFixture, public testing::Test {};
 TEST_F(MonitorTest, ReserveButtonTogglesTheReservationAndItsCaption) {
     monitor.reserveButtonClicked();
     EXPECT_TRUE(monitor.exitReserved());
-    EXPECT_EQ(view.events.last(), "caption armed");
+    EXPECT_EQ(view.events.last(), u"caption armed"_s);
 
     monitor.reserveButtonClicked();
     EXPECT_FALSE(monitor.exitReserved());
-    EXPECT_EQ(view.events.last(), "caption idle");
+    EXPECT_EQ(view.events.last(), u"caption idle"_s);
 }
 
 TEST_F(MonitorTest, ArmingAgainClearsTheCount) {
@@ -238,7 +240,7 @@ TEST_F(MonitorTest, ArmingAgainClearsTheCount) {
     monitor.setCheckExitRsv(true);
     EXPECT_TRUE(monitor.exitReserved());
     EXPECT_EQ(monitor.lowUsageTicks(), 0);
-    EXPECT_EQ(view.events.last(), "caption armed");
+    EXPECT_EQ(view.events.last(), u"caption armed"_s);
 }
 
 TEST_F(MonitorTest, DisarmingTwiceLeavesItDisarmedWithNoCount) {
@@ -249,7 +251,7 @@ TEST_F(MonitorTest, DisarmingTwiceLeavesItDisarmedWithNoCount) {
     EXPECT_FALSE(monitor.exitReserved());
     EXPECT_EQ(monitor.lowUsageTicks(), 0);
     EXPECT_EQ(view.events.mid(view.events.size() - 2),
-              QStringList({"caption idle", "caption idle"}));
+              QStringList({u"caption idle"_s, u"caption idle"_s}));
 }
 
 TEST_F(MonitorTest, CountdownOpensOnlyAfterDisarmingAndShowingTheIdleCaption) {
@@ -265,8 +267,8 @@ TEST_F(MonitorTest, CountdownOpensOnlyAfterDisarmingAndShowingTheIdleCaption) {
 
     // The timer waits while the sample is measured and runs again before the
     // countdown opens.
-    EXPECT_EQ(view.events, QStringList({"caption armed", "timer off", "timer on", "usage 5",
-                                        "caption idle", "countdown"}));
+    EXPECT_EQ(view.events, QStringList({u"caption armed"_s, u"timer off"_s, u"timer on"_s,
+                                        u"usage 5"_s, u"caption idle"_s, u"countdown"_s}));
     EXPECT_FALSE(reservedDuringCountDown);
     EXPECT_EQ(ticksDuringCountDown, 0);
 }
@@ -283,7 +285,7 @@ TEST_F(MonitorTest, TicksWhileTheCountdownIsOpenOnlyShowTheUsage) {
     tickWith(0);
 
     EXPECT_EQ(view.countDowns, 1);
-    EXPECT_EQ(view.usageText, "7");
+    EXPECT_EQ(view.usageText, u"7"_s);
     EXPECT_FALSE(monitor.exitReserved());
     EXPECT_EQ(monitor.lowUsageTicks(), 0);
 }
@@ -306,7 +308,7 @@ TEST_F(MonitorTest, StartCheckCPUusageOnlySwitchesTheTimer) {
 
     monitor.startCheckCPUusage(false);
     monitor.startCheckCPUusage(true);
-    EXPECT_EQ(view.events, QStringList({"timer off", "timer on"}));
+    EXPECT_EQ(view.events, QStringList({u"timer off"_s, u"timer on"_s}));
     EXPECT_TRUE(monitor.exitReserved());
     EXPECT_EQ(monitor.lowUsageTicks(), 1);
 }
@@ -314,11 +316,11 @@ TEST_F(MonitorTest, StartCheckCPUusageOnlySwitchesTheTimer) {
 // The next interval runs from the end of the sample, not from the tick.
 TEST_F(MonitorTest, TimerWaitsWhileTheSampleIsMeasured) {
     monitor.tick();
-    EXPECT_EQ(view.events, QStringList({"timer off"}));
+    EXPECT_EQ(view.events, QStringList({u"timer off"_s}));
     EXPECT_EQ(view.usageText, QString());
 
     usage.endWindow(12);
-    EXPECT_EQ(view.events, QStringList({"timer off", "timer on", "usage 12"}));
+    EXPECT_EQ(view.events, QStringList({u"timer off"_s, u"timer on"_s, u"usage 12"_s}));
 }
 
 TEST_F(MonitorTest, TickDuringASampleStartsNoSecondOne) {
@@ -348,7 +350,7 @@ TEST_F(MonitorTest, PausingDropsTheSampleBeingMeasured) {
     EXPECT_EQ(monitor.lowUsageTicks(), 1);
 
     monitor.startCheckCPUusage(true);
-    EXPECT_EQ(view.events, QStringList({"timer off", "timer on"}));
+    EXPECT_EQ(view.events, QStringList({u"timer off"_s, u"timer on"_s}));
     tickWith(0);
     EXPECT_EQ(monitor.lowUsageTicks(), 2);
 }
@@ -356,7 +358,7 @@ TEST_F(MonitorTest, PausingDropsTheSampleBeingMeasured) {
 TEST_F(MonitorTest, TickDuringAPauseKeepsTheTimerOffWhenTheSampleArrives) {
     monitor.startCheckCPUusage(false);
     tickWith(4);
-    EXPECT_EQ(view.events, QStringList({"timer off", "timer off", "usage 4"}));
+    EXPECT_EQ(view.events, QStringList({u"timer off"_s, u"timer off"_s, u"usage 4"_s}));
 }
 
 TEST(MonitorLifetimeTest, GoingAwayDropsTheSampleBeingMeasured) {
@@ -432,7 +434,7 @@ TEST_F(MonitorTest, SetOptions2RealTakesTheCurrentInterval) {
     monitor.setOptions2Real();
     options.IntervalSec = 2.5;
     monitor.setOptions2Real();
-    EXPECT_EQ(view.events, QStringList({"interval 2500", "interval 2000"}));
+    EXPECT_EQ(view.events, QStringList({u"interval 2500"_s, u"interval 2000"_s}));
 }
 
 struct IntervalCase {

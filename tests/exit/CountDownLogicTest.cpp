@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
@@ -69,7 +71,7 @@ TEST(CountDownLogic, BuiltInActionTextsFillEntriesOneToThree) {
     const CountDownLogic logic = builtInLogic();
     const QStringList texts = {logic.toDoText(0), logic.toDoText(1), logic.toDoText(2),
                                logic.toDoText(3), logic.toDoText(4)};
-    EXPECT_EQ(texts, (QStringList{"", shutdownText, rebootText, pretendText, ""}));
+    EXPECT_EQ(texts, (QStringList{u""_s, shutdownText, rebootText, pretendText, u""_s}));
 }
 
 TEST(CountDownLogic, AddinActionTextsLeaveThePretendEntryEmpty) {
@@ -77,7 +79,7 @@ TEST(CountDownLogic, AddinActionTextsLeaveThePretendEntryEmpty) {
     logic.fillToDoText(true, QStringLiteral("Shut down"), QStringLiteral("Restart"));
     const QStringList texts = {logic.toDoText(0), logic.toDoText(1), logic.toDoText(2),
                                logic.toDoText(3), logic.toDoText(4)};
-    EXPECT_EQ(texts, (QStringList{"", "Shut down", "Restart", "", ""}));
+    EXPECT_EQ(texts, (QStringList{u""_s, u"Shut down"_s, u"Restart"_s, u""_s, u""_s}));
 }
 
 TEST(CountDownLogic, StartKeepsTheValuesUnrounded) {
@@ -102,10 +104,11 @@ TEST_P(Counting, ShowsEachSecondAndRunsOutOnTheLastTick) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, Counting,
-                         testing::Values(CountCase{1, {"1", "0"}}, CountCase{0, {"0", "-1"}},
-                                         CountCase{-1, {"-1", "-2"}},
-                                         CountCase{2.5, {"2.5", "1.5", "0.5", "-0.5"}},
-                                         CountCase{3, {"3", "2", "1", "0"}}));
+                         testing::Values(CountCase{1, {u"1"_s, u"0"_s}},
+                                         CountCase{0, {u"0"_s, u"-1"_s}},
+                                         CountCase{-1, {u"-1"_s, u"-2"_s}},
+                                         CountCase{2.5, {u"2.5"_s, u"1.5"_s, u"0.5"_s, u"-0.5"_s}},
+                                         CountCase{3, {u"3"_s, u"2"_s, u"1"_s, u"0"_s}}));
 
 TEST_P(Modes, ActionTextAndOutcomeAtZero) {
     const ModeCase &c = GetParam();
@@ -133,21 +136,25 @@ using Outcome = CountDownLogic::Outcome;
 INSTANTIATE_TEST_SUITE_P(
     All, Modes,
     testing::Values(
-        ModeCase{"Mode0", 0, false, "", Outcome::InvalidModeNotice, {}},
-        ModeCase{"ShutDown", 1, false, shutdownText, Outcome::ExitAccepted, {"power off"}},
-        ModeCase{
-            "ShutDownForced", 1, true, shutdownText, Outcome::ExitAccepted, {"power off forced"}},
-        ModeCase{"ReBoot", 2, false, rebootText, Outcome::ExitAccepted, {"reboot"}},
-        ModeCase{"ReBootForced", 2, true, rebootText, Outcome::ExitAccepted, {"reboot forced"}},
+        ModeCase{"Mode0", 0, false, u""_s, Outcome::InvalidModeNotice, {}},
+        ModeCase{"ShutDown", 1, false, shutdownText, Outcome::ExitAccepted, {u"power off"_s}},
+        ModeCase{"ShutDownForced",
+                 1,
+                 true,
+                 shutdownText,
+                 Outcome::ExitAccepted,
+                 {u"power off forced"_s}},
+        ModeCase{"ReBoot", 2, false, rebootText, Outcome::ExitAccepted, {u"reboot"_s}},
+        ModeCase{"ReBootForced", 2, true, rebootText, Outcome::ExitAccepted, {u"reboot forced"_s}},
         ModeCase{"Pretend", 3, false, pretendText, Outcome::PretendNotice, {}},
         ModeCase{"PretendForced", 3, true, pretendText, Outcome::PretendNotice, {}},
-        ModeCase{"Mode4", 4, false, "", Outcome::InvalidModeNotice, {}},
+        ModeCase{"Mode4", 4, false, u""_s, Outcome::InvalidModeNotice, {}},
         ModeCase{"Mode1_4", 1.4, false, shutdownText, Outcome::InvalidModeNotice, {}},
         ModeCase{"Mode2_5", 2.5, false, rebootText, Outcome::InvalidModeNotice, {}},
-        ModeCase{"Mode7", 7, false, "", Outcome::InvalidModeNotice, {}},
-        ModeCase{"ModeMinus3", -3, false, "", Outcome::InvalidModeNotice, {}},
-        ModeCase{"ModeNaN", notANumber, false, "", Outcome::InvalidModeNotice, {}},
-        ModeCase{"ModeInfinity", infinity, true, "", Outcome::InvalidModeNotice, {}}),
+        ModeCase{"Mode7", 7, false, u""_s, Outcome::InvalidModeNotice, {}},
+        ModeCase{"ModeMinus3", -3, false, u""_s, Outcome::InvalidModeNotice, {}},
+        ModeCase{"ModeNaN", notANumber, false, u""_s, Outcome::InvalidModeNotice, {}},
+        ModeCase{"ModeInfinity", infinity, true, u""_s, Outcome::InvalidModeNotice, {}}),
     [](const testing::TestParamInfo<ModeCase> &info) { return std::string(info.param.name); });
 
 struct AnswerCase {
@@ -175,18 +182,18 @@ TEST_P(Answers, ARefusalOrNoAnswerIsReportedWithItsReason) {
     ASSERT_TRUE(answered.has_value());
     EXPECT_EQ(answered->outcome, c.reported);
     EXPECT_EQ(answered->refusalReason, c.outcome.reason);
-    EXPECT_EQ(platform.requestTexts(), QStringList{"reboot"});
+    EXPECT_EQ(platform.requestTexts(), QStringList{u"reboot"_s});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, Answers,
     testing::Values(
         AnswerCase{"Refused",
-                   {ExitOutcome::Kind::Refused, "\"Backup\" (PID 7) blocks shutdown: Copying"},
+                   {ExitOutcome::Kind::Refused, u"\"Backup\" (PID 7) blocks shutdown: Copying"_s},
                    Outcome::ExitRefused},
         AnswerCase{"NoAnswer",
-                   {ExitOutcome::Kind::NoAnswer, "systemd-logind: no reply; the system may still "
-                                                 "carry out the request"},
+                   {ExitOutcome::Kind::NoAnswer, u"systemd-logind: no reply; the system may still "
+                                                 "carry out the request"_s},
                    Outcome::NoAnswer}),
     [](const testing::TestParamInfo<AnswerCase> &info) { return std::string(info.param.name); });
 

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using Request = std::function<std::int32_t(clsExitWindows &)>;
@@ -62,14 +64,14 @@ TEST_P(FlagWords, EachRequestBuildsItsFlagWordAndSendsWhatItMeans) {
 
 INSTANTIATE_TEST_SUITE_P(
     AllRequests, FlagWords,
-    testing::Values(FlagCase{"LogOff", logOff, false, 0, "log off"},
-                    FlagCase{"ShutDown", shutDown, false, 1, "power off"},
-                    FlagCase{"ReBoot", reBoot, false, 2, "reboot"},
-                    FlagCase{"PowerOff", powerOff, false, 8, "power off"},
-                    FlagCase{"LogOffForced", logOff, true, 4, "log off forced"},
-                    FlagCase{"ShutDownForced", shutDown, true, 5, "power off forced"},
-                    FlagCase{"ReBootForced", reBoot, true, 6, "reboot forced"},
-                    FlagCase{"PowerOffForced", powerOff, true, 12, "power off forced"}),
+    testing::Values(FlagCase{"LogOff", logOff, false, 0, u"log off"_s},
+                    FlagCase{"ShutDown", shutDown, false, 1, u"power off"_s},
+                    FlagCase{"ReBoot", reBoot, false, 2, u"reboot"_s},
+                    FlagCase{"PowerOff", powerOff, false, 8, u"power off"_s},
+                    FlagCase{"LogOffForced", logOff, true, 4, u"log off forced"_s},
+                    FlagCase{"ShutDownForced", shutDown, true, 5, u"power off forced"_s},
+                    FlagCase{"ReBootForced", reBoot, true, 6, u"reboot forced"_s},
+                    FlagCase{"PowerOffForced", powerOff, true, 12, u"power off forced"_s}),
     [](const testing::TestParamInfo<FlagCase> &info) { return std::string(info.param.name); });
 
 TEST(ExitWindows, AWordThatNamesNoSingleActionDecodesToNothing) {
@@ -88,7 +90,7 @@ TEST(ExitWindows, ForceWrittenBackToFalseClearsTheFlagWord) {
     EXPECT_FALSE(exitWindows.force());
     EXPECT_EQ(exitWindows.forceFlags(), 0);
     exitWindows.ShutDown();
-    EXPECT_EQ(platform.requestTexts(), QStringList{"power off"});
+    EXPECT_EQ(platform.requestTexts(), QStringList{u"power off"_s});
 }
 
 TEST(ExitWindows, ForceKeepsItsValueAcrossRequests) {
@@ -97,7 +99,7 @@ TEST(ExitWindows, ForceKeepsItsValueAcrossRequests) {
     exitWindows.setForce(true);
     exitWindows.ShutDown();
     exitWindows.ReBoot();
-    EXPECT_EQ(platform.requestTexts(), (QStringList{"power off forced", "reboot forced"}));
+    EXPECT_EQ(platform.requestTexts(), (QStringList{u"power off forced"_s, u"reboot forced"_s}));
 }
 
 struct AnswerCase {
@@ -134,11 +136,12 @@ INSTANTIATE_TEST_SUITE_P(
     Outcomes, Answers,
     testing::Values(AnswerCase{"Accepted", {Kind::Accepted, QString()}, 1, QString(), false},
                     AnswerCase{"Refused",
-                               {Kind::Refused, "org.freedesktop.DBus.Error.AccessDenied: no"},
+                               {Kind::Refused, u"org.freedesktop.DBus.Error.AccessDenied: no"_s},
                                0,
-                               "org.freedesktop.DBus.Error.AccessDenied: no",
+                               u"org.freedesktop.DBus.Error.AccessDenied: no"_s,
                                false},
-                    AnswerCase{"NoAnswer", {Kind::NoAnswer, "no reply"}, 0, "no reply", true}),
+                    AnswerCase{
+                        "NoAnswer", {Kind::NoAnswer, u"no reply"_s}, 0, u"no reply"_s, true}),
     [](const testing::TestParamInfo<AnswerCase> &info) { return std::string(info.param.name); });
 
 TEST(ExitWindows, AnAcceptedRequestClearsAnEarlierRefusal) {

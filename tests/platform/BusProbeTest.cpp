@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct AddressCase {
@@ -25,14 +27,15 @@ TEST_P(UnixSocketOf, TakesTheFirstUnixSocketOfTheList) {
 INSTANTIATE_TEST_SUITE_P(
     Addresses, UnixSocketOf,
     testing::Values(
-        AddressCase{"Path", "unix:path=/run/user/1000/bus", "/run/user/1000/bus"},
-        AddressCase{"PathWithGuid", "unix:path=/tmp/bus,guid=0123abcd", "/tmp/bus"},
-        AddressCase{"GuidFirst", "unix:guid=0123abcd,path=/tmp/bus", "/tmp/bus"},
-        AddressCase{"Escaped", "unix:path=/tmp/a%20b%2cc", "/tmp/a b,c"},
-        AddressCase{"Abstract", "unix:abstract=/tmp/dbus-x", QByteArray("\0/tmp/dbus-x", 12)},
-        AddressCase{"TcpFirst", "tcp:host=localhost,port=1;unix:path=/tmp/bus", "/tmp/bus"},
-        AddressCase{"TcpOnly", "tcp:host=localhost,port=1", QByteArray()},
-        AddressCase{"Empty", "", QByteArray()}, AddressCase{"Garbage", "nonsense", QByteArray()}),
+        AddressCase{"Path", u"unix:path=/run/user/1000/bus"_s, "/run/user/1000/bus"},
+        AddressCase{"PathWithGuid", u"unix:path=/tmp/bus,guid=0123abcd"_s, "/tmp/bus"},
+        AddressCase{"GuidFirst", u"unix:guid=0123abcd,path=/tmp/bus"_s, "/tmp/bus"},
+        AddressCase{"Escaped", u"unix:path=/tmp/a%20b%2cc"_s, "/tmp/a b,c"},
+        AddressCase{"Abstract", u"unix:abstract=/tmp/dbus-x"_s, QByteArray("\0/tmp/dbus-x", 12)},
+        AddressCase{"TcpFirst", u"tcp:host=localhost,port=1;unix:path=/tmp/bus"_s, "/tmp/bus"},
+        AddressCase{"TcpOnly", u"tcp:host=localhost,port=1"_s, QByteArray()},
+        AddressCase{"Empty", u""_s, QByteArray()},
+        AddressCase{"Garbage", u"nonsense"_s, QByteArray()}),
     [](const testing::TestParamInfo<AddressCase> &info) { return std::string(info.param.name); });
 
 TEST(BusProbe, NoAddressOrNoSocketIsAnAbsentBus) {

@@ -24,6 +24,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using Request = ExitAnswer::Request;
@@ -108,14 +110,14 @@ TEST_P(LogindMethods, WithoutASessionManagerEachRequestCallsLogindWithItsFlags) 
 INSTANTIATE_TEST_SUITE_P(
     AllRequests, LogindMethods,
     testing::Values(
-        MethodCase{"ShutDown", shutDown, false, {"ListInhibitors()", "PowerOffWithFlags(1)"}},
-        MethodCase{"ShutDownForced", shutDown, true, {"PowerOffWithFlags(0)"}},
-        MethodCase{"ReBoot", reBoot, false, {"ListInhibitors()", "RebootWithFlags(1)"}},
-        MethodCase{"ReBootForced", reBoot, true, {"RebootWithFlags(0)"}},
-        MethodCase{"PowerOff", powerOff, false, {"ListInhibitors()", "PowerOffWithFlags(1)"}},
-        MethodCase{"PowerOffForced", powerOff, true, {"PowerOffWithFlags(0)"}},
-        MethodCase{"LogOff", logOff, false, {"TerminateSession(auto)"}},
-        MethodCase{"LogOffForced", logOff, true, {"TerminateSession(auto)"}}),
+        MethodCase{"ShutDown", shutDown, false, {u"ListInhibitors()"_s, u"PowerOffWithFlags(1)"_s}},
+        MethodCase{"ShutDownForced", shutDown, true, {u"PowerOffWithFlags(0)"_s}},
+        MethodCase{"ReBoot", reBoot, false, {u"ListInhibitors()"_s, u"RebootWithFlags(1)"_s}},
+        MethodCase{"ReBootForced", reBoot, true, {u"RebootWithFlags(0)"_s}},
+        MethodCase{"PowerOff", powerOff, false, {u"ListInhibitors()"_s, u"PowerOffWithFlags(1)"_s}},
+        MethodCase{"PowerOffForced", powerOff, true, {u"PowerOffWithFlags(0)"_s}},
+        MethodCase{"LogOff", logOff, false, {u"TerminateSession(auto)"_s}},
+        MethodCase{"LogOffForced", logOff, true, {u"TerminateSession(auto)"_s}}),
     [](const testing::TestParamInfo<MethodCase> &info) { return std::string(info.param.name); });
 
 TEST_P(SessionManagers, AnUnforcedRequestGoesToTheSessionManagerAndNotToLogind) {
@@ -151,24 +153,27 @@ const QString lxqtPath = QStringLiteral("/LXQtSession");
 INSTANTIATE_TEST_SUITE_P(
     Desktops, SessionManagers,
     testing::Values(
-        ManagerCase{"GnomeShutDown", gnome, gnomePath, gnome, shutDown, "Shutdown", "",
-                    "Shutdown()"},
-        ManagerCase{"GnomeReBoot", gnome, gnomePath, gnome, reBoot, "Reboot", "", "Reboot()"},
-        ManagerCase{"GnomeLogOff", gnome, gnomePath, gnome, logOff, "Logout", "u", "Logout(1)"},
-        ManagerCase{"KdeShutDown", kde, kdePath, kde, shutDown, "logoutAndShutdown", "",
-                    "logoutAndShutdown()"},
-        ManagerCase{"KdeReBoot", kde, kdePath, kde, reBoot, "logoutAndReboot", "",
-                    "logoutAndReboot()"},
-        ManagerCase{"KdeLogOff", kde, kdePath, kde, logOff, "logout", "", "logout()"},
-        ManagerCase{"XfceShutDown", xfce, xfcePath, xfceInterface, shutDown, "Shutdown", "b",
-                    "Shutdown(false)"},
-        ManagerCase{"XfceReBoot", xfce, xfcePath, xfceInterface, reBoot, "Restart", "b",
-                    "Restart(false)"},
-        ManagerCase{"XfceLogOff", xfce, xfcePath, xfceInterface, logOff, "Logout", "bb",
-                    "Logout(false,false)"},
-        ManagerCase{"LxqtPowerOff", lxqt, lxqtPath, lxqt, powerOff, "powerOff", "", "powerOff()"},
-        ManagerCase{"LxqtReBoot", lxqt, lxqtPath, lxqt, reBoot, "reboot", "", "reboot()"},
-        ManagerCase{"LxqtLogOff", lxqt, lxqtPath, lxqt, logOff, "logout", "", "logout()"}),
+        ManagerCase{"GnomeShutDown", gnome, gnomePath, gnome, shutDown, u"Shutdown"_s, u""_s,
+                    u"Shutdown()"_s},
+        ManagerCase{"GnomeReBoot", gnome, gnomePath, gnome, reBoot, u"Reboot"_s, u""_s,
+                    u"Reboot()"_s},
+        ManagerCase{"GnomeLogOff", gnome, gnomePath, gnome, logOff, u"Logout"_s, u"u"_s,
+                    u"Logout(1)"_s},
+        ManagerCase{"KdeShutDown", kde, kdePath, kde, shutDown, u"logoutAndShutdown"_s, u""_s,
+                    u"logoutAndShutdown()"_s},
+        ManagerCase{"KdeReBoot", kde, kdePath, kde, reBoot, u"logoutAndReboot"_s, u""_s,
+                    u"logoutAndReboot()"_s},
+        ManagerCase{"KdeLogOff", kde, kdePath, kde, logOff, u"logout"_s, u""_s, u"logout()"_s},
+        ManagerCase{"XfceShutDown", xfce, xfcePath, xfceInterface, shutDown, u"Shutdown"_s, u"b"_s,
+                    u"Shutdown(false)"_s},
+        ManagerCase{"XfceReBoot", xfce, xfcePath, xfceInterface, reBoot, u"Restart"_s, u"b"_s,
+                    u"Restart(false)"_s},
+        ManagerCase{"XfceLogOff", xfce, xfcePath, xfceInterface, logOff, u"Logout"_s, u"bb"_s,
+                    u"Logout(false,false)"_s},
+        ManagerCase{"LxqtPowerOff", lxqt, lxqtPath, lxqt, powerOff, u"powerOff"_s, u""_s,
+                    u"powerOff()"_s},
+        ManagerCase{"LxqtReBoot", lxqt, lxqtPath, lxqt, reBoot, u"reboot"_s, u""_s, u"reboot()"_s},
+        ManagerCase{"LxqtLogOff", lxqt, lxqtPath, lxqt, logOff, u"logout"_s, u""_s, u"logout()"_s}),
     [](const testing::TestParamInfo<ManagerCase> &info) { return std::string(info.param.name); });
 
 TEST_F(ExitRequests, AForcedRequestGoesToLogindAlsoWhenASessionManagerRuns) {
@@ -177,7 +182,8 @@ TEST_F(ExitRequests, AForcedRequestGoesToLogindAlsoWhenASessionManagerRuns) {
         EXPECT_NE(send(request, true).lastResult, 0);
     }
     EXPECT_EQ(manager->callTexts(), QStringList());
-    EXPECT_EQ(logind->callTexts(), (QStringList{"PowerOffWithFlags(0)", "RebootWithFlags(0)"}));
+    EXPECT_EQ(logind->callTexts(),
+              (QStringList{u"PowerOffWithFlags(0)"_s, u"RebootWithFlags(0)"_s}));
 }
 
 TEST_F(ExitRequests, ASessionManagerThatSaysNoRefusesWithItsReason) {
@@ -215,7 +221,7 @@ TEST_F(ExitRequests, BlockLockRefusesAnUnforcedShutdownAndRestart) {
     for (const Request &request : {shutDown, reBoot, powerOff}) {
         logind->clearCalls();
         const ExitAnswer answer = send(request, false);
-        EXPECT_EQ(logind->callTexts(), QStringList{"ListInhibitors()"});
+        EXPECT_EQ(logind->callTexts(), QStringList{u"ListInhibitors()"_s});
         EXPECT_EQ(answer.lastResult, 0);
         EXPECT_TRUE(answer.refusalReason.contains(QStringLiteral("\"Backup\"")));
         EXPECT_TRUE(answer.refusalReason.contains(QStringLiteral("Nightly backup running")));
@@ -228,7 +234,7 @@ TEST_F(ExitRequests, BlockLockDoesNotStopAForcedShutdown) {
                         QStringLiteral("Nightly backup running"), QStringLiteral("block"));
     logind->clearCalls();
     const ExitAnswer answer = send(shutDown, true);
-    EXPECT_EQ(logind->callTexts(), QStringList{"PowerOffWithFlags(0)"});
+    EXPECT_EQ(logind->callTexts(), QStringList{u"PowerOffWithFlags(0)"_s});
     EXPECT_NE(answer.lastResult, 0);
 }
 
@@ -244,7 +250,7 @@ TEST_F(ExitRequests, OnlyBlockLocksOnShutdownRefuse) {
                         QStringLiteral("Handles the power key"), QStringLiteral("block"));
     logind->clearCalls();
     const ExitAnswer answer = send(shutDown, false);
-    EXPECT_EQ(logind->callTexts(), (QStringList{"ListInhibitors()", "PowerOffWithFlags(1)"}));
+    EXPECT_EQ(logind->callTexts(), (QStringList{u"ListInhibitors()"_s, u"PowerOffWithFlags(1)"_s}));
     EXPECT_NE(answer.lastResult, 0);
 }
 
@@ -267,7 +273,7 @@ TEST_F(ExitRequests, LogOffIsNotHeldBackByAShutdownLock) {
                         QStringLiteral("Copying"), QStringLiteral("block"));
     logind->clearCalls();
     const ExitAnswer answer = send(logOff, false);
-    EXPECT_EQ(logind->callTexts(), QStringList{"TerminateSession(auto)"});
+    EXPECT_EQ(logind->callTexts(), QStringList{u"TerminateSession(auto)"_s});
     EXPECT_NE(answer.lastResult, 0);
 }
 
@@ -305,20 +311,20 @@ TEST_P(LogindRefusals, AnErrorFromLogindIsARefusalWithItsReason) {
 INSTANTIATE_TEST_SUITE_P(
     Errors, LogindRefusals,
     testing::Values(RefusalCase{"AccessDenied", shutDown, false, "PowerOffWithFlags", "t",
-                                accessDenied, "Permission denied"},
+                                accessDenied, u"Permission denied"_s},
                     RefusalCase{"AccessDeniedForced", reBoot, true, "RebootWithFlags", "t",
-                                accessDenied, "Permission denied"},
+                                accessDenied, u"Permission denied"_s},
                     RefusalCase{"InteractiveAuthorizationRequired", shutDown, false,
                                 "PowerOffWithFlags", "t", interactiveAuthorizationRequired,
-                                "Interactive authentication required."},
+                                u"Interactive authentication required."_s},
                     RefusalCase{"InteractiveAuthorizationRequiredForced", shutDown, true,
                                 "PowerOffWithFlags", "t", interactiveAuthorizationRequired,
-                                "Interactive authentication required."},
+                                u"Interactive authentication required."_s},
                     RefusalCase{"LogOffWithoutSession", logOff, false, "TerminateSession", "s",
-                                "org.freedesktop.login1.NoSessionForPID",
-                                "PID 4242 does not belong to any known session"},
+                                u"org.freedesktop.login1.NoSessionForPID"_s,
+                                u"PID 4242 does not belong to any known session"_s},
                     RefusalCase{"InhibitorsNotListed", reBoot, false, "ListInhibitors", "",
-                                accessDenied, "Not allowed"}),
+                                accessDenied, u"Not allowed"_s}),
     [](const testing::TestParamInfo<RefusalCase> &info) { return std::string(info.param.name); });
 
 TEST_F(ExitRequests, WithoutTheFlagMethodsTheOldOnesAreUsed) {
@@ -327,8 +333,8 @@ TEST_F(ExitRequests, WithoutTheFlagMethodsTheOldOnesAreUsed) {
     const ExitAnswer forced = send(shutDown, true);
     const ExitAnswer restart = send(reBoot, false);
     EXPECT_EQ(logind->callTexts(),
-              (QStringList{"ListInhibitors()", "PowerOff(false)", "PowerOff(false)",
-                           "ListInhibitors()", "Reboot(false)"}));
+              (QStringList{u"ListInhibitors()"_s, u"PowerOff(false)"_s, u"PowerOff(false)"_s,
+                           u"ListInhibitors()"_s, u"Reboot(false)"_s}));
     EXPECT_NE(shutdown.lastResult, 0);
     EXPECT_NE(forced.lastResult, 0);
     EXPECT_NE(restart.lastResult, 0);
@@ -341,7 +347,7 @@ TEST_F(ExitRequests, WithoutTheFlagMethodsABlockLockStillRefuses) {
                         QStringLiteral("Copying"), QStringLiteral("block"));
     logind->clearCalls();
     const ExitAnswer answer = send(shutDown, false);
-    EXPECT_EQ(logind->callTexts(), QStringList{"ListInhibitors()"});
+    EXPECT_EQ(logind->callTexts(), QStringList{u"ListInhibitors()"_s});
     EXPECT_EQ(answer.lastResult, 0);
 }
 
@@ -351,7 +357,7 @@ TEST_F(ExitRequests, WhenTheBusDeniesTheFlagMethodsTheOldOnesAreUsed) {
     const ExitAnswer shutdown = send(shutDown, true);
     const ExitAnswer restart = send(reBoot, false);
     EXPECT_EQ(logind->callTexts(),
-              (QStringList{"PowerOff(false)", "ListInhibitors()", "Reboot(false)"}));
+              (QStringList{u"PowerOff(false)"_s, u"ListInhibitors()"_s, u"Reboot(false)"_s}));
     EXPECT_NE(shutdown.lastResult, 0);
     EXPECT_NE(restart.lastResult, 0);
 }
@@ -360,7 +366,7 @@ TEST_F(ExitRequests, WhenTheBusDeniesBothMethodsTheRequestIsRefused) {
     logind->denyAtBus(QStringLiteral("PowerOffWithFlags"));
     logind->denyAtBus(QStringLiteral("PowerOff"));
     const ExitAnswer answer = send(shutDown, false);
-    EXPECT_EQ(logind->callTexts(), QStringList{"ListInhibitors()"});
+    EXPECT_EQ(logind->callTexts(), QStringList{u"ListInhibitors()"_s});
     EXPECT_EQ(answer.lastResult, 0);
     EXPECT_TRUE(answer.refusalReason.startsWith(QStringLiteral("systemd-logind: ") + accessDenied +
                                                 QStringLiteral(": ")));

@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using platform::FileStore;
@@ -27,35 +29,35 @@ protected:
 };
 
 TEST_F(LocalFileStoreTest, ReadsAWholeFile) {
-    TestFiles::write(path("a.ini"), "[A]\r\nx=1\r\n");
-    const FileStore::ReadResult result = m_store.read(path("a.ini"), 100);
+    TestFiles::write(path(u"a.ini"_s), "[A]\r\nx=1\r\n");
+    const FileStore::ReadResult result = m_store.read(path(u"a.ini"_s), 100);
     EXPECT_EQ(result.status, FileStore::ReadStatus::Read);
     EXPECT_EQ(result.bytes, QByteArray("[A]\r\nx=1\r\n"));
 }
 
 TEST_F(LocalFileStoreTest, TellsMissingFromUnreadable) {
-    EXPECT_EQ(m_store.read(path("none.ini"), 100).status, FileStore::ReadStatus::Missing);
-    ASSERT_TRUE(QDir(m_dir.path()).mkdir("folder.ini"));
-    EXPECT_EQ(m_store.read(path("folder.ini"), 100).status, FileStore::ReadStatus::Failed);
-    TestFiles::write(path("big.ini"), QByteArray(101, 'x'));
-    const FileStore::ReadResult big = m_store.read(path("big.ini"), 100);
+    EXPECT_EQ(m_store.read(path(u"none.ini"_s), 100).status, FileStore::ReadStatus::Missing);
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(u"folder.ini"_s));
+    EXPECT_EQ(m_store.read(path(u"folder.ini"_s), 100).status, FileStore::ReadStatus::Failed);
+    TestFiles::write(path(u"big.ini"_s), QByteArray(101, 'x'));
+    const FileStore::ReadResult big = m_store.read(path(u"big.ini"_s), 100);
     EXPECT_EQ(big.status, FileStore::ReadStatus::Failed);
     EXPECT_FALSE(big.reason.isEmpty());
-    EXPECT_EQ(m_store.read(path("big.ini"), 101).status, FileStore::ReadStatus::Read);
+    EXPECT_EQ(m_store.read(path(u"big.ini"_s), 101).status, FileStore::ReadStatus::Read);
 }
 
 TEST_F(LocalFileStoreTest, DevicesAndPipesAreTurnedAwayAtOnce) {
-    ASSERT_EQ(mkfifo(QFile::encodeName(path("fifo.ini")).constData(), 0600), 0);
+    ASSERT_EQ(mkfifo(QFile::encodeName(path(u"fifo.ini"_s)).constData(), 0600), 0);
     QElapsedTimer timer;
     timer.start();
-    EXPECT_EQ(m_store.read(path("fifo.ini"), 100).status, FileStore::ReadStatus::Failed);
+    EXPECT_EQ(m_store.read(path(u"fifo.ini"_s), 100).status, FileStore::ReadStatus::Failed);
     EXPECT_EQ(m_store.read("/dev/zero", 100).status, FileStore::ReadStatus::Failed);
     // A read that waited for a writer would never come back at all.
     EXPECT_LT(timer.elapsed(), 5000);
 }
 
 TEST_F(LocalFileStoreTest, ReplacesTheContentAndKeepsTheMode) {
-    const QString file = TestFiles::write(path("a.ini"), "old");
+    const QString file = TestFiles::write(path(u"a.ini"_s), "old");
     ASSERT_EQ(chmod(QFile::encodeName(file).constData(), 0640), 0);
     QString reason;
     ASSERT_TRUE(m_store.replace(file, "new", reason)) << reason.toStdString();
@@ -69,7 +71,7 @@ TEST_F(LocalFileStoreTest, ReplacesTheContentAndKeepsTheMode) {
 TEST_F(LocalFileStoreTest, KeepsTheOwnerWhenRootSaves) {
     if (geteuid() != 0)
         GTEST_SKIP() << "only root can give a file away";
-    const QString file = TestFiles::write(path("a.ini"), "old");
+    const QString file = TestFiles::write(path(u"a.ini"_s), "old");
     ASSERT_EQ(chown(QFile::encodeName(file).constData(), 65534, 65534), 0);
     QString reason;
     ASSERT_TRUE(m_store.replace(file, "new", reason));
@@ -80,37 +82,37 @@ TEST_F(LocalFileStoreTest, KeepsTheOwnerWhenRootSaves) {
 }
 
 TEST_F(LocalFileStoreTest, WritesThroughASymbolicLink) {
-    ASSERT_TRUE(QDir(m_dir.path()).mkdir("real"));
-    const QString target = TestFiles::write(path("real/zelk.ini"), "old");
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(u"real"_s));
+    const QString target = TestFiles::write(path(u"real/zelk.ini"_s), "old");
     // A relative link, and a link to that link.
-    ASSERT_TRUE(QFile::link("real/zelk.ini", path("link1.ini")));
-    ASSERT_EQ(symlink("link1.ini", QFile::encodeName(path("link2.ini")).constData()), 0);
+    ASSERT_TRUE(QFile::link(u"real/zelk.ini"_s, path(u"link1.ini"_s)));
+    ASSERT_EQ(symlink("link1.ini", QFile::encodeName(path(u"link2.ini"_s)).constData()), 0);
     QString reason;
-    ASSERT_TRUE(m_store.replace(path("link2.ini"), "new", reason)) << reason.toStdString();
-    EXPECT_TRUE(QFileInfo(path("link1.ini")).isSymLink());
-    EXPECT_TRUE(QFileInfo(path("link2.ini")).isSymLink());
+    ASSERT_TRUE(m_store.replace(path(u"link2.ini"_s), "new", reason)) << reason.toStdString();
+    EXPECT_TRUE(QFileInfo(path(u"link1.ini"_s)).isSymLink());
+    EXPECT_TRUE(QFileInfo(path(u"link2.ini"_s)).isSymLink());
     EXPECT_EQ(TestFiles::readAll(target), QByteArray("new"));
 }
 
 TEST_F(LocalFileStoreTest, ALinkToNothingYetCreatesItsTarget) {
-    ASSERT_TRUE(QFile::link(path("later.ini"), path("link.ini")));
+    ASSERT_TRUE(QFile::link(path(u"later.ini"_s), path(u"link.ini"_s)));
     QString reason;
-    ASSERT_TRUE(m_store.replace(path("link.ini"), "new", reason)) << reason.toStdString();
-    EXPECT_TRUE(QFileInfo(path("link.ini")).isSymLink());
-    EXPECT_EQ(TestFiles::readAll(path("later.ini")), QByteArray("new"));
+    ASSERT_TRUE(m_store.replace(path(u"link.ini"_s), "new", reason)) << reason.toStdString();
+    EXPECT_TRUE(QFileInfo(path(u"link.ini"_s)).isSymLink());
+    EXPECT_EQ(TestFiles::readAll(path(u"later.ini"_s)), QByteArray("new"));
 }
 
 TEST_F(LocalFileStoreTest, ALinkLoopFailsWithAReason) {
-    ASSERT_TRUE(QFile::link(path("b.ini"), path("a.ini")));
-    ASSERT_TRUE(QFile::link(path("a.ini"), path("b.ini")));
+    ASSERT_TRUE(QFile::link(path(u"b.ini"_s), path(u"a.ini"_s)));
+    ASSERT_TRUE(QFile::link(path(u"a.ini"_s), path(u"b.ini"_s)));
     QString reason;
-    EXPECT_FALSE(m_store.replace(path("a.ini"), "new", reason));
+    EXPECT_FALSE(m_store.replace(path(u"a.ini"_s), "new", reason));
     EXPECT_FALSE(reason.isEmpty());
 }
 
 TEST_F(LocalFileStoreTest, AFailedWriteLeavesTheOldFile) {
     const QByteArray old = QByteArray("[A]\r\n") + QByteArray(2000, 'x');
-    const QString file = TestFiles::write(path("a.ini"), old);
+    const QString file = TestFiles::write(path(u"a.ini"_s), old);
     QString reason;
     {
         const FileSizeLimit limit(1000);
@@ -123,11 +125,11 @@ TEST_F(LocalFileStoreTest, AFailedWriteLeavesTheOldFile) {
 
 TEST_F(LocalFileStoreTest, AFolderThatCannotExistFails) {
     // The parent is a regular file: even root cannot create anything in it.
-    TestFiles::write(path("plain"), "not a folder");
+    TestFiles::write(path(u"plain"_s), "not a folder");
     QString reason;
-    EXPECT_FALSE(m_store.replace(path("plain/zelk.ini"), "new", reason));
+    EXPECT_FALSE(m_store.replace(path(u"plain/zelk.ini"_s), "new", reason));
     EXPECT_FALSE(reason.isEmpty());
-    EXPECT_EQ(TestFiles::readAll(path("plain")), QByteArray("not a folder"));
+    EXPECT_EQ(TestFiles::readAll(path(u"plain"_s)), QByteArray("not a folder"));
 }
 
 } // namespace

@@ -88,14 +88,16 @@ INSTANTIATE_TEST_SUITE_P(
                         undefinedMessage},
         HugeMessageCase{"OnlyHeaders", [] { return repeatedTo("[MainForm]\n", contentSize); },
                         undefinedMessage},
-        HugeMessageCase{"AHugeMessage",
-                        [] { return mainForm + "msg1=" + QByteArray(contentSize - 32, 'M'); },
-                        QString(255, u'M')},
-        HugeMessageCase{"ACutInTheMiddleOfACharacter",
-                        [] { return mainForm + "msg1=x" + repeatedTo("使", 3 * 100); },
-                        u'x' + QString(84, u'使')},
+        HugeMessageCase{
+            "AHugeMessage",
+            []() -> QByteArray { return mainForm + "msg1=" + QByteArray(contentSize - 32, 'M'); },
+            QString(255, u'M')},
+        HugeMessageCase{
+            "ACutInTheMiddleOfACharacter",
+            []() -> QByteArray { return mainForm + "msg1=x" + repeatedTo("使", 3 * 100); },
+            u'x' + QString(84, u'使')},
         HugeMessageCase{"NoiseAroundTheSection",
-                        [] {
+                        []() -> QByteArray {
                             return noise(contentSize / 2, 1) + "\r\n" + mainForm +
                                    QByteArrayLiteral("msg1=CPU\0hidden\r\nmsg2=\xff\xfeok\r\n") +
                                    noise(contentSize / 2 - 64, 2);
@@ -103,10 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
                         QStringLiteral("CPU")},
         HugeMessageCase{"NoiseOnly", [] { return noise(contentSize, 3); }, undefinedMessage},
         // One byte over the limit: there, but not read.
-        HugeMessageCase{
-            "OverTheLimit",
-            [] { return mainForm + "msg1=CPU\r\n" + QByteArray(maxProfileFileBytes, ';'); },
-            undefinedMessage}),
+        HugeMessageCase{"OverTheLimit",
+                        []() -> QByteArray {
+                            return mainForm + "msg1=CPU\r\n" + QByteArray(maxProfileFileBytes, ';');
+                        },
+                        undefinedMessage}),
     [](const testing::TestParamInfo<HugeMessageCase> &info) {
         return std::string(info.param.name);
     });

@@ -107,19 +107,27 @@ INSTANTIATE_TEST_SUITE_P(
         HugeCase{"OneLineWithoutEnd", [] { return QByteArray(nearlyFull, 'x'); }, 3},
         HugeCase{"OnlyLineEnds", [] { return repeatedTo("\r", nearlyFull); }, 3},
         HugeCase{"OnlyOpeningBrackets", [] { return QByteArray(nearlyFull, '['); }, 3},
-        HugeCase{"OnlyEqualSigns", [] { return option + QByteArray(nearlyFull - 16, '='); }, 3},
+        HugeCase{"OnlyEqualSigns",
+                 []() -> QByteArray { return option + QByteArray(nearlyFull - 16, '='); }, 3},
         HugeCase{"OnlyOptionHeaders", [] { return repeatedTo("[Option]\n", nearlyFull); }, 3},
         HugeCase{"ManyOptionPartsBeforeTheValue",
-                 [] { return repeatedTo(option + "K=1\n", nearlyFull - 32) + "IntervalSec=7\r\n"; },
+                 []() -> QByteArray {
+                     return repeatedTo(option + "K=1\n", nearlyFull - 32) + "IntervalSec=7\r\n";
+                 },
                  7},
         // Cut to 255 digits: a huge but finite number.
         HugeCase{"AHugeValueOfNines",
-                 [] { return option + "IntervalSec=" + QByteArray(nearlyFull - 32, '9'); }, 1e255},
+                 []() -> QByteArray {
+                     return option + "IntervalSec=" + QByteArray(nearlyFull - 32, '9');
+                 },
+                 1e255},
         HugeCase{"AHugeExponent",
-                 [] { return option + "IntervalSec=1E" + QByteArray(nearlyFull - 32, '9'); },
+                 []() -> QByteArray {
+                     return option + "IntervalSec=1E" + QByteArray(nearlyFull - 32, '9');
+                 },
                  std::numeric_limits<double>::max()},
         HugeCase{"NoiseAroundTheSection",
-                 [] {
+                 []() -> QByteArray {
                      return noise(nearlyFull / 2, 1) + "\r\n" + option +
                             QByteArrayLiteral("IntervalSec=4\0hidden\r\n") +
                             "CountDownSec=\xff\xfe"

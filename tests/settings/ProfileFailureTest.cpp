@@ -16,6 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 class ProfileFailureTest : public testing::Test {
@@ -34,10 +36,10 @@ void expectOneLineNaming(const std::string &stderrText, const QString &file) {
 
 TEST_F(ProfileFailureTest, AFileTooLargeReadsAsEmptyAndIsNotRewritten) {
     const QByteArray huge = "[Option]\r\nIntervalSec=5\r\n" + QByteArray(maxProfileFileBytes, ';');
-    const QString file = TestFiles::write(path("huge.ini"), huge);
-    EXPECT_EQ(ReadIniString("Option", "IntervalSec", file), "?");
+    const QString file = TestFiles::write(path(u"huge.ini"_s), huge);
+    EXPECT_EQ(ReadIniString(u"Option"_s, u"IntervalSec"_s, file), u"?"_s);
     testing::internal::CaptureStderr();
-    WriteIniString("Option", "IntervalSec", "6", file);
+    WriteIniString(u"Option"_s, u"IntervalSec"_s, u"6"_s, file);
     expectOneLineNaming(testing::internal::GetCapturedStderr(), file);
     EXPECT_EQ(TestFiles::readAll(file), huge);
 }
@@ -49,71 +51,71 @@ TEST_F(ProfileFailureTest, BinaryContentReadsWithoutHarm) {
         byte = static_cast<char>(random.bounded(256));
     const char section[] = "\r\n[Option]\r\nIntervalSec=4\0hidden\r\n";
     const QByteArray binary = noise + QByteArray(section, sizeof section - 1) + noise;
-    const QString file = TestFiles::write(path("binary.ini"), binary);
+    const QString file = TestFiles::write(path(u"binary.ini"_s), binary);
     // A NUL ends the value, as it ends a string in C.
-    EXPECT_EQ(ReadIniString("Option", "IntervalSec", file), "4");
+    EXPECT_EQ(ReadIniString(u"Option"_s, u"IntervalSec"_s, file), u"4"_s);
     GetIniSectionNames(file);
-    WriteIniString("Option", "IntervalSec", "6", file);
-    EXPECT_EQ(ReadIniString("Option", "IntervalSec", file), "6");
+    WriteIniString(u"Option"_s, u"IntervalSec"_s, u"6"_s, file);
+    EXPECT_EQ(ReadIniString(u"Option"_s, u"IntervalSec"_s, file), u"6"_s);
     QByteArray expected = binary;
     expected.replace(QByteArray("IntervalSec=4\0hidden", 20), "IntervalSec=6");
     EXPECT_EQ(TestFiles::readAll(file), expected);
 }
 
 TEST_F(ProfileFailureTest, SomethingThatIsNoFileReadsAsMissingAndIsNotReplaced) {
-    ASSERT_EQ(mkfifo(QFile::encodeName(path("fifo.ini")).constData(), 0600), 0);
-    ASSERT_TRUE(QDir(m_dir.path()).mkdir("folder.ini"));
-    for (const QString &name : {path("fifo.ini"), path("folder.ini")}) {
-        EXPECT_EQ(ReadIniString("Option", "IntervalSec", name), "?");
+    ASSERT_EQ(mkfifo(QFile::encodeName(path(u"fifo.ini"_s)).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(u"folder.ini"_s));
+    for (const QString &name : {path(u"fifo.ini"_s), path(u"folder.ini"_s)}) {
+        EXPECT_EQ(ReadIniString(u"Option"_s, u"IntervalSec"_s, name), u"?"_s);
         testing::internal::CaptureStderr();
-        WriteIniString("Option", "IntervalSec", "6", name);
+        WriteIniString(u"Option"_s, u"IntervalSec"_s, u"6"_s, name);
         expectOneLineNaming(testing::internal::GetCapturedStderr(), name);
     }
-    EXPECT_FALSE(QFileInfo(path("fifo.ini")).isFile());
-    EXPECT_TRUE(QDir(path("folder.ini")).isEmpty());
+    EXPECT_FALSE(QFileInfo(path(u"fifo.ini"_s)).isFile());
+    EXPECT_TRUE(QDir(path(u"folder.ini"_s)).isEmpty());
 }
 
 TEST_F(ProfileFailureTest, AFullDiskLeavesTheFileAsItWas) {
     // Longer than the limit below, so that the rewrite cannot fit.
-    const QByteArray original = TestFiles::fixture("keep.ini") + QByteArray(600, ';') + "\r\n";
-    const QString file = TestFiles::write(path("zelk.ini"), original);
+    const QByteArray original = TestFiles::fixture(u"keep.ini"_s) + QByteArray(600, ';') + "\r\n";
+    const QString file = TestFiles::write(path(u"zelk.ini"_s), original);
     testing::internal::CaptureStderr();
     {
         const FileSizeLimit limit(400);
-        WriteIniString("Option", "IntervalSec", " 9", file);
+        WriteIniString(u"Option"_s, u"IntervalSec"_s, u" 9"_s, file);
     }
     expectOneLineNaming(testing::internal::GetCapturedStderr(), file);
     EXPECT_EQ(TestFiles::readAll(file), original);
-    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList({"zelk.ini"}));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList({u"zelk.ini"_s}));
 }
 
 TEST_F(ProfileFailureTest, AFolderThatCannotBeMadeIsReported) {
-    TestFiles::write(path("plain"), "a file, not a folder");
-    const QString file = path("plain/zelk.ini");
+    TestFiles::write(path(u"plain"_s), "a file, not a folder");
+    const QString file = path(u"plain/zelk.ini"_s);
     testing::internal::CaptureStderr();
-    WriteIniString("Option", "IntervalSec", " 9", file);
+    WriteIniString(u"Option"_s, u"IntervalSec"_s, u" 9"_s, file);
     expectOneLineNaming(testing::internal::GetCapturedStderr(), file);
-    EXPECT_EQ(TestFiles::readAll(path("plain")), "a file, not a folder");
+    EXPECT_EQ(TestFiles::readAll(path(u"plain"_s)), "a file, not a folder");
 }
 
 // File modes do not stop root, so these need an ordinary user.
 TEST_F(ProfileFailureTest, AReadOnlyFolderOrFileKeepsItsBytes) {
     if (geteuid() == 0)
         GTEST_SKIP() << "root writes whatever the modes say; see AFullDiskLeavesTheFileAsItWas";
-    const QByteArray original = TestFiles::fixture("keep.ini");
-    ASSERT_TRUE(QDir(m_dir.path()).mkdir("ro"));
-    const QString inReadOnlyFolder = TestFiles::write(path("ro/zelk.ini"), original);
-    const QString readOnlyFile = TestFiles::write(path("zelk.ini"), original);
+    const QByteArray original = TestFiles::fixture(u"keep.ini"_s);
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(u"ro"_s));
+    const QString inReadOnlyFolder = TestFiles::write(path(u"ro/zelk.ini"_s), original);
+    const QString readOnlyFile = TestFiles::write(path(u"zelk.ini"_s), original);
     ASSERT_EQ(chmod(QFile::encodeName(inReadOnlyFolder).constData(), 0444), 0);
-    ASSERT_EQ(chmod(QFile::encodeName(path("ro")).constData(), 0555), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(path(u"ro"_s)).constData(), 0555), 0);
     ASSERT_EQ(chmod(QFile::encodeName(readOnlyFile).constData(), 0444), 0);
     for (const QString &file : {inReadOnlyFolder, readOnlyFile}) {
         testing::internal::CaptureStderr();
-        WriteIniString("Option", "IntervalSec", " 9", file);
+        WriteIniString(u"Option"_s, u"IntervalSec"_s, u" 9"_s, file);
         expectOneLineNaming(testing::internal::GetCapturedStderr(), file);
         EXPECT_EQ(TestFiles::readAll(file), original);
     }
-    chmod(QFile::encodeName(path("ro")).constData(), 0755);
+    chmod(QFile::encodeName(path(u"ro"_s)).constData(), 0755);
 }
 
 // An administrator made zelk.ini writable beside an installed program: no new
@@ -121,38 +123,40 @@ TEST_F(ProfileFailureTest, AReadOnlyFolderOrFileKeepsItsBytes) {
 TEST_F(ProfileFailureTest, AWritableFileInAReadOnlyFolderIsSavedInPlace) {
     if (geteuid() == 0)
         GTEST_SKIP() << "root may make files in any folder";
-    const QByteArray original = TestFiles::fixture("keep.ini");
-    ASSERT_TRUE(QDir(m_dir.path()).mkdir("ro"));
-    const QString file = TestFiles::write(path("ro/zelk.ini"), original);
-    ASSERT_EQ(chmod(QFile::encodeName(path("ro")).constData(), 0555), 0);
+    const QByteArray original = TestFiles::fixture(u"keep.ini"_s);
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(u"ro"_s));
+    const QString file = TestFiles::write(path(u"ro/zelk.ini"_s), original);
+    ASSERT_EQ(chmod(QFile::encodeName(path(u"ro"_s)).constData(), 0555), 0);
     struct stat before {};
     ASSERT_EQ(stat(QFile::encodeName(file).constData(), &before), 0);
     for (const char *value : {" 123456789", " 9"}) { // longer, then shorter than before
         testing::internal::CaptureStderr();
-        WriteIniString("Option", "IntervalSec", value, file);
+        WriteIniString(u"Option"_s, u"IntervalSec"_s, QString::fromUtf8(value), file);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-        EXPECT_EQ(ReadIniString("Option", "IntervalSec", file), QString(value).trimmed());
+        EXPECT_EQ(ReadIniString(u"Option"_s, u"IntervalSec"_s, file),
+                  QString::fromUtf8(value).trimmed());
     }
     struct stat after {};
     ASSERT_EQ(stat(QFile::encodeName(file).constData(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(QDir(path("ro")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-              QStringList{"zelk.ini"});
+    EXPECT_EQ(QDir(path(u"ro"_s)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{u"zelk.ini"_s});
     // The same bytes as a save that could replace the file.
-    const QString copy = TestFiles::write(path("copy.ini"), original);
-    WriteIniString("Option", "IntervalSec", " 9", copy);
+    const QString copy = TestFiles::write(path(u"copy.ini"_s), original);
+    WriteIniString(u"Option"_s, u"IntervalSec"_s, u" 9"_s, copy);
     EXPECT_EQ(TestFiles::readAll(file), TestFiles::readAll(copy));
-    chmod(QFile::encodeName(path("ro")).constData(), 0755);
+    chmod(QFile::encodeName(path(u"ro"_s)).constData(), 0755);
 }
 
 TEST_F(ProfileFailureTest, ASaveKeepsTheModeAndTheLink) {
-    ASSERT_TRUE(QDir(m_dir.path()).mkdir("real"));
-    const QString target = TestFiles::write(path("real/zelk.ini"), TestFiles::fixture("keep.ini"));
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(u"real"_s));
+    const QString target =
+        TestFiles::write(path(u"real/zelk.ini"_s), TestFiles::fixture(u"keep.ini"_s));
     ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0600), 0);
-    ASSERT_TRUE(QFile::link(target, path("zelk.ini")));
-    WriteIniString("Option", "IntervalSec", " 9", path("zelk.ini"));
-    EXPECT_TRUE(QFileInfo(path("zelk.ini")).isSymLink());
-    EXPECT_EQ(ReadIniString("Option", "IntervalSec", target), "9");
+    ASSERT_TRUE(QFile::link(target, path(u"zelk.ini"_s)));
+    WriteIniString(u"Option"_s, u"IntervalSec"_s, u" 9"_s, path(u"zelk.ini"_s));
+    EXPECT_TRUE(QFileInfo(path(u"zelk.ini"_s)).isSymLink());
+    EXPECT_EQ(ReadIniString(u"Option"_s, u"IntervalSec"_s, target), u"9"_s);
     struct stat status {};
     ASSERT_EQ(stat(QFile::encodeName(target).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0600u);

@@ -14,6 +14,8 @@
 
 #include <ostream>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct FormCase {
@@ -35,8 +37,9 @@ QString textOf(const QByteArray &bytes, QStringConverter::Encoding encoding) {
 class ProfileFileFormTest : public testing::TestWithParam<FormCase> {
 protected:
     void SetUp() override {
-        m_settings.setIniFileName(TestFiles::write(
-            m_dir.filePath("zelk.ini"), TestFiles::fixture(QString::fromUtf8(GetParam().fixture))));
+        m_settings.setIniFileName(
+            TestFiles::write(m_dir.filePath(u"zelk.ini"_s),
+                             TestFiles::fixture(QString::fromUtf8(GetParam().fixture))));
     }
 
     QTemporaryDir m_dir;
@@ -68,12 +71,13 @@ TEST_P(ProfileFileFormTest, ASaveKeepsTheMarkTheEncodingAndOneOptionSection) {
     const QByteArray after = TestFiles::readAll(m_settings.iniFileName());
     ASSERT_TRUE(after.startsWith(c.mark));
     QString expected = textOf(before, c.encoding);
-    expected.replace("IntervalSec= 5", "IntervalSec= 7");
-    expected.replace("[MainWindow]\r\nPosLeft= 1500\r\n",
-                     "[MainWindow]\r\nPosLeft= 1500\r\nPosTop= 0\r\n");
-    expected.replace("ForceExit=0\r\n", "ForceExit=0\r\nStartExitRate= 15\r\nCountDownSec= 10\r\n");
+    expected.replace(u"IntervalSec= 5"_s, u"IntervalSec= 7"_s);
+    expected.replace(u"[MainWindow]\r\nPosLeft= 1500\r\n"_s,
+                     u"[MainWindow]\r\nPosLeft= 1500\r\nPosTop= 0\r\n"_s);
+    expected.replace(u"ForceExit=0\r\n"_s,
+                     u"ForceExit=0\r\nStartExitRate= 15\r\nCountDownSec= 10\r\n"_s);
     EXPECT_EQ(textOf(after, c.encoding), expected);
-    EXPECT_EQ(textOf(after, c.encoding).count("[Option]"), 1);
+    EXPECT_EQ(textOf(after, c.encoding).count(u"[Option]"_s), 1);
 
     Options reread;
     m_settings.setFile2Options(reread, m_placement);
@@ -92,11 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ProfileFileForm, BrokenUtf16IsReadButNeverRewritten) {
     const ProfileCharset locale("UTF-8");
     QTemporaryDir dir;
-    const QByteArray original = TestFiles::fixture("broken_utf16le.ini");
-    const QString file = TestFiles::write(dir.filePath("zelk.ini"), original);
-    EXPECT_EQ(ReadIniString("Option", "HowToExit", file), "3");
+    const QByteArray original = TestFiles::fixture(u"broken_utf16le.ini"_s);
+    const QString file = TestFiles::write(dir.filePath(u"zelk.ini"_s), original);
+    EXPECT_EQ(ReadIniString(u"Option"_s, u"HowToExit"_s, file), u"3"_s);
     testing::internal::CaptureStderr();
-    WriteIniString("Option", "HowToExit", " 1", file);
+    WriteIniString(u"Option"_s, u"HowToExit"_s, u" 1"_s, file);
     const std::string report = testing::internal::GetCapturedStderr();
     EXPECT_NE(report.find("UTF-16"), std::string::npos) << report;
     EXPECT_EQ(TestFiles::readAll(file), original);
@@ -106,8 +110,8 @@ TEST(ProfileFileForm, BrokenUtf16IsReadButNeverRewritten) {
 TEST(ProfileFileForm, ANewFileHasNoMark) {
     const ProfileCharset locale("UTF-8");
     QTemporaryDir dir;
-    const QString file = dir.filePath("new.ini");
-    WriteIniString("Option", "HowToExit", " 3", file);
+    const QString file = dir.filePath(u"new.ini"_s);
+    WriteIniString(u"Option"_s, u"HowToExit"_s, u" 3"_s, file);
     EXPECT_EQ(TestFiles::readAll(file), "[Option]\r\nHowToExit= 3\r\n");
 }
 
