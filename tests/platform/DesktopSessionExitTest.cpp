@@ -7,6 +7,7 @@
 #include "ExitAnswer.h"
 #include "FakeLogind.h"
 #include "FakeSessionManager.h"
+#include "PrivateBus.h"
 #include "QtGTestPrinters.h"
 
 #include <QCoreApplication>
@@ -485,6 +486,6 @@ int main(int argc, char **argv) {
     testing::InitGoogleTest(&argc, argv);
     FakeLogind fakeLogind; // aborts unless the system bus is the fake one
     logind = &fakeLogind;
-    FakeSessionManager::requireFakeSessionBus();
+    PrivateBus::sessionBus();
     return RUN_ALL_TESTS();
 }

@@ -3,10 +3,11 @@
 
 #include "platform/SessionInstance.h"
 
+#include "PrivateBus.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
@@ -15,8 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include <sys/socket.h>
@@ -26,39 +25,6 @@
 namespace {
 
 const QString testId = QStringLiteral("io.github.zelk.ZelkTest");
-
-[[noreturn]] void abortTests(const QString &why) {
-    std::fprintf(stderr,
-                 "\nREFUSING TO RUN: %s\nThese tests take names on the session bus; they "
-                 "run only on the private bus of with-fake-logind.\n",
-                 qPrintable(why));
-    std::abort();
-}
-
-QString busId(const QDBusConnection &bus) {
-    const QString service = QStringLiteral("org.freedesktop.DBus");
-    const QDBusMessage reply = bus.call(QDBusMessage::createMethodCall(
-        service, QStringLiteral("/org/freedesktop/DBus"), service, QStringLiteral("GetId")));
-    return reply.arguments().value(0).toString();
-}
-
-// The address of the private session bus, after proving that it is one.
-QString privateSessionBus() {
-    const QString marker = qEnvironmentVariable("ZELK_FAKE_SESSION_BUS");
-    if (marker.isEmpty()) {
-        abortTests(QStringLiteral("ZELK_FAKE_SESSION_BUS is not set."));
-    }
-    if (qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS") != marker) {
-        abortTests(QStringLiteral("DBUS_SESSION_BUS_ADDRESS is not the private session bus."));
-    }
-    const QDBusConnection probe = QDBusConnection::connectToBus(marker, QStringLiteral("probe"));
-    const QString id = busId(probe);
-    QDBusConnection::disconnectFromBus(QStringLiteral("probe"));
-    if (id.isEmpty() || id != qEnvironmentVariable("ZELK_FAKE_SESSION_BUS_ID")) {
-        abortTests(QStringLiteral("the bus at %1 is not the private session bus.").arg(marker));
-    }
-    return marker;
-}
 
 // Each Zelk of a test has a connection of its own, as separate processes would.
 class SessionInstanceTest : public testing::Test {
@@ -76,7 +42,9 @@ protected:
     static inline QString address;
 
 public:
-    static void SetUpTestSuite() { address = privateSessionBus(); }
+    static void SetUpTestSuite() {
+        address = PrivateBus::checkedAddress(PrivateBus::Kind::Session);
+    }
 };
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "FakeLogind.h"
 #include "FakeSessionManager.h"
 #include "NoticeWatcher.h"
+#include "PrivateBus.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -56,7 +57,7 @@ private:
 
 void tst_frmCountDownLogind::initTestCase() {
     logind = std::make_unique<FakeLogind>(); // aborts unless the system bus is the fake one
-    FakeSessionManager::requireFakeSessionBus();
+    PrivateBus::sessionBus();
 }
 
 void tst_frmCountDownLogind::init() {

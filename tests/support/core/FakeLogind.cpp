@@ -1,5 +1,7 @@
 #include "FakeLogind.h"
 
+#include "PrivateBus.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -20,28 +22,10 @@ const QString busService = QStringLiteral("org.freedesktop.DBus");
 const QString busPath = QStringLiteral("/org/freedesktop/DBus");
 constexpr int fixtureTimeoutMs = 10000;
 
-[[noreturn]] void abortTests(const QString &why) {
-    std::fprintf(stderr,
-                 "\n*** FATAL: %s\n*** Tests that can end a session run only against the fake "
-                 "logind of tests/support/with-fake-logind. Aborting before anything is sent.\n\n",
-                 qUtf8Printable(why));
-    std::fflush(stderr);
-    std::abort();
-}
-
 [[noreturn]] void fixtureBroken(const QString &what, const QDBusMessage &reply) {
     std::fprintf(stderr, "*** FATAL: fake logind fixture: %s failed: %s %s\n", qUtf8Printable(what),
                  qUtf8Printable(reply.errorName()), qUtf8Printable(reply.errorMessage()));
     std::abort();
-}
-
-QString guidOf(const QString &address) {
-    for (const QString &part : address.split(QLatin1Char(','))) {
-        if (part.startsWith(QLatin1String("guid="))) {
-            return part.mid(5);
-        }
-    }
-    return QString();
 }
 
 // A Python string literal holding text, whatever it contains.
@@ -87,46 +71,9 @@ QString argumentText(const QVariant &value) {
 } // namespace
 
 FakeLogind::FakeLogind()
-    : m_bus(checkedSystemBus()), m_policyDir(qEnvironmentVariable("ZELK_FAKE_LOGIND_POLICY_DIR")),
+    : m_bus(PrivateBus::systemBus()),
+      m_policyDir(qEnvironmentVariable("ZELK_FAKE_LOGIND_POLICY_DIR")),
       m_template(qEnvironmentVariable("ZELK_FAKE_LOGIND_TEMPLATE")) {
-}
-
-QDBusConnection FakeLogind::checkedSystemBus() {
-    requireFakeBus();
-    return QDBusConnection::systemBus();
-}
-
-void FakeLogind::requireFakeBus() {
-    const QString address = qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS");
-    const QString marker = qEnvironmentVariable("ZELK_FAKE_LOGIND_BUS");
-    if (marker.isEmpty()) {
-        abortTests(QStringLiteral("ZELK_FAKE_LOGIND_BUS is not set: this test was not started "
-                                  "through with-fake-logind."));
-    }
-    if (address != marker) {
-        abortTests(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS (%1) is not the fake logind's bus (%2).")
-                       .arg(address, marker));
-    }
-    if (address.contains(QLatin1String("/run/dbus/system_bus_socket")) ||
-        !address.startsWith(QLatin1String("unix:path=")) || guidOf(address).isEmpty()) {
-        abortTests(QStringLiteral("%1 looks like the real system bus.").arg(address));
-    }
-    QDBusConnection bus = QDBusConnection::systemBus();
-    if (!bus.isConnected()) {
-        abortTests(QStringLiteral("cannot connect to the fake logind's bus: %1")
-                       .arg(bus.lastError().message()));
-    }
-    // with-fake-logind asked its own bus for its id: the same id here proves
-    // that the connection Qt made goes to that daemon.
-    const QString expectedId = qEnvironmentVariable("ZELK_FAKE_LOGIND_BUS_ID");
-    const QDBusMessage id = bus.call(
-        QDBusMessage::createMethodCall(busService, busPath, busService, QStringLiteral("GetId")),
-        QDBus::Block, fixtureTimeoutMs);
-    const QString busId = id.arguments().value(0).toString();
-    if (expectedId.isEmpty() || busId != expectedId) {
-        abortTests(QStringLiteral("the system bus in use has id \"%1\", not the fake bus's \"%2\".")
-                       .arg(busId, expectedId));
-    }
 }
 
 bool FakeLogind::isRunning() const {

@@ -11,10 +11,9 @@
 // private system bus, and reads which calls reached it.
 //
 // Constructing one first proves that this process's system bus is that
-// private bus; if not, it prints why and aborts the whole test program, so
-// that no test can go on to reach the real logind. A process that talks to
-// the system bus in a test must create a FakeLogind (or call requireFakeBus)
-// before anything else does.
+// private bus (PrivateBus); if not, the whole test program aborts, so that no
+// test can go on to reach the real logind. A process that talks to the
+// system bus in a test must create a FakeLogind before anything else does.
 class FakeLogind {
 public:
     struct Call {
@@ -25,11 +24,6 @@ public:
     static constexpr const char *managerInterface = "org.freedesktop.login1.Manager";
 
     FakeLogind();
-
-    // Aborts the program unless DBUS_SYSTEM_BUS_ADDRESS is the private bus
-    // of with-fake-logind (ZELK_FAKE_LOGIND_BUS), is no standard system bus
-    // socket, and the bus this process is connected to is that very bus.
-    static void requireFakeBus();
 
     // Whether anything owns org.freedesktop.login1 (not with --no-logind).
     bool isRunning() const;
@@ -65,7 +59,6 @@ public:
     void denyAtBus(const QString &method);
 
 private:
-    static QDBusConnection checkedSystemBus();
     QDBusMessage callMock(const QString &method, const QVariantList &arguments = {}) const;
     QDBusMessage callBus(const QString &method, const QVariantList &arguments = {}) const;
     void allowAllAtBus();

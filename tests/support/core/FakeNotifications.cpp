@@ -1,5 +1,7 @@
 #include "FakeNotifications.h"
 
+#include "PrivateBus.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDeadlineTimer>
@@ -7,7 +9,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace {
 
@@ -19,16 +20,6 @@ const QString busService = QStringLiteral("org.freedesktop.DBus");
 const QString busPath = QStringLiteral("/org/freedesktop/DBus");
 constexpr int fixtureTimeoutMs = 10000;
 
-[[noreturn]] void abortTests(const QString &why) {
-    std::fprintf(stderr,
-                 "\n*** FATAL: %s\n*** Tests that show desktop notifications run only against the "
-                 "private session bus of tests/support/with-fake-logind. Aborting before anything "
-                 "is sent.\n\n",
-                 qUtf8Printable(why));
-    std::fflush(stderr);
-    std::abort();
-}
-
 [[noreturn]] void fixtureBroken(const QString &what, const QString &detail) {
     std::fprintf(stderr, "*** FATAL: fake notification service: %s: %s\n", qUtf8Printable(what),
                  qUtf8Printable(detail));
@@ -37,47 +28,11 @@ constexpr int fixtureTimeoutMs = 10000;
 
 } // namespace
 
-FakeNotifications::FakeNotifications()
-    : m_bus((requireFakeSessionBus(), QDBusConnection::sessionBus())) {
+FakeNotifications::FakeNotifications() : m_bus(PrivateBus::sessionBus()) {
 }
 
 FakeNotifications::~FakeNotifications() {
     stop();
-}
-
-void FakeNotifications::requireFakeSessionBus() {
-    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
-    const QString marker = qEnvironmentVariable("ZELK_FAKE_SESSION_BUS");
-    if (marker.isEmpty()) {
-        abortTests(QStringLiteral("ZELK_FAKE_SESSION_BUS is not set: this test was not started "
-                                  "through with-fake-logind."));
-    }
-    if (address != marker) {
-        abortTests(QStringLiteral("DBUS_SESSION_BUS_ADDRESS (%1) is not the private session bus "
-                                  "(%2).")
-                       .arg(address, marker));
-    }
-    const QString userBus = QStringLiteral("/run/user/%1/bus").arg(getuid());
-    if (address.contains(userBus) || !address.startsWith(QLatin1String("unix:"))) {
-        abortTests(QStringLiteral("%1 looks like a desktop's own session bus.").arg(address));
-    }
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        abortTests(QStringLiteral("cannot connect to the private session bus: %1")
-                       .arg(bus.lastError().message()));
-    }
-    // with-fake-logind asked its bus for its id: the same id here proves that
-    // the connection Qt made goes to that daemon.
-    const QString expectedId = qEnvironmentVariable("ZELK_FAKE_SESSION_BUS_ID");
-    const QDBusMessage id = bus.call(
-        QDBusMessage::createMethodCall(busService, busPath, busService, QStringLiteral("GetId")),
-        QDBus::Block, fixtureTimeoutMs);
-    const QString busId = id.arguments().value(0).toString();
-    if (expectedId.isEmpty() || busId != expectedId) {
-        abortTests(QStringLiteral("the session bus in use has id \"%1\", not the private bus's "
-                                  "\"%2\".")
-                       .arg(busId, expectedId));
-    }
 }
 
 void FakeNotifications::start() {

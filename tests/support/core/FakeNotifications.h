@@ -10,7 +10,7 @@
 // template) on the private session bus of tests/support/with-fake-logind.
 //
 // Constructing one first proves that this process's session bus is that
-// private bus; if not, it prints why and aborts the whole test program before
+// private bus (PrivateBus); if not, the whole test program aborts before
 // anything is sent, so that no test can reach the desktop the tests run on.
 class FakeNotifications {
 public:
@@ -21,12 +21,6 @@ public:
 
     FakeNotifications();
     ~FakeNotifications();
-
-    // Aborts the program unless DBUS_SESSION_BUS_ADDRESS is the private
-    // session bus of with-fake-logind (ZELK_FAKE_SESSION_BUS), is no user's
-    // standard session bus socket, and the bus this process is connected to
-    // is that very bus.
-    static void requireFakeSessionBus();
 
     // Starts the service and waits until it owns its name; stop() ends it.
     void start();

@@ -1,5 +1,7 @@
 #include "FakeSessionManager.h"
 
+#include "PrivateBus.h"
+
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -15,16 +17,6 @@ const QString mockInterface = QStringLiteral("org.freedesktop.DBus.Mock");
 const QString busService = QStringLiteral("org.freedesktop.DBus");
 constexpr int fixtureTimeoutMs = 10000;
 
-[[noreturn]] void abortTests(const QString &why) {
-    std::fprintf(stderr,
-                 "\n*** FATAL: %s\n*** Tests that talk to a session manager run only on the "
-                 "private session bus of tests/support/with-fake-logind. Aborting before "
-                 "anything is sent.\n\n",
-                 qUtf8Printable(why));
-    std::fflush(stderr);
-    std::abort();
-}
-
 QString argumentText(const QVariant &argument) {
     if (argument.userType() == qMetaTypeId<QDBusArgument>()) {
         return QStringLiteral("<%1>").arg(argument.value<QDBusArgument>().currentSignature());
@@ -34,39 +26,9 @@ QString argumentText(const QVariant &argument) {
 
 } // namespace
 
-void FakeSessionManager::requireFakeSessionBus() {
-    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
-    const QString marker = qEnvironmentVariable("ZELK_FAKE_SESSION_BUS");
-    if (marker.isEmpty()) {
-        abortTests(QStringLiteral("ZELK_FAKE_SESSION_BUS is not set: this test was not started "
-                                  "through with-fake-logind."));
-    }
-    if (address != marker) {
-        abortTests(QStringLiteral("DBUS_SESSION_BUS_ADDRESS (%1) is not the private bus (%2).")
-                       .arg(address, marker));
-    }
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        abortTests(QStringLiteral("cannot connect to the private session bus: %1")
-                       .arg(bus.lastError().message()));
-    }
-    const QDBusMessage id =
-        bus.call(QDBusMessage::createMethodCall(busService, QStringLiteral("/org/freedesktop/DBus"),
-                                                busService, QStringLiteral("GetId")),
-                 QDBus::Block, fixtureTimeoutMs);
-    const QString busId = id.arguments().value(0).toString();
-    const QString expectedId = qEnvironmentVariable("ZELK_FAKE_SESSION_BUS_ID");
-    if (expectedId.isEmpty() || busId != expectedId) {
-        abortTests(
-            QStringLiteral("the session bus in use has id \"%1\", not the private bus's \"%2\".")
-                .arg(busId, expectedId));
-    }
-}
-
 FakeSessionManager::FakeSessionManager(const QString &service, const QString &path,
                                        const QString &interface)
-    : m_service(service), m_path(path), m_interface(interface),
-      m_bus((requireFakeSessionBus(), QDBusConnection::sessionBus())) {
+    : m_service(service), m_path(path), m_interface(interface), m_bus(PrivateBus::sessionBus()) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"));
     m_mock.setProcessEnvironment(environment);
@@ -77,7 +39,8 @@ FakeSessionManager::FakeSessionManager(const QString &service, const QString &pa
     const QDeadlineTimer deadline(fixtureTimeoutMs);
     while (!m_bus.interface()->isServiceRegistered(service)) {
         if (deadline.hasExpired() || m_mock.state() == QProcess::NotRunning) {
-            abortTests(QStringLiteral("the fake session manager %1 did not start").arg(service));
+            PrivateBus::abortTests(
+                QStringLiteral("the fake session manager %1 did not start").arg(service));
         }
         QThread::msleep(20);
     }

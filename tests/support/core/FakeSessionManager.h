@@ -10,8 +10,8 @@
 // and interface, with methods added at run time. Every call is recorded.
 //
 // Constructing one first proves that this process's session bus is that
-// private bus; if not, it prints why and aborts the whole test program, so
-// that no test can log out the developer's own session.
+// private bus (PrivateBus); if not, the whole test program aborts, so that
+// no test can log out the developer's own session.
 class FakeSessionManager {
 public:
     FakeSessionManager(const QString &service, const QString &path, const QString &interface);
@@ -29,11 +29,6 @@ public:
 
     // The calls as "Method(arg,...)" texts.
     QStringList callTexts() const;
-
-    // Aborts the program unless DBUS_SESSION_BUS_ADDRESS is the private bus
-    // of with-fake-logind (ZELK_FAKE_SESSION_BUS) and the bus this process is
-    // connected to is that very bus.
-    static void requireFakeSessionBus();
 
 private:
     QDBusMessage callMock(const QString &method, const QVariantList &arguments = {}) const;
