@@ -10,39 +10,13 @@
 #include <QFile>
 #include <QThread>
 
-#include <cstdio>
-#include <cstdlib>
-
 namespace {
 
 const QString logindService = QStringLiteral("org.freedesktop.login1");
 const QString logindPath = QStringLiteral("/org/freedesktop/login1");
-const QString mockInterface = QStringLiteral("org.freedesktop.DBus.Mock");
 const QString busService = QStringLiteral("org.freedesktop.DBus");
 const QString busPath = QStringLiteral("/org/freedesktop/DBus");
 constexpr int fixtureTimeoutMs = 10000;
-
-[[noreturn]] void fixtureBroken(const QString &what, const QDBusMessage &reply) {
-    std::fprintf(stderr, "*** FATAL: fake logind fixture: %s failed: %s %s\n", qUtf8Printable(what),
-                 qUtf8Printable(reply.errorName()), qUtf8Printable(reply.errorMessage()));
-    std::abort();
-}
-
-// A Python string literal holding text, whatever it contains.
-QString pythonString(const QString &text) {
-    QString literal = QStringLiteral("'");
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('\'')) {
-            literal += QLatin1Char('\\');
-            literal += c;
-        } else if (c == QLatin1Char('\n')) {
-            literal += QLatin1String("\\n");
-        } else {
-            literal += c;
-        }
-    }
-    return literal + QLatin1Char('\'');
-}
 
 int inhibitorCount(const QDBusMessage &listInhibitorsReply) {
     const QDBusArgument list = listInhibitorsReply.arguments().value(0).value<QDBusArgument>();
@@ -61,17 +35,15 @@ int inhibitorCount(const QDBusMessage &listInhibitorsReply) {
     return count;
 }
 
-QString argumentText(const QVariant &value) {
-    if (value.metaType() == QMetaType::fromType<bool>()) {
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    }
-    return value.toString();
+QString errorOf(const QDBusMessage &reply) {
+    return reply.errorName() + QLatin1Char(' ') + reply.errorMessage();
 }
 
 } // namespace
 
 FakeLogind::FakeLogind()
     : m_bus(PrivateBus::systemBus()),
+      m_mock(m_bus, logindService, logindPath, QStringLiteral("fake logind")),
       m_policyDir(qEnvironmentVariable("ZELK_FAKE_LOGIND_POLICY_DIR")),
       m_template(qEnvironmentVariable("ZELK_FAKE_LOGIND_TEMPLATE")) {
 }
@@ -89,37 +61,15 @@ void FakeLogind::reset() {
 }
 
 QList<FakeLogind::Call> FakeLogind::calls() const {
-    const QDBusMessage reply = callMock(QStringLiteral("GetCalls"));
-    QList<Call> calls;
-    const QDBusArgument list = reply.arguments().value(0).value<QDBusArgument>();
-    list.beginArray();
-    while (!list.atEnd()) {
-        quint64 timestamp = 0;
-        Call call;
-        list.beginStructure();
-        list >> timestamp >> call.method >> call.arguments;
-        list.endStructure();
-        calls.append(call);
-    }
-    list.endArray();
-    return calls;
+    return m_mock.calls();
 }
 
 QStringList FakeLogind::callTexts() const {
-    QStringList texts;
-    for (const Call &call : calls()) {
-        QStringList arguments;
-        for (const QVariant &argument : call.arguments) {
-            arguments << argumentText(argument);
-        }
-        texts << call.method + QLatin1Char('(') + arguments.join(QLatin1Char(',')) +
-                     QLatin1Char(')');
-    }
-    return texts;
+    return m_mock.callTexts();
 }
 
 void FakeLogind::clearCalls() {
-    callMock(QStringLiteral("ClearCalls"));
+    m_mock.clearCalls();
 }
 
 QDBusUnixFileDescriptor FakeLogind::inhibit(const QString &what, const QString &who,
@@ -129,22 +79,20 @@ QDBusUnixFileDescriptor FakeLogind::inhibit(const QString &what, const QString &
     call.setArguments({what, who, why, mode});
     const QDBusMessage reply = m_bus.call(call, QDBus::Block, fixtureTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage) {
-        fixtureBroken(QStringLiteral("Inhibit"), reply);
+        m_mock.fixtureBroken(QStringLiteral("Inhibit"), errorOf(reply));
     }
     return reply.arguments().value(0).value<QDBusUnixFileDescriptor>();
 }
 
 void FakeLogind::replaceMethod(const QString &method, const QString &inSignature,
                                const QString &pythonCode) {
-    callMock(QStringLiteral("AddMethod"),
-             {QLatin1String(managerInterface), method, inSignature, QString(), pythonCode});
+    m_mock.addMethod(QLatin1String(managerInterface), method, inSignature, QString(), pythonCode);
 }
 
 void FakeLogind::failMethod(const QString &method, const QString &inSignature,
                             const QString &errorName, const QString &errorMessage) {
-    replaceMethod(method, inSignature,
-                  QStringLiteral("raise dbus.exceptions.DBusException(%1, name=%2)")
-                      .arg(pythonString(errorMessage), pythonString(errorName)));
+    m_mock.addFailingMethod(QLatin1String(managerInterface), method, inSignature, errorName,
+                            errorMessage);
 }
 
 void FakeLogind::setWithFlagsMethods(bool present) {
@@ -154,7 +102,7 @@ void FakeLogind::setWithFlagsMethods(bool present) {
 void FakeLogind::denyAtBus(const QString &method) {
     QFile policy(QDir(m_policyDir).filePath(QStringLiteral("deny-%1.conf").arg(method)));
     if (!policy.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        fixtureBroken(QStringLiteral("writing ") + policy.fileName(), QDBusMessage());
+        m_mock.fixtureBroken(QStringLiteral("writing ") + policy.fileName(), policy.errorString());
     }
     policy.write(QStringLiteral("<busconfig><policy context=\"default\">"
                                 "<deny send_destination=\"%1\" send_interface=\"%2\" "
@@ -181,8 +129,8 @@ void FakeLogind::allowAllAtBus() {
 void FakeLogind::loadTemplate(bool withFlags) {
     QVariantMap parameters;
     parameters.insert(QStringLiteral("WithFlags"), withFlags);
-    callMock(QStringLiteral("AddTemplate"), {m_template, parameters});
-    callMock(QStringLiteral("Reset"));
+    m_mock.callMock(QStringLiteral("AddTemplate"), {m_template, parameters});
+    m_mock.callMock(QStringLiteral("Reset"));
 }
 
 void FakeLogind::waitForNoInhibitors() {
@@ -195,27 +143,17 @@ void FakeLogind::waitForNoInhibitors() {
                                                            QStringLiteral("ListInhibitors"));
         const QDBusMessage reply = m_bus.call(call, QDBus::Block, fixtureTimeoutMs);
         if (reply.type() != QDBusMessage::ReplyMessage) {
-            fixtureBroken(QStringLiteral("ListInhibitors"), reply);
+            m_mock.fixtureBroken(QStringLiteral("ListInhibitors"), errorOf(reply));
         }
         if (inhibitorCount(reply) == 0) {
             return;
         }
         if (deadline.hasExpired()) {
-            fixtureBroken(QStringLiteral("waiting for the locks to go"), reply);
+            m_mock.fixtureBroken(QStringLiteral("waiting for the locks to go"),
+                                 QStringLiteral("a lock is still held"));
         }
         QThread::msleep(20);
     }
-}
-
-QDBusMessage FakeLogind::callMock(const QString &method, const QVariantList &arguments) const {
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(logindService, logindPath, mockInterface, method);
-    call.setArguments(arguments);
-    const QDBusMessage reply = m_bus.call(call, QDBus::Block, fixtureTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage) {
-        fixtureBroken(QStringLiteral("Mock.") + method, reply);
-    }
-    return reply;
 }
 
 QDBusMessage FakeLogind::callBus(const QString &method, const QVariantList &arguments) const {
@@ -223,7 +161,7 @@ QDBusMessage FakeLogind::callBus(const QString &method, const QVariantList &argu
     call.setArguments(arguments);
     const QDBusMessage reply = m_bus.call(call, QDBus::Block, fixtureTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage) {
-        fixtureBroken(QStringLiteral("org.freedesktop.DBus.") + method, reply);
+        m_mock.fixtureBroken(QStringLiteral("org.freedesktop.DBus.") + method, errorOf(reply));
     }
     return reply;
 }

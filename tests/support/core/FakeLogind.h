@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DBusMockObject.h"
+
 #include <QDBusConnection>
 #include <QDBusUnixFileDescriptor>
 #include <QList>
@@ -16,10 +18,7 @@
 // system bus in a test must create a FakeLogind before anything else does.
 class FakeLogind {
 public:
-    struct Call {
-        QString method;
-        QVariantList arguments;
-    };
+    using Call = DBusMockObject::Call;
 
     static constexpr const char *managerInterface = "org.freedesktop.login1.Manager";
 
@@ -59,13 +58,13 @@ public:
     void denyAtBus(const QString &method);
 
 private:
-    QDBusMessage callMock(const QString &method, const QVariantList &arguments = {}) const;
     QDBusMessage callBus(const QString &method, const QVariantList &arguments = {}) const;
     void allowAllAtBus();
     void loadTemplate(bool withFlags);
     void waitForNoInhibitors();
 
     QDBusConnection m_bus;
+    DBusMockObject m_mock;
     QString m_policyDir;
     QString m_template;
 };

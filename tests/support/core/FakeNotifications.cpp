@@ -2,33 +2,24 @@
 
 #include "PrivateBus.h"
 
-#include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDeadlineTimer>
 #include <QTest>
-
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
 const QString service = QStringLiteral("org.freedesktop.Notifications");
 const QString path = QStringLiteral("/org/freedesktop/Notifications");
 const QString interface = QStringLiteral("org.freedesktop.Notifications");
-const QString mockInterface = QStringLiteral("org.freedesktop.DBus.Mock");
 const QString busService = QStringLiteral("org.freedesktop.DBus");
 const QString busPath = QStringLiteral("/org/freedesktop/DBus");
 constexpr int fixtureTimeoutMs = 10000;
 
-[[noreturn]] void fixtureBroken(const QString &what, const QString &detail) {
-    std::fprintf(stderr, "*** FATAL: fake notification service: %s: %s\n", qUtf8Printable(what),
-                 qUtf8Printable(detail));
-    std::abort();
-}
-
 } // namespace
 
-FakeNotifications::FakeNotifications() : m_bus(PrivateBus::sessionBus()) {
+FakeNotifications::FakeNotifications()
+    : m_bus(PrivateBus::sessionBus()),
+      m_mock(m_bus, service, path, QStringLiteral("fake notification service")) {
 }
 
 FakeNotifications::~FakeNotifications() {
@@ -46,7 +37,7 @@ void FakeNotifications::start() {
     QDeadlineTimer deadline(fixtureTimeoutMs * 2);
     while (!isRunning()) {
         if (m_service.state() == QProcess::NotRunning || deadline.hasExpired()) {
-            fixtureBroken(QStringLiteral("start"), m_service.errorString());
+            m_mock.fixtureBroken(QStringLiteral("start"), m_service.errorString());
         }
         QTest::qWait(20);
     }
@@ -68,20 +59,7 @@ void FakeNotifications::stop() {
 }
 
 QList<FakeNotifications::Call> FakeNotifications::calls() const {
-    const QDBusMessage reply = callMock(QStringLiteral("GetCalls"));
-    QList<Call> calls;
-    const QDBusArgument list = reply.arguments().value(0).value<QDBusArgument>();
-    list.beginArray();
-    while (!list.atEnd()) {
-        quint64 timestamp = 0;
-        Call call;
-        list.beginStructure();
-        list >> timestamp >> call.method >> call.arguments;
-        list.endStructure();
-        calls.append(call);
-    }
-    list.endArray();
-    return calls;
+    return m_mock.calls();
 }
 
 QVariantList FakeNotifications::waitForCall(const QString &method, int timeoutMs) const {
@@ -101,40 +79,22 @@ QVariantList FakeNotifications::waitForCall(const QString &method, int timeoutMs
 }
 
 bool FakeNotifications::hasCall(const QString &method) const {
-    for (const Call &call : calls()) {
-        if (call.method == method) {
-            return true;
-        }
-    }
-    return false;
+    return m_mock.hasCall(method);
 }
 
 void FakeNotifications::clearCalls() {
-    callMock(QStringLiteral("ClearCalls"));
+    m_mock.clearCalls();
 }
 
 void FakeNotifications::invokeAction(uint id, const QString &actionKey) {
-    callMock(QStringLiteral("EmitSignal"),
-             {interface, QStringLiteral("ActionInvoked"), QStringLiteral("us"),
-              QVariant::fromValue(QVariantList{id, actionKey})});
+    m_mock.callMock(QStringLiteral("EmitSignal"),
+                    {interface, QStringLiteral("ActionInvoked"), QStringLiteral("us"),
+                     QVariant::fromValue(QVariantList{id, actionKey})});
 }
 
 void FakeNotifications::replaceMethod(const QString &method, const QString &inSignature,
                                       const QString &outSignature, const QString &pythonCode) {
-    callMock(QStringLiteral("AddMethod"),
-             {interface, method, inSignature, outSignature, pythonCode});
-}
-
-QDBusMessage FakeNotifications::callMock(const QString &method,
-                                         const QVariantList &arguments) const {
-    QDBusMessage call = QDBusMessage::createMethodCall(service, path, mockInterface, method);
-    call.setArguments(arguments);
-    const QDBusMessage reply = m_bus.call(call, QDBus::Block, fixtureTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage) {
-        fixtureBroken(QStringLiteral("Mock.") + method,
-                      reply.errorName() + QLatin1String(" ") + reply.errorMessage());
-    }
-    return reply;
+    m_mock.addMethod(interface, method, inSignature, outSignature, pythonCode);
 }
 
 bool FakeNotifications::isRunning() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DBusMockObject.h"
+
 #include <QDBusConnection>
 #include <QList>
 #include <QProcess>
@@ -14,10 +16,7 @@
 // anything is sent, so that no test can reach the desktop the tests run on.
 class FakeNotifications {
 public:
-    struct Call {
-        QString method;
-        QVariantList arguments;
-    };
+    using Call = DBusMockObject::Call;
 
     FakeNotifications();
     ~FakeNotifications();
@@ -40,9 +39,9 @@ public:
                        const QString &outSignature, const QString &pythonCode);
 
 private:
-    QDBusMessage callMock(const QString &method, const QVariantList &arguments = {}) const;
     bool isRunning() const;
 
     QDBusConnection m_bus;
+    DBusMockObject m_mock;
     QProcess m_service;
 };

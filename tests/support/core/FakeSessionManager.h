@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DBusMockObject.h"
+
 #include <QDBusConnection>
 #include <QProcess>
 #include <QString>
@@ -31,11 +33,10 @@ public:
     QStringList callTexts() const;
 
 private:
-    QDBusMessage callMock(const QString &method, const QVariantList &arguments = {}) const;
-
     QString m_service;
     QString m_path;
     QString m_interface;
-    QProcess m_mock;
+    QProcess m_process;
     QDBusConnection m_bus;
+    DBusMockObject m_mock;
 };
