@@ -114,7 +114,7 @@ void tst_DesktopNotice::noticeTellsOfTheCountdown() {
         const QString folder = addinFolder.startsWith(QLatin1String("examples"))
                                    ? QStringLiteral(ZELK_EXAMPLES_DIR "/english")
                                    : fixture(addinFolder);
-        addin.InitMessages(folder + QLatin1Char('/'));
+        addin.InitMessages(QString(folder + QLatin1Char('/')));
         QVERIFY(addin.msgFileLoaded());
     }
     FreedesktopNotice notice;

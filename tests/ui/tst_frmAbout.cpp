@@ -10,6 +10,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 class tst_frmAbout : public QObject {
     Q_OBJECT
 
@@ -68,7 +70,8 @@ private slots:
 
     void nothingIsCutOff() {
         frmAbout dialog(m_addin, &m_mainWindow);
-        QVERIFY2(clippedCaptions(dialog).isEmpty(), qPrintable(clippedCaptions(dialog).join(", ")));
+        QVERIFY2(clippedCaptions(dialog).isEmpty(),
+                 qPrintable(clippedCaptions(dialog).join(u", "_s)));
     }
 
     void versionText() {
@@ -121,7 +124,7 @@ private slots:
         file.write("[Global]\nAddinTitle=English <b>add-in</b>\n");
         file.close();
         MessageAddin addin;
-        addin.InitMessages(folder.path() + QLatin1Char('/'));
+        addin.InitMessages(QString(folder.path() + QLatin1Char('/')));
         frmAbout dialog(addin, &m_mainWindow);
         QCOMPARE(child<QLabel>(dialog, "lblAddinCopyright")->text(),
                  QStringLiteral("English <b>add-in</b>"));

@@ -25,6 +25,8 @@
 
 using Notice = NoticeWatcher::Notice;
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString shutdownText = QStringLiteral("Windowsを終了");
@@ -246,10 +248,10 @@ void tst_frmCountDown::doCountDownShowsTheCountAndActionText() {
 void tst_frmCountDown::ticksCountDownToTheExit_data() {
     QTest::addColumn<double>("val");
     QTest::addColumn<QStringList>("shown"); // after each tick; the last one ends the count
-    QTest::newRow("1") << 1.0 << QStringList{"0"};
-    QTest::newRow("0") << 0.0 << QStringList{"-1"};
-    QTest::newRow("-1") << -1.0 << QStringList{"-2"};
-    QTest::newRow("2.5") << 2.5 << QStringList{"1.5", "0.5", "-0.5"};
+    QTest::newRow("1") << 1.0 << QStringList{u"0"_s};
+    QTest::newRow("0") << 0.0 << QStringList{u"-1"_s};
+    QTest::newRow("-1") << -1.0 << QStringList{u"-2"_s};
+    QTest::newRow("2.5") << 2.5 << QStringList{u"1.5"_s, u"0.5"_s, u"-0.5"_s};
 }
 
 void tst_frmCountDown::ticksCountDownToTheExit() {
@@ -264,7 +266,7 @@ void tst_frmCountDown::ticksCountDownToTheExit() {
         QCOMPARE(textOf(dialog, "lblCountTime"), count);
     }
     QTRY_COMPARE(programEnds, 1);
-    QCOMPARE(platform.requestTexts(), QStringList{"power off"});
+    QCOMPARE(platform.requestTexts(), QStringList{u"power off"_s});
     QVERIFY(!timerOf(dialog)->isActive());
     QCOMPARE(timerOf(dialog)->interval(), 0);
 }
@@ -278,11 +280,11 @@ void tst_frmCountDown::outcomeAtZero_data() {
     QTest::addColumn<QString>("title");
     using Flags = QStringList;
     QTest::newRow("0") << 0.0 << false << Flags{} << 0 << invalidModeText << "Zelk";
-    QTest::newRow("1") << 1.0 << false << Flags{"power off"} << 1 << QString() << QString();
-    QTest::newRow("1 forced") << 1.0 << true << Flags{"power off forced"} << 1 << QString()
+    QTest::newRow("1") << 1.0 << false << Flags{u"power off"_s} << 1 << QString() << QString();
+    QTest::newRow("1 forced") << 1.0 << true << Flags{u"power off forced"_s} << 1 << QString()
                               << QString();
-    QTest::newRow("2") << 2.0 << false << Flags{"reboot"} << 1 << QString() << QString();
-    QTest::newRow("2 forced") << 2.0 << true << Flags{"reboot forced"} << 1 << QString()
+    QTest::newRow("2") << 2.0 << false << Flags{u"reboot"_s} << 1 << QString() << QString();
+    QTest::newRow("2 forced") << 2.0 << true << Flags{u"reboot forced"_s} << 1 << QString()
                               << QString();
     QTest::newRow("3") << 3.0 << false << Flags{} << 0 << "終了します。"
                        << "終了テスト";
@@ -381,7 +383,7 @@ void tst_frmCountDown::unsuccessfulRequestIsShownAndTheProgramGoesOn() {
     tick(dialog);
     // Waiting for the answer: the window stays, Cancel cannot call the
     // request back.
-    QCOMPARE(platform.requestTexts(), QStringList{"reboot"});
+    QCOMPARE(platform.requestTexts(), QStringList{u"reboot"_s});
     QTest::qWait(50);
     QVERIFY(dialog.isVisible());
     QVERIFY(!dialog.findChild<QPushButton *>(QStringLiteral("btnCancel"))->isEnabled());
@@ -423,7 +425,7 @@ void tst_frmCountDown::messageAddinRecaptionsTheDialog() {
                    "msg5=Stop\r\nmsg6=Stopped.\r\nmsg7=shut down\r\nmsg8=restart\r\n");
     messages.close();
     MessageAddin loaded;
-    loaded.InitMessages(folder.path() + QLatin1Char('/'));
+    loaded.InitMessages(QString(folder.path() + QLatin1Char('/')));
     QVERIFY(loaded.msgFileLoaded());
     const CountDownServices addinServices{loaded, platform, [this] { ++programEnds; }};
 
@@ -464,7 +466,7 @@ void tst_frmCountDown::startSequenceRunsModallyToTheExit() {
     QVERIFY(elapsed.elapsed() >= 900);
     QVERIFY(mainWindowTicks >= 5);
     QCOMPARE(programEnds, 1);
-    QCOMPARE(platform.requestTexts(), QStringList{"power off"});
+    QCOMPARE(platform.requestTexts(), QStringList{u"power off"_s});
 }
 
 void tst_frmCountDown::startSequenceRestoresAMinimizedMainWindow() {

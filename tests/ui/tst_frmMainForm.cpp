@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace Qt::StringLiterals;
+
 class tst_frmMainForm : public QObject {
     Q_OBJECT
 
@@ -84,9 +86,11 @@ private slots:
     void nothingIsCutOff() {
         MainFormFixture fixture;
         frmMainForm &window = fixture.create();
-        QVERIFY2(clippedCaptions(window).isEmpty(), qPrintable(clippedCaptions(window).join(", ")));
+        QVERIFY2(clippedCaptions(window).isEmpty(),
+                 qPrintable(clippedCaptions(window).join(u", "_s)));
         button(window, "cmdStartExitRsv")->click();
-        QVERIFY2(clippedCaptions(window).isEmpty(), qPrintable(clippedCaptions(window).join(", ")));
+        QVERIFY2(clippedCaptions(window).isEmpty(),
+                 qPrintable(clippedCaptions(window).join(u", "_s)));
     }
 
     void startsDisarmedCentredAndWithTheDefaultInterval() {
@@ -203,7 +207,7 @@ private slots:
             dialog->accept();
         });
         window.showVersion();
-        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(", ")));
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(u", "_s)));
     }
 
     void reserveButtonTogglesTheReservation() {
@@ -278,9 +282,12 @@ private slots:
                                    QStringLiteral("LblCPUusageRate"), QStringLiteral("lblPercent")};
         for (const QString &target : targets) {
             const QByteArray name = target.toUtf8();
-            QTest::newRow((name + " right").constData()) << target << Qt::RightButton << true;
-            QTest::newRow((name + " left").constData()) << target << Qt::LeftButton << false;
-            QTest::newRow((name + " middle").constData()) << target << Qt::MiddleButton << false;
+            QTest::newRow(QByteArray(name + " right").constData())
+                << target << Qt::RightButton << true;
+            QTest::newRow(QByteArray(name + " left").constData())
+                << target << Qt::LeftButton << false;
+            QTest::newRow(QByteArray(name + " middle").constData())
+                << target << Qt::MiddleButton << false;
         }
         QTest::newRow("cmdStartExitRsv right")
             << QStringLiteral("cmdStartExitRsv") << Qt::RightButton << false;
@@ -320,7 +327,7 @@ private slots:
             sawDialog = true;
             timerRanInside = timer1(window)->isActive();
             QCOMPARE(dialog->parentWidget(), &window);
-            dialog->findChild<QLineEdit *>(QStringLiteral("txtCPUchkInterval"))->setText("9");
+            dialog->findChild<QLineEdit *>(QStringLiteral("txtCPUchkInterval"))->setText(u"9"_s);
             QTest::keyClick(dialog, Qt::Key_Escape);
         });
         action(window, QStringLiteral("Menu_setup"))->trigger();
@@ -337,8 +344,8 @@ private slots:
         MainFormFixture fixture;
         frmMainForm &window = fixture.create();
         onModal<frmSetup>([](frmSetup *dialog) {
-            dialog->findChild<QLineEdit *>(QStringLiteral("txtCPUchkInterval"))->setText("7");
-            dialog->findChild<QLineEdit *>(QStringLiteral("txtCountdownSec"))->setText("20");
+            dialog->findChild<QLineEdit *>(QStringLiteral("txtCPUchkInterval"))->setText(u"7"_s);
+            dialog->findChild<QLineEdit *>(QStringLiteral("txtCountdownSec"))->setText(u"20"_s);
             dialog->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
         });
         button(window, "CmdSetup")->click();
@@ -388,7 +395,7 @@ private slots:
         action(window, QStringLiteral("Menu_popup_now_cmd(1)"))->trigger();
         QVERIFY(!armedInside);
         QVERIFY(!timerRanInside);
-        QCOMPARE(fixture.exitPlatform.requestTexts(), QStringList{"power off"});
+        QCOMPARE(fixture.exitPlatform.requestTexts(), QStringList{u"power off"_s});
         QCOMPARE(fixture.endProgramCalls, 1);
     }
 
@@ -520,9 +527,10 @@ private slots:
         QVERIFY(window.close());
         const QStringList lines = iniLines(fixture.path(QStringLiteral("zelk.ini")));
         const QStringList expected = {
-            "[MainWindow]",   "PosLeft=-120",     "PosTop= 4500",      "[Option]",
-            "IntervalSec= 3", "StartExitSec= 10", "StartExitRate= 15", "CountDownSec= 10",
-            "HowToExit= 1",   "ForceExit=1",
+            u"[MainWindow]"_s,      u"PosLeft=-120"_s,     u"PosTop= 4500"_s,
+            u"[Option]"_s,          u"IntervalSec= 3"_s,   u"StartExitSec= 10"_s,
+            u"StartExitRate= 15"_s, u"CountDownSec= 10"_s, u"HowToExit= 1"_s,
+            u"ForceExit=1"_s,
         };
         for (const QString &line : expected) {
             QVERIFY2(lines.contains(line), qPrintable(line));
@@ -537,7 +545,7 @@ private slots:
         frmMainForm &window = fixture.create();
         window.show();
         onModal<frmSetup>([&](frmSetup *dialog) {
-            dialog->findChild<QLineEdit *>(QStringLiteral("txtCPUchkInterval"))->setText("9");
+            dialog->findChild<QLineEdit *>(QStringLiteral("txtCPUchkInterval"))->setText(u"9"_s);
             window.closeOnRequest();
         });
         window.show_SetupForm();

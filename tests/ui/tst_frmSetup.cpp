@@ -17,6 +17,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 // The dialog over a stand-in main window, counting saves and beeps.
 struct SetupFixture {
     Options options;
@@ -117,7 +119,7 @@ private slots:
         SetupFixture fixture;
         fixture.create();
         QVERIFY2(clippedCaptions(*fixture.dialog).isEmpty(),
-                 qPrintable(clippedCaptions(*fixture.dialog).join(", ")));
+                 qPrintable(clippedCaptions(*fixture.dialog).join(u", "_s)));
     }
 
     // (12000 - 7020) / 2 twips across; (12000 - 2490) / 2 - 1000 down.
@@ -131,9 +133,9 @@ private slots:
         frmSetup &dialog = fixture.createShown();
         QCOMPARE(QApplication::focusWidget(), fixture.box("txtCPUchkInterval"));
         const QStringList expected = {
-            "txtCPUchkInterval", "optHowExit(0)",   "optHowExit(1)",   "chkForceExit",
-            "txtStartExitRate",  "txtStartExitSec", "txtCountdownSec", "btnOK",
-            "btnCancel"};
+            u"txtCPUchkInterval"_s, u"optHowExit(0)"_s,   u"optHowExit(1)"_s,   u"chkForceExit"_s,
+            u"txtStartExitRate"_s,  u"txtStartExitSec"_s, u"txtCountdownSec"_s, u"btnOK"_s,
+            u"btnCancel"_s};
         QStringList order;
         QWidget *widget = fixture.box("txtCPUchkInterval");
         do {
@@ -221,9 +223,9 @@ private slots:
         frmSetup &dialog = fixture.createShown();
         fixture.box("txtCPUchkInterval")->setText(QStringLiteral("9"));
         fixture.child<QCheckBox>(QStringLiteral("chkForceExit"))->setChecked(false);
-        if (how == "Cancel") {
+        if (how == u"Cancel"_s) {
             fixture.child<QPushButton>(QStringLiteral("btnCancel"))->click();
-        } else if (how == "Esc") {
+        } else if (how == u"Esc"_s) {
             QTest::keyClick(fixture.box("txtCPUchkInterval"), Qt::Key_Escape);
         } else {
             dialog.close();
@@ -273,11 +275,11 @@ private slots:
         widget->setFocus();
         QCOMPARE(QApplication::focusWidget(), widget);
         QTest::keyClick(widget, Qt::Key(key));
-        QCOMPARE(dialog.isVisible(), outcome == "open");
-        QCOMPARE(fixture.saves, outcome == "accepted" ? 1 : 0);
-        if (outcome != "open") {
+        QCOMPARE(dialog.isVisible(), outcome == u"open"_s);
+        QCOMPARE(fixture.saves, outcome == u"accepted"_s ? 1 : 0);
+        if (outcome != u"open"_s) {
             QCOMPARE(dialog.result(),
-                     int(outcome == "accepted" ? QDialog::Accepted : QDialog::Rejected));
+                     int(outcome == u"accepted"_s ? QDialog::Accepted : QDialog::Rejected));
         }
     }
 
@@ -525,7 +527,7 @@ private slots:
         }
         file.close();
         SetupFixture fixture;
-        fixture.addin.InitMessages(folder.path() + QLatin1Char('/'));
+        fixture.addin.InitMessages(QString(folder.path() + QLatin1Char('/')));
         QVERIFY(fixture.addin.msgFileLoaded());
         frmSetup &dialog = fixture.create();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("S1 & <i>"));

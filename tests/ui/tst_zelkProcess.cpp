@@ -16,6 +16,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 // The real program, started from a copy in a folder of its own (it keeps
 // zelk.ini beside itself), on the offscreen platform. It never gets near a
 // countdown here.
@@ -209,16 +211,16 @@ private slots:
         QCOMPARE(::kill(zelk.processId(), signalNumber), 0);
         QVERIFY(endsCleanly(zelk));
         const QStringList lines = iniLines(folder.filePath(QStringLiteral("zelk.ini")));
-        const QStringList expected = {"[MainWindow]",     "[Option]",          "IntervalSec= 3",
-                                      "StartExitSec= 10", "StartExitRate= 15", "CountDownSec= 10",
-                                      "HowToExit= 1",     "ForceExit=1"};
+        const QStringList expected = {u"[MainWindow]"_s,      u"[Option]"_s,
+                                      u"IntervalSec= 3"_s,    u"StartExitSec= 10"_s,
+                                      u"StartExitRate= 15"_s, u"CountDownSec= 10"_s,
+                                      u"HowToExit= 1"_s,      u"ForceExit=1"_s};
         for (const QString &line : expected) {
             QVERIFY2(lines.contains(line), qPrintable(line));
         }
         for (const char *key : {"PosLeft=", "PosTop="}) {
-            QVERIFY2(!lines.filter(QRegularExpression(QStringLiteral("^%1( |-)\\d+$").arg(key)))
-                          .isEmpty(),
-                     key);
+            const QRegularExpression written(u"^%1( |-)\\d+$"_s.arg(QLatin1StringView(key)));
+            QVERIFY2(!lines.filter(written).isEmpty(), key);
         }
     }
 
@@ -239,7 +241,7 @@ private slots:
         qInfo("the window was set up after %lld ms", clock.elapsed());
         zelk.terminate();
         QVERIFY2(endsCleanly(zelk), zelk.readAllStandardError().constData());
-        QVERIFY(iniLines(folder.filePath(QStringLiteral("zelk.ini"))).contains("[Option]"));
+        QVERIFY(iniLines(folder.filePath(QStringLiteral("zelk.ini"))).contains(u"[Option]"_s));
     }
 
     void settingsSurviveARestart() {
@@ -258,9 +260,10 @@ private slots:
             QVERIFY(endsCleanly(zelk));
         }
         const QStringList lines = iniLines(ini);
-        const QStringList expected = {"PosLeft= 1500",     "PosTop=-120",      "IntervalSec= 7",
-                                      "StartExitSec= 120", "StartExitRate= 5", "CountDownSec= 30",
-                                      "HowToExit= 3",      "ForceExit=0"};
+        const QStringList expected = {u"PosLeft= 1500"_s,    u"PosTop=-120"_s,
+                                      u"IntervalSec= 7"_s,   u"StartExitSec= 120"_s,
+                                      u"StartExitRate= 5"_s, u"CountDownSec= 30"_s,
+                                      u"HowToExit= 3"_s,     u"ForceExit=0"_s};
         for (const QString &line : expected) {
             QVERIFY2(lines.contains(line), qPrintable(line));
         }
