@@ -1,11 +1,10 @@
 #include "ui/frmCountDown.h"
 
-#include "addin/MessageAddin.h"
 #include "platform/DiagnosticsOutput.h"
 #include "ui/Twips.h"
 
+#include "CountDownFixture.h"
 #include "NoticeWatcher.h"
-#include "RecordingSessionExit.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,7 +66,7 @@ private:
 
 } // namespace
 
-class tst_frmCountDown : public QObject {
+class tst_frmCountDown : public QObject, private CountDownFixture {
     Q_OBJECT
 
 private slots:
@@ -96,9 +95,6 @@ private slots:
     void startSequenceRestoresAMinimizedMainWindow();
 
 private:
-    CountDownServices services() {
-        return CountDownServices{addin, platform, [this] { ++programEnds; }};
-    }
     void tick(frmCountDown &dialog) {
         QVERIFY(QMetaObject::invokeMethod(&dialog, "cdTimer_Timer"));
     }
@@ -108,16 +104,10 @@ private:
     static QTimer *timerOf(const QWidget &dialog) {
         return dialog.findChild<QTimer *>(QStringLiteral("cdTimer"));
     }
-
-    MessageAddin addin;
-    RecordingSessionExit platform;
-    int programEnds = 0;
-    QWidget mainWindow;
 };
 
 void tst_frmCountDown::init() {
-    platform = RecordingSessionExit();
-    programEnds = 0;
+    resetCountDown();
 }
 
 void tst_frmCountDown::cleanup() {

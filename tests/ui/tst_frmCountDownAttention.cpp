@@ -4,12 +4,11 @@
 
 #include "ui/frmCountDown.h"
 
-#include "addin/MessageAddin.h"
 #include "platform/DesktopNotice.h"
 
+#include "CountDownFixture.h"
 #include "ModalWatch.h"
 #include "NoticeWatcher.h"
-#include "RecordingSessionExit.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -35,7 +34,7 @@ public:
 
 } // namespace
 
-class tst_frmCountDownAttention : public QObject {
+class tst_frmCountDownAttention : public QObject, private CountDownFixture {
     Q_OBJECT
 
 private slots:
@@ -51,22 +50,13 @@ private slots:
     void restoredMainWindowTakesTheFocusAgain();
 
 private:
-    CountDownServices services(DesktopNotice *notice = nullptr) {
-        return CountDownServices{addin, platform, [this] { ++programEnds; }, notice};
-    }
     static QPushButton *cancelButton(const QWidget &dialog) {
         return dialog.findChild<QPushButton *>(QStringLiteral("btnCancel"));
     }
-
-    MessageAddin addin;
-    RecordingSessionExit platform;
-    int programEnds = 0;
-    QWidget mainWindow;
 };
 
 void tst_frmCountDownAttention::init() {
-    platform = RecordingSessionExit();
-    programEnds = 0;
+    resetCountDown();
 }
 
 void tst_frmCountDownAttention::keptOnTopWithCancelReadyForTheKeyboard() {
