@@ -17,7 +17,6 @@ set(ZELK_STRICT_QT_DEFINITIONS
 # Tests still written against the implicit conversions; each leaves this list
 # once its literals say their encoding.
 set(ZELK_STRICT_QT_PENDING
-    settings_tests addin_tests robust_tests robust_full_disk_tests tst_HandEditedWindows
     tst_frmMainForm tst_frmSetup tst_frmAbout tst_zelkProcess tst_frmCountDown tst_DesktopNotice
 )
 
