@@ -14,12 +14,6 @@ set(ZELK_STRICT_QT_DEFINITIONS
     QT_DISABLE_DEPRECATED_BEFORE=0x060400
 )
 
-# Tests still written against the implicit conversions; each leaves this list
-# once its literals say their encoding.
-set(ZELK_STRICT_QT_PENDING
-    settings_tests addin_tests robust_tests robust_full_disk_tests tst_HandEditedWindows
-)
-
 # zelk_use_strict_qt(<directory>): applies the defines to every library and
 # executable defined in <directory> and below. Called once at the end of the
 # top-level CMakeLists.txt, so that a new target gets them without asking.
@@ -27,9 +21,6 @@ function(zelk_use_strict_qt directory)
     get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
     foreach(target IN LISTS targets)
         get_target_property(type ${target} TYPE)
-        if(target IN_LIST ZELK_STRICT_QT_PENDING)
-            continue()
-        endif()
         if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
             target_compile_definitions(${target} PRIVATE ${ZELK_STRICT_QT_DEFINITIONS})
         endif()

@@ -8,13 +8,13 @@ namespace {
 
 TEST(AddinIconPathTest, NamesTheIconFileWhenItExists) {
     EXPECT_EQ(MessageAddin::addinIconPath(addinFixtureFolder("icon")),
-              addinFixtureFolder("icon") + QStringLiteral("zelk.ico"));
+              QString(addinFixtureFolder("icon") + QStringLiteral("zelk.ico")));
 }
 
 TEST(AddinIconPathTest, TakesTheFolderWithOrWithoutTrailingSlash) {
     QString folder = addinFixtureFolder("icon");
     folder.chop(1);
-    EXPECT_EQ(MessageAddin::addinIconPath(folder), folder + QStringLiteral("/zelk.ico"));
+    EXPECT_EQ(MessageAddin::addinIconPath(folder), QString(folder + QStringLiteral("/zelk.ico")));
 }
 
 TEST(AddinIconPathTest, IsEmptyWithoutTheIconFile) {

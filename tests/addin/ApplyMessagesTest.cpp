@@ -107,7 +107,7 @@ TEST(ApplyMessagesFileTest, UsesTheTextsReadAtStartUp) {
     ASSERT_TRUE(
         QFile::copy(addinFixtureFolder("numbered") + QStringLiteral("zelkmsg.ini"), fileName));
     MessageAddin addin;
-    addin.InitMessages(appFolder.path() + QLatin1Char('/'));
+    addin.InitMessages(QString(appFolder.path() + QLatin1Char('/')));
 
     ASSERT_TRUE(QFile::remove(fileName));
     ASSERT_TRUE(

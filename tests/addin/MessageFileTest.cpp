@@ -63,7 +63,8 @@ TEST_P(MessageFileTest, LoadsTheCoveredMessagesAndNothingElse) {
     MessageAddin addin;
     addin.InitMessages(addinFixtureFolder(c.folder));
 
-    EXPECT_EQ(addin.msgFileName(), addinFixtureFolder(c.folder) + QStringLiteral("zelkmsg.ini"));
+    EXPECT_EQ(addin.msgFileName(),
+              QString(addinFixtureFolder(c.folder) + QStringLiteral("zelkmsg.ini")));
     EXPECT_EQ(addin.msgFileLoaded(), c.loaded);
     EXPECT_EQ(addin.addinTitle(), c.title);
     for (int window = 0; window < 4; ++window) {
@@ -108,7 +109,8 @@ TEST(MessageFileTest, FolderWithoutTrailingSlashFindsTheSameFile) {
     folder.chop(1);
     MessageAddin addin;
     addin.InitMessages(folder);
-    EXPECT_EQ(addin.msgFileName(), addinFixtureFolder("partial") + QStringLiteral("zelkmsg.ini"));
+    EXPECT_EQ(addin.msgFileName(),
+              QString(addinFixtureFolder("partial") + QStringLiteral("zelkmsg.ini")));
     EXPECT_TRUE(addin.msgFileLoaded());
 }
 
@@ -128,7 +130,7 @@ TEST(UnreadableMessageFileTest, FolderNamedLikeTheFileReadsAsEmptyFile) {
     ASSERT_TRUE(QDir(appFolder.path()).mkdir(QStringLiteral("zelkmsg.ini")));
 
     MessageAddin addin;
-    addin.InitMessages(appFolder.path() + QLatin1Char('/'));
+    addin.InitMessages(QString(appFolder.path() + QLatin1Char('/')));
     expectReadAsEmptyFile(addin);
 }
 
@@ -144,7 +146,7 @@ TEST(UnreadableMessageFileTest, FileWithoutReadPermissionReadsAsEmptyFile) {
         GTEST_SKIP() << "permissions do not stop this user (root) from reading";
 
     MessageAddin addin;
-    addin.InitMessages(appFolder.path() + QLatin1Char('/'));
+    addin.InitMessages(QString(appFolder.path() + QLatin1Char('/')));
     expectReadAsEmptyFile(addin);
 }
 

@@ -14,6 +14,8 @@
 
 #include <cstdlib>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 class FullDiskTest : public testing::Test {
@@ -22,7 +24,7 @@ protected:
         const char *mountpoint = std::getenv("ZELK_SMALL_TMPFS");
         ASSERT_NE(mountpoint, nullptr) << "run through with-small-tmpfs.sh";
         m_folder = QDir(QString::fromLocal8Bit(mountpoint));
-        m_settings.setIniFileName(m_folder.filePath("zelk.ini"));
+        m_settings.setIniFileName(m_folder.filePath(u"zelk.ini"_s));
     }
     void TearDown() override {
         for (const QString &entry : m_folder.entryList(QDir::Files | QDir::Hidden))
@@ -31,7 +33,7 @@ protected:
 
     // Takes every byte the file system has left.
     void fillTheDisk() {
-        QFile filler(m_folder.filePath("filler"));
+        QFile filler(m_folder.filePath(u"filler"_s));
         ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
         const QByteArray block(4096, 'x');
         while (filler.write(block) == block.size()) {
@@ -61,7 +63,8 @@ TEST_F(FullDiskTest, ASaveFailsVisiblyAndKeepsTheFile) {
               std::string::npos)
         << report;
     EXPECT_EQ(TestFiles::readAll(m_settings.iniFileName()), original);
-    EXPECT_EQ(m_folder.entryList(QDir::Files | QDir::Hidden), QStringList({"filler", "zelk.ini"}));
+    EXPECT_EQ(m_folder.entryList(QDir::Files | QDir::Hidden),
+              QStringList({u"filler"_s, u"zelk.ini"_s}));
 
     // Reading needs no room.
     Options options;
@@ -69,7 +72,7 @@ TEST_F(FullDiskTest, ASaveFailsVisiblyAndKeepsTheFile) {
     m_settings.setFile2Options(options, placement);
     EXPECT_EQ(options.IntervalSec, 3);
 
-    ASSERT_TRUE(m_folder.remove("filler"));
+    ASSERT_TRUE(m_folder.remove(u"filler"_s));
     testing::internal::CaptureStderr();
     m_settings.SetOptions2File(version.options, version.placement);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -83,7 +86,7 @@ TEST_F(FullDiskTest, TheFirstSaveOnAFullDiskLeavesNoFile) {
     testing::internal::CaptureStderr();
     m_settings.SetOptions2File(Options(), WindowPlacement());
     EXPECT_NE(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(m_folder.entryList(QDir::Files | QDir::Hidden), QStringList({"filler"}));
+    EXPECT_EQ(m_folder.entryList(QDir::Files | QDir::Hidden), QStringList({u"filler"_s}));
 }
 
 } // namespace

@@ -26,6 +26,8 @@
 #include <ostream>
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The machine is idle: every sample is 0 percent, handed over when the test
@@ -77,7 +79,7 @@ protected:
         const QByteArray section =
             QByteArray(GetParam().key).startsWith("Pos") ? "[MainWindow]\r\n" : "[Option]\r\n";
         m_settings.setIniFileName(
-            TestFiles::write(m_dir.filePath("zelk.ini"), section + GetParam().lines + "\r\n"));
+            TestFiles::write(m_dir.filePath(u"zelk.ini"_s), section + GetParam().lines + "\r\n"));
         m_placement.screenWidth = 19200;
         m_placement.screenHeight = 14400;
         m_placement.windowWidth = 3000;
@@ -200,7 +202,7 @@ TEST_P(HandEditedCountdown, ShowsFiniteTextsAndEndsAsDocumented) {
     QTemporaryDir dir;
     const ProfileCharset charset("UTF-8");
     SettingsFile settings;
-    settings.setIniFileName(TestFiles::write(dir.filePath("zelk.ini"),
+    settings.setIniFileName(TestFiles::write(dir.filePath(u"zelk.ini"_s),
                                              QByteArray("[Option]\r\n") + extreme.lines + "\r\n"));
     Options options;
     WindowPlacement placement;
@@ -209,7 +211,7 @@ TEST_P(HandEditedCountdown, ShowsFiniteTextsAndEndsAsDocumented) {
     CountDownLogic countdown;
     countdown.fillToDoText(false, QString(), QString());
     countdown.start(options.CountDownSec, options.HowToExit, options.ForceExit);
-    EXPECT_EQ(countdown.countText(), extreme.firstText);
+    EXPECT_EQ(countdown.countText(), QString::fromUtf8(extreme.firstText));
     EXPECT_EQ(CountDownLogic::toDoIndex(options.HowToExit), extreme.toDoIndex);
     EXPECT_EQ(countdown.actionText(), QString::fromUtf8(extreme.actionText));
 
@@ -218,7 +220,7 @@ TEST_P(HandEditedCountdown, ShowsFiniteTextsAndEndsAsDocumented) {
         if (countdown.tick())
             endTick = tick;
         if (tick == 1) {
-            EXPECT_EQ(countdown.countText(), extreme.secondText);
+            EXPECT_EQ(countdown.countText(), QString::fromUtf8(extreme.secondText));
         }
     }
     EXPECT_EQ(endTick, extreme.endTick);

@@ -23,6 +23,8 @@
 #include <functional>
 #include <ostream>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using GeneratedContent::noise;
@@ -53,7 +55,7 @@ void PrintTo(const HugeMessageCase &hugeCase, std::ostream *out) {
 class HugeMessageFile : public testing::TestWithParam<HugeMessageCase> {
 protected:
     MessageAddin loadFile(const QByteArray &content) {
-        TestFiles::write(m_dir.filePath("zelkmsg.ini"), content);
+        TestFiles::write(m_dir.filePath(u"zelkmsg.ini"_s), content);
         MessageAddin addin;
         addin.InitMessages(m_dir.path());
         return addin;
@@ -73,7 +75,7 @@ TEST_P(HugeMessageFile, LoadsWithinTheLimitsAndStaysAsItWas) {
         addin.ApplyMessages(id, window);
     }
     EXPECT_LE(addin.cancelMessage().toUtf8().size(), 255);
-    EXPECT_EQ(TestFiles::readAll(m_dir.filePath("zelkmsg.ini")), content);
+    EXPECT_EQ(TestFiles::readAll(m_dir.filePath(u"zelkmsg.ini"_s)), content);
 }
 
 constexpr qsizetype contentSize = maxProfileFileBytes / SanitizerBuild::sizeDivisor;

@@ -28,6 +28,8 @@
 #include <functional>
 #include <ostream>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using GeneratedContent::noise;
@@ -57,7 +59,7 @@ void PrintTo(const HugeCase &hugeCase, std::ostream *out) {
 
 class HugeSettingsFile : public testing::TestWithParam<HugeCase> {
 protected:
-    HugeSettingsFile() { m_settings.setIniFileName(m_dir.filePath("zelk.ini")); }
+    HugeSettingsFile() { m_settings.setIniFileName(m_dir.filePath(u"zelk.ini"_s)); }
 
     void load() { m_settings.setFile2Options(m_options, m_placement); }
 

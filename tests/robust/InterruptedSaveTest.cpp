@@ -23,6 +23,8 @@
 #include <thread>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int killCount = 200;
@@ -41,7 +43,7 @@ void save(const QString &file, const SavedVersions::Version &version) {
 
 class InterruptedSaveTest : public testing::Test {
 protected:
-    InterruptedSaveTest() : m_file(m_dir.filePath("zelk.ini")) {}
+    InterruptedSaveTest() : m_file(m_dir.filePath(u"zelk.ini"_s)) {}
 
     // The file after the first save of each version, starting from the large
     // profile: the only two contents a kill may leave.
@@ -72,13 +74,13 @@ protected:
     // delete such files: telling them from a user's own "zelk.ini.backup"
     // would be guesswork, and a kill needs to hit a save to leave one.
     void expectOnlyTemporaryCopies(int &count) const {
-        const QRegularExpression temporaryName("^zelk\\.ini\\.[A-Za-z0-9]{6}$");
+        const QRegularExpression temporaryName(u"^zelk\\.ini\\.[A-Za-z0-9]{6}$"_s);
         const bool completeOnly = canMakeUnnamedFiles();
         const QStringList entries =
             QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         count = 0;
         for (const QString &entry : entries) {
-            if (entry == "zelk.ini")
+            if (entry == u"zelk.ini"_s)
                 continue;
             ++count;
             EXPECT_TRUE(temporaryName.match(entry).hasMatch()) << entry.toStdString();
@@ -123,7 +125,7 @@ TEST_F(InterruptedSaveTest, EveryKillLeavesTheOldOrTheNewFile) {
     for (; rounds < killCount && clock.elapsed() < timeBudgetMs; ++rounds) {
         // The saver starts with the version the file does not hold, so that
         // after n saves it holds the version it started with when n is even.
-        ChildProcess saver(ZELK_SAVE_LOOP, {m_file, fileIsA ? "b" : "a"});
+        ChildProcess saver(QStringLiteral(ZELK_SAVE_LOOP), {m_file, fileIsA ? u"b"_s : u"a"_s});
         ASSERT_TRUE(saver.waitForOutput("started\n", startTimeoutMs)) << saver.output().data();
         std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
         saver.kill();

@@ -1,5 +1,7 @@
 #include "LargeProfile.h"
 
+#include <QStringBuilder>
+
 namespace {
 
 constexpr int sectionCount = 400;

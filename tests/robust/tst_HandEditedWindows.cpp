@@ -32,6 +32,8 @@
 #include <memory>
 #include <sys/stat.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // An idle machine. With a window of 0 ms the monitor ticks as fast as its
@@ -115,7 +117,7 @@ void tst_HandEditedWindows::cleanup() {
 }
 
 frmMainForm &tst_HandEditedWindows::startWith(const QByteArray &iniContent) {
-    QFile file(m_folder->filePath("zelk.ini"));
+    QFile file(m_folder->filePath(u"zelk.ini"_s));
     if (!file.open(QIODevice::WriteOnly) || file.write(iniContent) != iniContent.size())
         qFatal("cannot write zelk.ini");
     file.close();
@@ -125,7 +127,7 @@ frmMainForm &tst_HandEditedWindows::startWith(const QByteArray &iniContent) {
 frmMainForm &tst_HandEditedWindows::start() {
     m_window = std::make_unique<frmMainForm>(
         MainFormServices{m_options, m_usage, m_settings, m_addin, m_exitPlatform,
-                         [this] { ++m_programEnds; }, m_folder->path() + u'/'});
+                         [this] { ++m_programEnds; }, QString(m_folder->path() + u'/')});
     return *m_window;
 }
 
@@ -146,7 +148,7 @@ void tst_HandEditedWindows::tabLikeTheUser(QWidget *next) {
 
 QString tst_HandEditedWindows::countdownText() const {
     QWidget *dialog = QApplication::activeModalWidget();
-    const QLabel *label = dialog ? dialog->findChild<QLabel *>("lblCountTime") : nullptr;
+    const QLabel *label = dialog ? dialog->findChild<QLabel *>(u"lblCountTime"_s) : nullptr;
     return label ? label->text() : QStringLiteral("(no countdown)");
 }
 
@@ -192,13 +194,13 @@ void tst_HandEditedWindows::mainWindowStaysResponsive() {
     QFETCH(int, samplerWaitMs);
     m_usage.window.setInterval(samplerWaitMs);
     frmMainForm &window = startWith(lines);
-    QCOMPARE(window.findChild<QTimer *>("Timer1")->interval(), timerMs);
+    QCOMPARE(window.findChild<QTimer *>(u"Timer1"_s)->interval(), timerMs);
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
 
-    auto *reserve = window.findChild<QPushButton *>("cmdStartExitRsv");
-    auto *setup = window.findChild<QPushButton *>("CmdSetup");
+    auto *reserve = window.findChild<QPushButton *>(u"cmdStartExitRsv"_s);
+    auto *setup = window.findChild<QPushButton *>(u"CmdSetup"_s);
     QCOMPARE(QApplication::focusWidget(), reserve);
     for (int round = 0; round < 3 && !QTest::currentTestFailed(); ++round) {
         tabLikeTheUser(setup);
@@ -232,10 +234,10 @@ void tst_HandEditedWindows::hugeCountdownStandsUntilCancelled() {
     QTimer::singleShot(2500, [&] {
         shown << countdownText();
         if (QWidget *dialog = QApplication::activeModalWidget())
-            dialog->findChild<QPushButton *>("btnCancel")->click();
+            dialog->findChild<QPushButton *>(u"btnCancel"_s)->click();
     });
     window.startCountDown();
-    QCOMPARE(shown, QStringList({"1E+308", "1E+308"}));
+    QCOMPARE(shown, QStringList({u"1E+308"_s, u"1E+308"_s}));
     QCOMPARE(notices.notices.size(), 1);
     QCOMPARE(notices.notices[0].text, QStringLiteral("中止しました"));
     QVERIFY(m_exitPlatform.requests.empty());
@@ -253,7 +255,7 @@ void tst_HandEditedWindows::hugeNegativeCountdownExitsOnTheFirstTick() {
     window.startCountDown();
     QVERIFY(clock.elapsed() >= 900);
     QCOMPARE(shown, QStringLiteral("-1E+308"));
-    QCOMPARE(m_exitPlatform.requestTexts(), QStringList{"power off forced"});
+    QCOMPARE(m_exitPlatform.requestTexts(), QStringList{u"power off forced"_s});
     QCOMPARE(m_programEnds, 1);
 }
 
@@ -266,7 +268,8 @@ void tst_HandEditedWindows::startsWhateverLiesBesideIt_data() {
     QTest::addColumn<QString>("kind");
     for (const char *name : {"zelk.ini", "zelkmsg.ini", "zelk.ico"}) {
         for (const char *kind : {"fifo", "folder", "link to /dev/zero", "random bytes"})
-            QTest::addRow("%s, %s", name, kind) << QString(name) << QString(kind);
+            QTest::addRow("%s, %s", name, kind)
+                << QString::fromUtf8(name) << QString::fromUtf8(kind);
     }
 }
 
@@ -274,12 +277,12 @@ void tst_HandEditedWindows::startsWhateverLiesBesideIt() {
     QFETCH(QString, name);
     QFETCH(QString, kind);
     const QString path = m_folder->filePath(name);
-    if (kind == "fifo") {
+    if (kind == u"fifo"_s) {
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    } else if (kind == "folder") {
+    } else if (kind == u"folder"_s) {
         QVERIFY(QDir(m_folder->path()).mkdir(name));
-    } else if (kind == "link to /dev/zero") {
-        QVERIFY(QFile::link("/dev/zero", path));
+    } else if (kind == u"link to /dev/zero"_s) {
+        QVERIFY(QFile::link(u"/dev/zero"_s, path));
     } else {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));

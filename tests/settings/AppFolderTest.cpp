@@ -17,7 +17,8 @@ TEST(AppFolder, EndsInExactlyOneSlash) {
 
 TEST(AppFolder, IsTheFolderOfTheRunningExecutable) {
     const std::filesystem::path executable = std::filesystem::canonical("/proc/self/exe");
-    EXPECT_EQ(AppFolder(), QString::fromStdString(executable.parent_path().string()) + "/");
+    EXPECT_EQ(AppFolder(),
+              QString(QString::fromStdString(executable.parent_path().string()) + u'/'));
 }
 
 } // namespace

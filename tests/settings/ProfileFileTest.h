@@ -11,7 +11,7 @@
 // in UTF-8 whatever the machine's locale.
 class ProfileFileTest : public testing::Test {
 protected:
-    QString path() const { return m_dir.filePath("profile.ini"); }
+    QString path() const { return m_dir.filePath(QStringLiteral("profile.ini")); }
     // Writes the file with this content and returns its path.
     QString file(const QByteArray &content) { return TestFiles::write(path(), content); }
     QByteArray content() const { return TestFiles::readAll(path()); }

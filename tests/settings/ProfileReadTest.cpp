@@ -9,6 +9,8 @@
 
 #include <ostream>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct ReadCase {
@@ -37,28 +39,28 @@ const QString absent = QStringLiteral("?");
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, ReadIniStringTest,
-    testing::Values(ReadCase{"reading.ini", "Option", "IntervalSec", "5"},
+    testing::Values(ReadCase{"reading.ini", "Option", "IntervalSec", u"5"_s},
                     // Names match without regard to case.
-                    ReadCase{"reading.ini", "OPTION", "intervalsec", "5"},
+                    ReadCase{"reading.ini", "OPTION", "intervalsec", u"5"_s},
                     // Blanks and tabs around names and values do not count.
-                    ReadCase{"reading.ini", "Option", "Spaced Key", "spaced value"},
+                    ReadCase{"reading.ini", "Option", "Spaced Key", u"spaced value"_s},
                     ReadCase{"reading.ini", "Blank Section", "Key",
-                             "value in a section with blanks"},
+                             u"value in a section with blanks"_s},
                     // One pair of matching quotes goes, and only that.
-                    ReadCase{"reading.ini", "Option", "Quoted", "  inside quotes  "},
-                    ReadCase{"reading.ini", "Option", "Single", "single"},
-                    ReadCase{"reading.ini", "Option", "Mismatched", "\"open'"},
-                    ReadCase{"reading.ini", "Option", "Lonely", "\""},
-                    ReadCase{"reading.ini", "Option", "Inner", "a \"b\" c"},
-                    ReadCase{"reading.ini", "Option", "Twice", "\"x\""},
+                    ReadCase{"reading.ini", "Option", "Quoted", u"  inside quotes  "_s},
+                    ReadCase{"reading.ini", "Option", "Single", u"single"_s},
+                    ReadCase{"reading.ini", "Option", "Mismatched", u"\"open'"_s},
+                    ReadCase{"reading.ini", "Option", "Lonely", u"\""_s},
+                    ReadCase{"reading.ini", "Option", "Inner", u"a \"b\" c"_s},
+                    ReadCase{"reading.ini", "Option", "Twice", u"\"x\""_s},
                     // An empty value is there; a missing key is not.
-                    ReadCase{"reading.ini", "Option", "Empty", ""},
-                    ReadCase{"reading.ini", "Option", "Blank", ""},
+                    ReadCase{"reading.ini", "Option", "Empty", u""_s},
+                    ReadCase{"reading.ini", "Option", "Blank", u""_s},
                     ReadCase{"reading.ini", "Option", "Missing", absent},
                     // A stored "?" cannot be told from a missing key.
                     ReadCase{"reading.ini", "Option", "Question", absent},
-                    ReadCase{"reading.ini", "Option", "Semicolon", "a;b ; still the value"},
-                    ReadCase{"reading.ini", "Option", "Equals", "a=b"},
+                    ReadCase{"reading.ini", "Option", "Semicolon", u"a;b ; still the value"_s},
+                    ReadCase{"reading.ini", "Option", "Equals", u"a=b"_s},
                     ReadCase{"reading.ini", "Option", "NoEquals line", absent},
                     ReadCase{"reading.ini", "Option", "; Commented", absent},
                     ReadCase{"reading.ini", "Option", "Long", QString(255, u'x')},
@@ -66,14 +68,14 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"reading.ini", "", "Before", absent},
                     ReadCase{"reading.ini", "Other", "IntervalSec", absent},
                     ReadCase{"no-such-file.ini", "Option", "IntervalSec", absent},
-                    ReadCase{"lf_only.ini", "Option", "IntervalSec", "7"},
-                    ReadCase{"lf_only.ini", "Option", "HowToExit", "2"},
-                    ReadCase{"cr_only.ini", "Option", "IntervalSec", "8"},
-                    ReadCase{"cr_only.ini", "Option", "HowToExit", "3"},
+                    ReadCase{"lf_only.ini", "Option", "IntervalSec", u"7"_s},
+                    ReadCase{"lf_only.ini", "Option", "HowToExit", u"2"_s},
+                    ReadCase{"cr_only.ini", "Option", "IntervalSec", u"8"_s},
+                    ReadCase{"cr_only.ini", "Option", "HowToExit", u"3"_s},
                     // A section in two parts is one section; the first of two keys counts.
-                    ReadCase{"duplicates.ini", "Option", "IntervalSec", "1"},
-                    ReadCase{"duplicates.ini", "Option", "CountDownSec", "30"},
-                    ReadCase{"duplicates.ini", "MainWindow", "PosLeft", "100"},
+                    ReadCase{"duplicates.ini", "Option", "IntervalSec", u"1"_s},
+                    ReadCase{"duplicates.ini", "Option", "CountDownSec", u"30"_s},
+                    ReadCase{"duplicates.ini", "MainWindow", "PosLeft", u"100"_s},
                     // 255 bytes: "a" and 84 three-byte characters leave 2 bytes, too few
                     // for the 85th; 127 two-byte Shift_JIS characters leave 1 byte.
                     ReadCase{"cut_utf8.ini", "Text", "Japanese", u'a' + QString(84, u'日')},

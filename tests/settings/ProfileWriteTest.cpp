@@ -110,9 +110,10 @@ TEST_F(WriteIniStringTest, SeveralWritesGiveWhatSeparateWritesGive) {
     WriteIniString(u"Option"_s, u"HowToExit"_s, u" 2"_s, path());
     const QByteArray separately = content();
 
-    WriteIniStrings(
-        {{"Option", "IntervalSec", " 4"}, {"New", "A", "1"}, {"Option", "HowToExit", " 2"}},
-        file(original));
+    WriteIniStrings({{u"Option"_s, u"IntervalSec"_s, u" 4"_s},
+                     {u"New"_s, u"A"_s, u"1"_s},
+                     {u"Option"_s, u"HowToExit"_s, u" 2"_s}},
+                    file(original));
     EXPECT_EQ(content(), separately);
 }
 
@@ -126,9 +127,9 @@ TEST_P(JapaneseText, IsStoredInTheCharsetAndReadsBackTheSame) {
     WriteIniString(u"MainForm"_s, u"msg4"_s, text, path);
     // The second bytes of 表 (0x95 0x5C), ‐ (0x81 0x5D) and ー (0x81 0x5B)
     // are "\", "]" and "[": the name must still end at the real "]".
-    WriteIniString(u"表‐ー"_s, "キー", u"値"_s, path);
+    WriteIniString(u"表‐ー"_s, u"キー"_s, u"値"_s, path);
     EXPECT_EQ(ReadIniString(u"MainForm"_s, u"msg4"_s, path), text);
-    EXPECT_EQ(ReadIniString(u"表‐ー"_s, "キー", path), u"値"_s);
+    EXPECT_EQ(ReadIniString(u"表‐ー"_s, u"キー"_s, path), u"値"_s);
     EXPECT_EQ(GetIniSectionNames(path), 2);
     EXPECT_EQ(iniSectionNames.back(), u"表‐ー"_s);
     // 終 is 0x8F 0x49 in Shift_JIS.

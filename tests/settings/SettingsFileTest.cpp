@@ -19,6 +19,8 @@
 #include <ostream>
 #include <sys/stat.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A main window of 3000 x 1200 twips on a screen of 19200 x 14400: centred
@@ -34,7 +36,7 @@ WindowPlacement screenAndWindow() {
 
 class SettingsFileTest : public testing::Test {
 protected:
-    SettingsFileTest() { m_settings.setIniFileName(m_dir.filePath("zelk.ini")); }
+    SettingsFileTest() { m_settings.setIniFileName(m_dir.filePath(u"zelk.ini"_s)); }
 
     void writeFile(const QByteArray &content) {
         TestFiles::write(m_settings.iniFileName(), content);
@@ -82,7 +84,7 @@ TEST_F(SettingsFileTest, WithoutAFileEverythingIsDefaultAndTheFirstSaveWritesAll
 }
 
 TEST_F(SettingsFileTest, ASaveChangesTheValuesAndNothingElse) {
-    const QByteArray original = TestFiles::fixture("keep.ini");
+    const QByteArray original = TestFiles::fixture(u"keep.ini"_s);
     writeFile(original);
     m_placement.left = -120;
     m_placement.top = 1200;
@@ -129,7 +131,7 @@ TEST_P(HandEditedInterval, ReadsByTheReadingRule) {
     const ProfileCharset charset("UTF-8");
     SettingsFile settings;
     settings.setIniFileName(TestFiles::write(
-        dir.filePath("zelk.ini"), QByteArray("[Option]\r\n") + GetParam().line + "\r\n"));
+        dir.filePath(u"zelk.ini"_s), QByteArray("[Option]\r\n") + GetParam().line + "\r\n"));
     Options options;
     WindowPlacement placement = screenAndWindow();
     settings.setFile2Options(options, placement);
@@ -156,7 +158,7 @@ TEST_P(HandEditedForceExit, IsTrueForAnyNumberButZero) {
     const ProfileCharset charset("UTF-8");
     SettingsFile settings;
     settings.setIniFileName(TestFiles::write(
-        dir.filePath("zelk.ini"), QByteArray("[Option]\r\n") + GetParam().line + "\r\n"));
+        dir.filePath(u"zelk.ini"_s), QByteArray("[Option]\r\n") + GetParam().line + "\r\n"));
     Options options;
     WindowPlacement placement = screenAndWindow();
     settings.setFile2Options(options, placement);
@@ -183,8 +185,8 @@ TEST_P(HandEditedPosition, IsANumberOrTheCentredDefault) {
     const ProfileCharset charset("UTF-8");
     SettingsFile settings;
     settings.setIniFileName(
-        TestFiles::write(dir.filePath("zelk.ini"), QByteArray("[MainWindow]\r\nPosLeft=") +
-                                                       GetParam().value + "\r\nPosTop=300\r\n"));
+        TestFiles::write(dir.filePath(u"zelk.ini"_s), QByteArray("[MainWindow]\r\nPosLeft=") +
+                                                          GetParam().value + "\r\nPosTop=300\r\n"));
     Options options;
     WindowPlacement placement = screenAndWindow();
     settings.setFile2Options(options, placement);
@@ -217,11 +219,11 @@ TEST_F(SettingsFileTest, AFileWithOnlyOptionsCentresTheWindow) {
 
 TEST_F(SettingsFileTest, GetIniFileGivesTheDefaultAsTextForAnAbsentValue) {
     writeFile("[Option]\r\nIntervalSec=?\r\nEmpty=\r\n");
-    EXPECT_EQ(m_settings.GetIniFile("Option", "IntervalSec", 3), "3");
-    EXPECT_EQ(m_settings.GetIniFile("Option", "Missing", 2.5), "2.5");
-    EXPECT_EQ(m_settings.GetIniFile("Option", "Empty", "x"), "");
-    m_settings.PutIniFile("Option", "Empty", "filled");
-    EXPECT_EQ(m_settings.GetIniFile("Option", "Empty", "x"), "filled");
+    EXPECT_EQ(m_settings.GetIniFile(u"Option"_s, u"IntervalSec"_s, 3), u"3"_s);
+    EXPECT_EQ(m_settings.GetIniFile(u"Option"_s, u"Missing"_s, 2.5), u"2.5"_s);
+    EXPECT_EQ(m_settings.GetIniFile(u"Option"_s, u"Empty"_s, u"x"_s), u""_s);
+    m_settings.PutIniFile(u"Option"_s, u"Empty"_s, u"filled"_s);
+    EXPECT_EQ(m_settings.GetIniFile(u"Option"_s, u"Empty"_s, u"x"_s), u"filled"_s);
 }
 
 // Counts replacements on the way to the real files.
@@ -244,7 +246,7 @@ TEST_F(SettingsFileTest, ASaveReplacesTheFileOnce) {
 }
 
 TEST_F(SettingsFileTest, AFailedSaveKeepsTheFileAndSaysSoOnStandardError) {
-    const QByteArray original = TestFiles::fixture("keep.ini") + QByteArray(600, ';') + "\r\n";
+    const QByteArray original = TestFiles::fixture(u"keep.ini"_s) + QByteArray(600, ';') + "\r\n";
     writeFile(original);
     m_options.IntervalSec = 9;
     testing::internal::CaptureStderr();

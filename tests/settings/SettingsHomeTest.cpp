@@ -15,26 +15,30 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 class SettingsHomeTest : public testing::Test {
 protected:
-    QString program(const QString &name = {}) const { return m_dir.filePath("program/" + name); }
-    QString user(const QString &name = {}) const { return m_dir.filePath("config/zelk/" + name); }
-    void SetUp() override { ASSERT_TRUE(QDir(m_dir.path()).mkdir("program")); }
+    QString program(const QString &name = {}) const { return m_dir.filePath(u"program/"_s + name); }
+    QString user(const QString &name = {}) const {
+        return m_dir.filePath(u"config/zelk/"_s + name);
+    }
+    void SetUp() override { ASSERT_TRUE(QDir(m_dir.path()).mkdir(u"program"_s)); }
 
     QTemporaryDir m_dir;
 };
 
 TEST_F(SettingsHomeTest, AWritableProgramFolderKeepsEverything) {
-    TestFiles::write(program("zelk.ini"), "[Option]\r\n");
+    TestFiles::write(program(u"zelk.ini"_s), "[Option]\r\n");
     ASSERT_TRUE(QDir().mkpath(user()));
-    TestFiles::write(user("zelkmsg.ini"), "[MainForm]\r\n");
+    TestFiles::write(user(u"zelkmsg.ini"_s), "[MainForm]\r\n");
     const SettingsHome home(program(), user());
     EXPECT_FALSE(home.isInstalled());
-    EXPECT_EQ(home.prepareSettingsFile(), FilePath(program("zelk.ini")));
-    EXPECT_EQ(home.optionalFile("zelkmsg.ini"), FilePath(program("zelkmsg.ini")));
-    EXPECT_FALSE(QFile::exists(user("zelk.ini")));
+    EXPECT_EQ(home.prepareSettingsFile(), FilePath(program(u"zelk.ini"_s)));
+    EXPECT_EQ(home.optionalFile("zelkmsg.ini"), FilePath(program(u"zelkmsg.ini"_s)));
+    EXPECT_FALSE(QFile::exists(user(u"zelk.ini"_s)));
 }
 
 TEST_F(SettingsHomeTest, TheUserFolderFollowsXdgConfigHome) {
@@ -69,39 +73,39 @@ protected:
 
 TEST_F(InstalledSettingsHomeTest, TheUserStartsFromTheProgramsCopy) {
     const QByteArray copy = "[Option]\r\nHowToExit= 3\r\n";
-    TestFiles::write(program("zelk.ini"), copy);
-    ASSERT_EQ(chmod(QFile::encodeName(program("zelk.ini")).constData(), 0444), 0);
+    TestFiles::write(program(u"zelk.ini"_s), copy);
+    ASSERT_EQ(chmod(QFile::encodeName(program(u"zelk.ini"_s)).constData(), 0444), 0);
     close();
     const SettingsHome home(program(), user());
     EXPECT_TRUE(home.isInstalled());
-    EXPECT_EQ(home.prepareSettingsFile(), FilePath(user("zelk.ini")));
-    EXPECT_EQ(TestFiles::readAll(user("zelk.ini")), copy);
+    EXPECT_EQ(home.prepareSettingsFile(), FilePath(user(u"zelk.ini"_s)));
+    EXPECT_EQ(TestFiles::readAll(user(u"zelk.ini"_s)), copy);
     struct stat status {};
     ASSERT_EQ(stat(QFile::encodeName(user()).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u);
     // Once the user has a zelk.ini, it is kept as it is.
-    TestFiles::write(user("zelk.ini"), "[Option]\r\nHowToExit= 1\r\n");
-    EXPECT_EQ(home.prepareSettingsFile(), FilePath(user("zelk.ini")));
-    EXPECT_EQ(TestFiles::readAll(user("zelk.ini")), QByteArray("[Option]\r\nHowToExit= 1\r\n"));
+    TestFiles::write(user(u"zelk.ini"_s), "[Option]\r\nHowToExit= 1\r\n");
+    EXPECT_EQ(home.prepareSettingsFile(), FilePath(user(u"zelk.ini"_s)));
+    EXPECT_EQ(TestFiles::readAll(user(u"zelk.ini"_s)), QByteArray("[Option]\r\nHowToExit= 1\r\n"));
 }
 
 TEST_F(InstalledSettingsHomeTest, OptionalFilesComeFromTheUserFirst) {
-    TestFiles::write(program("zelkmsg.ini"), "[MainForm]\r\n");
-    TestFiles::write(program("zelk.ico"), "icon");
+    TestFiles::write(program(u"zelkmsg.ini"_s), "[MainForm]\r\n");
+    TestFiles::write(program(u"zelk.ico"_s), "icon");
     ASSERT_TRUE(QDir().mkpath(user()));
-    TestFiles::write(user("zelkmsg.ini"), "[MainForm]\r\n");
+    TestFiles::write(user(u"zelkmsg.ini"_s), "[MainForm]\r\n");
     close();
     const SettingsHome home(program(), user());
-    EXPECT_EQ(home.optionalFile("zelkmsg.ini"), FilePath(user("zelkmsg.ini")));
-    EXPECT_EQ(home.optionalFile("zelk.ico"), FilePath(program("zelk.ico")));
-    EXPECT_EQ(home.optionalFile("none"), FilePath(program("none")));
+    EXPECT_EQ(home.optionalFile("zelkmsg.ini"), FilePath(user(u"zelkmsg.ini"_s)));
+    EXPECT_EQ(home.optionalFile("zelk.ico"), FilePath(program(u"zelk.ico"_s)));
+    EXPECT_EQ(home.optionalFile("none"), FilePath(program(u"none"_s)));
 }
 
 TEST_F(InstalledSettingsHomeTest, AWritableZelkIniBesideTheProgramStays) {
-    TestFiles::write(program("zelk.ini"), "[Option]\r\n");
+    TestFiles::write(program(u"zelk.ini"_s), "[Option]\r\n");
     close();
     const SettingsHome home(program(), user());
-    EXPECT_EQ(home.prepareSettingsFile(), FilePath(program("zelk.ini")));
+    EXPECT_EQ(home.prepareSettingsFile(), FilePath(program(u"zelk.ini"_s)));
     EXPECT_FALSE(QFile::exists(user()));
 }
 
@@ -110,7 +114,7 @@ TEST_F(InstalledSettingsHomeTest, WithoutAUserFolderTheProgramsCopyIsRead) {
     close();
     const SettingsHome home(program(), FilePath());
     testing::internal::CaptureStderr();
-    EXPECT_EQ(home.prepareSettingsFile(), FilePath(program("zelk.ini")));
+    EXPECT_EQ(home.prepareSettingsFile(), FilePath(program(u"zelk.ini"_s)));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("no home folder"), std::string::npos);
 }
 

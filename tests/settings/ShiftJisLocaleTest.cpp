@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <sys/wait.h>
 
+using namespace Qt::StringLiterals;
+
 // glibc's newlocale() keeps the list it makes from LOCPATH for good (one
 // small block per process), which LeakSanitizer reports; Zelk itself never
 // sets LOCPATH.
@@ -83,16 +85,16 @@ TEST_F(ShiftJisLocaleTest, TheLocaleGivesCp932) {
 // "\" and "~" are ASCII in CP932 (glibc's SHIFT_JIS makes them "¥" and "‾");
 // "①" exists only in CP932.
 TEST_F(ShiftJisLocaleTest, TextRoundTripsThroughAProfileFile) {
-    const QString file = m_dir.filePath("zelk.ini");
+    const QString file = m_dir.filePath(u"zelk.ini"_s);
     const QString text = QStringLiteral("C:\\Tools ~ ① 表");
-    WriteIniString("Text", "Value", text, file);
+    WriteIniString(u"Text"_s, u"Value"_s, text, file);
     EXPECT_EQ(TestFiles::readAll(file),
               QByteArray("[Text]\r\nValue=C:\\Tools ~ \x87\x40 \x95\x5c\r\n"));
-    EXPECT_EQ(ReadIniString("Text", "Value", file), text);
+    EXPECT_EQ(ReadIniString(u"Text"_s, u"Value"_s, file), text);
     for (const QString &one :
          {QStringLiteral("\\"), QStringLiteral("~"), QStringLiteral("①"), QStringLiteral("表")}) {
-        WriteIniString("Text", "One", one, file);
-        EXPECT_EQ(ReadIniString("Text", "One", file), one);
+        WriteIniString(u"Text"_s, u"One"_s, one, file);
+        EXPECT_EQ(ReadIniString(u"Text"_s, u"One"_s, file), one);
     }
 }
 
@@ -100,8 +102,8 @@ TEST_F(ShiftJisLocaleTest, TextRoundTripsThroughAProfileFile) {
 // does not show up on its own.
 TEST_F(ShiftJisLocaleTest, ABrokenCharacterIsOneQuestionMark) {
     const QString file =
-        TestFiles::write(m_dir.filePath("zelk.ini"), "[Text]\r\nValue=a\x85\x40z\x81\r\n");
-    EXPECT_EQ(ReadIniString("Text", "Value", file), "a?z?");
+        TestFiles::write(m_dir.filePath(u"zelk.ini"_s), "[Text]\r\nValue=a\x85\x40z\x81\r\n");
+    EXPECT_EQ(ReadIniString(u"Text"_s, u"Value"_s, file), u"a?z?"_s);
 }
 
 // The set is taken before Qt starts; a later switch of the process to a UTF-8
