@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FuzzTempDir::writeFile(QStringLiteral("zelkmsg.ini"),
                            QByteArray(reinterpret_cast<const char *>(data), size));
     MessageAddin addin;
-    addin.InitMessages(FuzzTempDir::path() + QLatin1Char('/'));
+    addin.InitMessages(QString(FuzzTempDir::path() + QLatin1Char('/')));
     if (!addin.msgFileLoaded())
         std::abort();
 
