@@ -35,7 +35,7 @@ set(CPACK_PACKAGE_DESCRIPTION "\
 Zelk shows the processor usage in a tiny window. Once its exit reservation
 is armed and the usage has stayed at or below a threshold for a set number
 of seconds, it opens a countdown and then powers the machine off or
-restarts it through systemd-logind. The countdown can be cancelled, and a
+restarts it through the desktop's session manager or systemd-logind. The countdown can be cancelled, and a
 test mode switches nothing off. The windows are in Japanese; message files
 for English and for Linux wording come as examples.")
 set(CPACK_PACKAGE_CONTACT "Zelk developers <zelk-developers@users.noreply.github.com>")
