@@ -261,6 +261,12 @@ class Session:
         for name in ('WAYLAND_DISPLAY', 'DBUS_SESSION_BUS_ADDRESS', 'SESSION_MANAGER'):
             self.env.pop(name, None)
         if self._system_bus is not None:
+            # Only a socket of the test's own may stand in for the fake
+            # logind's bus.
+            if (not self._system_bus.startswith('unix:path=' + tempfile.gettempdir()) or
+                    any(socket in self._system_bus for socket in WELL_KNOWN_SYSTEM_BUS_SOCKETS)):
+                sys.stderr.write(f'\nREFUSING TO RUN: {self._system_bus!r} is no test socket\n')
+                sys.exit(99)
             self.env['DBUS_SYSTEM_BUS_ADDRESS'] = self._system_bus
 
     def _spawn(self, command, **options):
