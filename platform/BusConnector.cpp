@@ -30,8 +30,20 @@ Result result(Kind kind, const QString &detail) {
     return Result{kind, std::nullopt, detail};
 }
 
+// Held by the worker that connects to a bus: two parts of the program may ask
+// at once (the desktop notice, the exit request), and one worker's
+// disconnectFromBus must not take away the connection that the other has
+// just made and handed out. One per bus, so that a silent system bus does not
+// hold up the session bus.
+std::mutex &connectingTo(BusConnector::Bus bus) {
+    static std::mutex system;
+    static std::mutex session;
+    return bus == BusConnector::Bus::System ? system : session;
+}
+
 // Runs on the worker thread.
 Result connectNow(BusConnector::Bus bus, int timeoutMs) {
+    const std::lock_guard lock(connectingTo(bus));
     const QString name = BusConnector::nameOf(bus);
     const QDBusConnection existing(name);
     if (existing.isConnected()) {

@@ -12,7 +12,8 @@ class QObject;
 // thread. A worker thread first makes sure that the bus answers at all
 // (BusProbe) and only then lets QtDBus connect; the caller hears the result
 // within the time allowed, whatever the worker is still waiting for. A
-// connection made once is kept and handed out again.
+// connection made once is kept and handed out again, also to a request made
+// while it was being made.
 class BusConnector {
 public:
     enum class Bus { System, Session };
