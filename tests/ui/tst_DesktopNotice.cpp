@@ -17,10 +17,10 @@
 #include "FakeUsageSource.h"
 #include "ModalWatch.h"
 #include "NoticeWatcher.h"
+#include "TestFiles.h"
 
 #include <QDBusArgument>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -145,10 +145,9 @@ void tst_DesktopNotice::noticeTellsOfTheCountdown() {
 // button: the cancel notice, the reservation disarmed, no exit request.
 void tst_DesktopNotice::actionCancelsTheMonitorsCountdown() {
     QTemporaryDir folder;
-    QFile ini(folder.filePath(QStringLiteral("zelk.ini")));
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write("[Option]\nIntervalSec=0.51\nStartExitSec=0.5\nCountDownSec=60\nHowToExit=1\n");
-    ini.close();
+    TestFiles::write(
+        folder.filePath(QStringLiteral("zelk.ini")),
+        "[Option]\nIntervalSec=0.51\nStartExitSec=0.5\nCountDownSec=60\nHowToExit=1\n");
     Options options;
     FakeUsageSource usage;
     usage.sample = 0;

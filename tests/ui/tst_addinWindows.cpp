@@ -2,6 +2,7 @@
 #include "MainFormFixture.h"
 #include "ModalWatch.h"
 #include "NoticeWatcher.h"
+#include "TestFiles.h"
 #include "ui/frmAbout.h"
 #include "ui/frmCountDown.h"
 #include "ui/frmSetup.h"
@@ -600,10 +601,8 @@ private slots:
         QTemporaryDir folder;
         const QString program = folder.filePath(QStringLiteral("zelk"));
         QVERIFY(QFile::copy(QStringLiteral(ZELK_BINARY), program));
-        QFile icon(folder.filePath(QStringLiteral("zelk.ico")));
-        QVERIFY(icon.open(QIODevice::WriteOnly));
-        icon.write("this is no picture");
-        icon.close();
+        const QString icon =
+            TestFiles::write(folder.filePath(QStringLiteral("zelk.ico")), "this is no picture");
         QTemporaryDir runtime; // Qt wants one, and says so on stderr if there is none
         QProcess zelk;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -622,7 +621,7 @@ private slots:
         const QStringList lines = QString::fromLocal8Bit(zelk.readAllStandardError())
                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 1);
-        QVERIFY2(lines.first().contains(icon.fileName()) &&
+        QVERIFY2(lines.first().contains(icon) &&
                      lines.first().contains(QStringLiteral("built-in icon")),
                  qPrintable(lines.first()));
     }

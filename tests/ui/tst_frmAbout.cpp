@@ -1,5 +1,6 @@
 #include "AppVersion.h"
 #include "CaptionFit.h"
+#include "TestFiles.h"
 #include "addin/MessageAddin.h"
 #include "ui/frmAbout.h"
 
@@ -119,10 +120,8 @@ private slots:
 
     void addinTitle() {
         QTemporaryDir folder;
-        QFile file(folder.filePath(QStringLiteral("zelkmsg.ini")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[Global]\nAddinTitle=English <b>add-in</b>\n");
-        file.close();
+        TestFiles::write(folder.filePath(QStringLiteral("zelkmsg.ini")),
+                         "[Global]\nAddinTitle=English <b>add-in</b>\n");
         MessageAddin addin;
         addin.InitMessages(QString(folder.path() + QLatin1Char('/')));
         frmAbout dialog(addin, &m_mainWindow);

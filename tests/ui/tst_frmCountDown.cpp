@@ -5,9 +5,8 @@
 
 #include "CountDownFixture.h"
 #include "NoticeWatcher.h"
+#include "TestFiles.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFontInfo>
 #include <QLabel>
 #include <QPainter>
@@ -409,11 +408,9 @@ void tst_frmCountDown::escapeAndCloseRequestsDoNotCloseIt() {
 
 void tst_frmCountDown::messageAddinRecaptionsTheDialog() {
     QTemporaryDir folder;
-    QFile messages(QDir(folder.path()).filePath(QStringLiteral("zelkmsg.ini")));
-    QVERIFY(messages.open(QIODevice::WriteOnly));
-    messages.write("[CountDownForm]\r\nmsg1=Countdown\r\nmsg2=In\r\nmsg3=s:\r\nmsg4=.\r\n"
-                   "msg5=Stop\r\nmsg6=Stopped.\r\nmsg7=shut down\r\nmsg8=restart\r\n");
-    messages.close();
+    TestFiles::write(folder.filePath(QStringLiteral("zelkmsg.ini")),
+                     "[CountDownForm]\r\nmsg1=Countdown\r\nmsg2=In\r\nmsg3=s:\r\nmsg4=.\r\n"
+                     "msg5=Stop\r\nmsg6=Stopped.\r\nmsg7=shut down\r\nmsg8=restart\r\n");
     MessageAddin loaded;
     loaded.InitMessages(QString(folder.path() + QLatin1Char('/')));
     QVERIFY(loaded.msgFileLoaded());

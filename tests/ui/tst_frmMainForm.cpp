@@ -3,6 +3,7 @@
 #include "MainFormFixture.h"
 #include "ModalWatch.h"
 #include "NoticeWatcher.h"
+#include "TestFiles.h"
 #include "core/CpuUsageSampler.h"
 #include "core/ExitReservationMonitor.h"
 #include "platform/ProcStatPerfStats.h"
@@ -147,10 +148,7 @@ private slots:
         fixture.writeFile(QStringLiteral("zelk.ini"), content);
         frmMainForm &window = fixture.create();
         QCOMPARE(window.pos(), expected);
-        QFile file(fixture.path(QStringLiteral("zelk.ini")));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), content);
-        file.close();
+        QCOMPARE(TestFiles::readAll(fixture.path(QStringLiteral("zelk.ini"))), content);
         QVERIFY(window.close());
         const QStringList lines = iniLines(fixture.path(QStringLiteral("zelk.ini")));
         QVERIFY(lines.contains(QStringLiteral("PosLeft= %1").arg(expected.x() * 15)) ||
@@ -168,9 +166,7 @@ private slots:
         const QByteArray later = "[Option]\r\nHowToExit= 3\r\n";
         fixture.writeFile(QStringLiteral("zelk.ini"), later);
         QVERIFY(window.close());
-        QFile file(fixture.path(QStringLiteral("zelk.ini")));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), later);
+        QCOMPARE(TestFiles::readAll(fixture.path(QStringLiteral("zelk.ini"))), later);
     }
 
     void takesTheAddinCaptionsAsPlainText() {

@@ -1,6 +1,7 @@
 #include "CaptionFit.h"
 #include "ModalWatch.h"
 #include "NoticeWatcher.h"
+#include "TestFiles.h"
 #include "addin/MessageAddin.h"
 #include "core/Options.h"
 #include "ui/frmSetup.h"
@@ -519,13 +520,11 @@ private slots:
 
     void addinCaptions() {
         QTemporaryDir folder;
-        QFile file(folder.filePath(QStringLiteral("zelkmsg.ini")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[SetupForm]\n");
+        QByteArray messages = "[SetupForm]\n";
         for (int number = 1; number <= 14; ++number) {
-            file.write(QStringLiteral("msg%1=S%1 & <i>\n").arg(number).toUtf8());
+            messages += QStringLiteral("msg%1=S%1 & <i>\n").arg(number).toUtf8();
         }
-        file.close();
+        TestFiles::write(folder.filePath(QStringLiteral("zelkmsg.ini")), messages);
         SetupFixture fixture;
         fixture.addin.InitMessages(QString(folder.path() + QLatin1Char('/')));
         QVERIFY(fixture.addin.msgFileLoaded());

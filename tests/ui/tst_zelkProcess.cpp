@@ -1,4 +1,5 @@
 #include "IniLines.h"
+#include "TestFiles.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -10,7 +11,6 @@
 
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -72,29 +72,6 @@ private:
     static bool endsCleanly(QProcess &process) {
         return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
                process.exitCode() == 0;
-    }
-
-    // The bytes of a file, whatever its name.
-    static QByteArray readBytes(const QByteArray &path) {
-        QByteArray bytes;
-        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            return bytes;
-        }
-        char chunk[4096];
-        ssize_t count = 0;
-        while ((count = ::read(fd, chunk, sizeof chunk)) > 0) {
-            bytes.append(chunk, count);
-        }
-        ::close(fd);
-        return bytes;
-    }
-
-    static bool writeBytes(const QByteArray &path, const QByteArray &bytes, mode_t mode) {
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-        const bool written =
-            fd >= 0 && ::write(fd, bytes.constData(), bytes.size()) == bytes.size();
-        return ::close(fd) == 0 && written;
     }
 
     // The name as printf(1) escapes, so that a shell makes the bytes and no
@@ -166,11 +143,11 @@ private slots:
         });
         const QByteArray folder = QFile::encodeName(parent.path()) + '/' + folderName;
         QCOMPARE(::mkdir(folder.constData(), 0755), 0);
-        QFile binary(QStringLiteral(ZELK_BINARY));
-        QVERIFY(binary.open(QIODevice::ReadOnly));
-        QVERIFY(writeBytes(folder + "/zelk", binary.readAll(), 0755));
-        QVERIFY(writeBytes(folder + "/zelk.ini", "[Option]\r\nIntervalSec= 7\r\nHowToExit= 3\r\n",
-                           0644));
+        const QByteArray program = folder + "/zelk";
+        const QByteArray ini = folder + "/zelk.ini";
+        TestFiles::write(program, TestFiles::readAll(ZELK_BINARY));
+        QCOMPARE(::chmod(program.constData(), 0755), 0);
+        TestFiles::write(ini, "[Option]\r\nIntervalSec= 7\r\nHowToExit= 3\r\n");
 
         QProcess zelk;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -189,7 +166,7 @@ private slots:
         zelk.terminate();
         QVERIFY2(endsCleanly(zelk), zelk.readAllStandardError().constData());
 
-        const QByteArray saved = readBytes(folder + "/zelk.ini");
+        const QByteArray saved = TestFiles::readAll(ini);
         for (const char *line : {"IntervalSec= 7\r\n", "HowToExit= 3\r\n", "PosLeft=", "PosTop="}) {
             QVERIFY2(saved.contains(line), saved.constData());
         }
@@ -247,12 +224,10 @@ private slots:
     void settingsSurviveARestart() {
         QTemporaryDir folder;
         const QString ini = folder.filePath(QStringLiteral("zelk.ini"));
-        QFile file(ini);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[MainWindow]\nPosLeft= 1500\nPosTop=-120\n[Option]\nIntervalSec= 7\n"
-                   "StartExitSec= 120\nStartExitRate= 5\nCountDownSec= 30\nHowToExit= 3\n"
-                   "ForceExit=0\n");
-        file.close();
+        TestFiles::write(ini,
+                         "[MainWindow]\nPosLeft= 1500\nPosTop=-120\n[Option]\nIntervalSec= 7\n"
+                         "StartExitSec= 120\nStartExitRate= 5\nCountDownSec= 30\nHowToExit= 3\n"
+                         "ForceExit=0\n");
         for (int run = 0; run < 2; ++run) {
             QProcess zelk;
             QVERIFY(startCopy(zelk, folder));

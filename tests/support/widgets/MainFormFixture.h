@@ -2,12 +2,12 @@
 
 #include "FakeUsageSource.h"
 #include "RecordingSessionExit.h"
+#include "TestFiles.h"
 #include "addin/MessageAddin.h"
 #include "core/Options.h"
 #include "settings/SettingsFile.h"
 #include "ui/frmMainForm.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -29,10 +29,7 @@ struct MainFormFixture {
     QString path(const QString &name) const { return folder.filePath(name); }
 
     void writeFile(const QString &name, const QByteArray &content) const {
-        QFile file(path(name));
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(content);
-        }
+        TestFiles::write(path(name), content);
     }
 
     frmMainForm &create() { return create(usage); }
