@@ -10,8 +10,10 @@ CpuUsageSampler::CpuUsageSampler(PerfStatsSource &stats) : m_stats(stats) {
     QObject::connect(&m_window, &QTimer::timeout, [this] { endWindow(); });
 }
 
-// A start read that fails is not reported here: the data read after it fails
-// too, so the window still lasts its half second and ends with no sample.
+// The start read's result is not looked at: whether there is a sample is the
+// data read's to say, and a source that could not start has no usage to give
+// then (ProcStatPerfStats fails its data read). The window lasts its half
+// second either way.
 void CpuUsageSampler::getCPUusage(SampleHandler done) {
     m_done = std::move(done);
     std::int32_t ignored = 0;

@@ -102,11 +102,7 @@ void editFile(const FilePath &file, bool createIfMissing,
 } // namespace
 
 FilePath AppFolder() {
-    return withTrailingSlash(platform::executableFolder());
-}
-
-FilePath withTrailingSlash(const FilePath &folder) {
-    return folder.withTrailingSlash();
+    return platform::executableFolder().withTrailingSlash();
 }
 
 QString ReadIniString(const QString &section, const QString &key, const FilePath &file) {

@@ -25,11 +25,9 @@ using platform::FilePath;
 // The absent-value sentinel: a missing file, section or key reads as "?".
 inline const QString iniAbsent = QStringLiteral("?");
 
-// The folder of the running executable, with exactly one trailing "/".
+// The folder of the running executable, with exactly one trailing "/"
+// (FilePath::withTrailingSlash).
 FilePath AppFolder();
-// A folder as AppFolder gives it: "/" appended unless it already ends in one,
-// so "/opt/zelk" becomes "/opt/zelk/" and the root stays "/".
-FilePath withTrailingSlash(const FilePath &folder);
 
 // Larger files are not profile files: they read as empty and are never
 // rewritten, so that a wrong path costs neither time nor data. No write makes

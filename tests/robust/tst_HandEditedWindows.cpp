@@ -3,12 +3,12 @@
 // saves finite values when it closes; the countdown shows finite texts and
 // ends as documented. Exit requests reach a recording platform only, and
 // ending the program is only counted.
+#include "FakeUsageSource.h"
 #include "NoticeWatcher.h"
 #include "RecordingSessionExit.h"
 #include "addin/MessageAddin.h"
 #include "core/ExitReservationMonitor.h"
 #include "core/Options.h"
-#include "core/UsageSource.h"
 #include "settings/SettingsFile.h"
 #include "settings/WindowPlacement.h"
 #include "ui/frmMainForm.h"
@@ -25,7 +25,6 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
-#include <utility>
 
 #include <algorithm>
 #include <cmath>
@@ -35,31 +34,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// An idle machine. With a window of 0 ms the monitor ticks as fast as its
-// timer lets it; with 500 ms each sample is measured as long as the real
-// sampler's is.
-class IdleUsage : public UsageSource {
-public:
-    IdleUsage() {
-        window.setSingleShot(true);
-        QObject::connect(&window, &QTimer::timeout, [this] { std::exchange(m_done, nullptr)(0); });
-    }
-    void getCPUusage(SampleHandler done) override {
-        ++calls;
-        m_done = std::move(done);
-        window.start();
-    }
-    void cancelSample() override {
-        window.stop();
-        m_done = nullptr;
-    }
-    int calls = 0;
-    QTimer window;
-
-private:
-    SampleHandler m_done;
-};
 
 // Input must be handled within this; it normally takes well under a
 // millisecond.
@@ -91,7 +65,10 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_folder;
     Options m_options;
-    IdleUsage m_usage;
+    // An idle machine. With a window of 0 ms the monitor ticks as fast as its
+    // timer lets it; with 500 ms each sample is measured as long as the real
+    // sampler's is.
+    FakeUsageSource m_usage;
     SettingsFile m_settings;
     MessageAddin m_addin;
     RecordingSessionExit m_exitPlatform;
@@ -102,8 +79,9 @@ private:
 void tst_HandEditedWindows::init() {
     m_folder = std::make_unique<QTemporaryDir>();
     m_options = Options();
+    m_usage.sample = 0;
     m_usage.calls = 0;
-    m_usage.window.setInterval(0);
+    m_usage.setWindowMs(0);
     m_settings = SettingsFile();
     m_addin = MessageAddin();
     m_exitPlatform = RecordingSessionExit();
@@ -192,7 +170,7 @@ void tst_HandEditedWindows::mainWindowStaysResponsive() {
     QFETCH(QByteArray, lines);
     QFETCH(int, timerMs);
     QFETCH(int, samplerWaitMs);
-    m_usage.window.setInterval(samplerWaitMs);
+    m_usage.setWindowMs(samplerWaitMs);
     frmMainForm &window = startWith(lines);
     QCOMPARE(window.findChild<QTimer *>(u"Timer1"_s)->interval(), timerMs);
     window.show();

@@ -10,9 +10,9 @@
 namespace {
 
 TEST(AppFolder, EndsInExactlyOneSlash) {
-    EXPECT_EQ(withTrailingSlash("/opt/zelk"), "/opt/zelk/");
-    EXPECT_EQ(withTrailingSlash("/"), "/");
-    EXPECT_EQ(withTrailingSlash("/opt/zelk/"), "/opt/zelk/");
+    EXPECT_EQ(FilePath("/opt/zelk").withTrailingSlash(), "/opt/zelk/");
+    EXPECT_EQ(FilePath("/").withTrailingSlash(), "/");
+    EXPECT_EQ(FilePath("/opt/zelk/").withTrailingSlash(), "/opt/zelk/");
 }
 
 TEST(AppFolder, IsTheFolderOfTheRunningExecutable) {
