@@ -1,9 +1,9 @@
 #include "core/ExitReservationMonitor.h"
 #include "core/MonitorView.h"
 #include "core/Options.h"
-#include "core/UsageSource.h"
 
 #include "FakeSuspendClock.h"
+#include "PendingUsage.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,6 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -21,28 +20,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using Sample = UsageSource::Sample;
-
-// Keeps the handler of the sample being measured until the test ends the
-// window with a sample of its choice.
-class PendingUsage : public UsageSource {
-public:
-    int starts = 0;
-    int cancels = 0;
-
-    void getCPUusage(SampleHandler done) override {
-        ++starts;
-        m_done = std::move(done);
-    }
-    void cancelSample() override {
-        ++cancels;
-        m_done = nullptr;
-    }
-    bool isMeasuring() const { return static_cast<bool>(m_done); }
-    void endWindow(Sample sample) { std::exchange(m_done, nullptr)(sample); }
-
-private:
-    SampleHandler m_done;
-};
 
 // Records what the monitor asks of the main window, in order.
 class RecordingView : public MonitorView {

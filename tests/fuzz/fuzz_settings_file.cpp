@@ -3,6 +3,7 @@
 // timer interval it can use; saving and loading again keeps every value
 // within the writing rule's precision.
 #include "FuzzTempDir.h"
+#include "ScreenAndWindow.h"
 #include "core/ExitReservationMonitor.h"
 #include "core/Options.h"
 #include "settings/SettingsFile.h"
@@ -20,15 +21,6 @@ namespace {
 void require(bool condition) {
     if (!condition)
         std::abort();
-}
-
-WindowPlacement screenAndWindow() {
-    WindowPlacement placement;
-    placement.screenWidth = 19200;
-    placement.screenHeight = 14400;
-    placement.windowWidth = 3000;
-    placement.windowHeight = 1200;
-    return placement;
 }
 
 std::array<double, 5> numbers(const Options &options) {

@@ -7,12 +7,12 @@
 #include "core/ExitReservationMonitor.h"
 #include "core/MonitorView.h"
 #include "core/Options.h"
-#include "core/UsageSource.h"
 #include "exit/CountDownLogic.h"
 #include "settings/SettingsFile.h"
 #include "settings/WindowPlacement.h"
 
 #include "FakeSuspendClock.h"
+#include "PendingUsage.h"
 #include "RecordingSessionExit.h"
 
 #include <gtest/gtest.h>
@@ -24,23 +24,10 @@
 #include <limits>
 #include <optional>
 #include <ostream>
-#include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The machine is idle: every sample is 0 percent, handed over when the test
-// ends the measuring window.
-class IdleUsage : public UsageSource {
-public:
-    void getCPUusage(SampleHandler done) override { m_done = std::move(done); }
-    void cancelSample() override { m_done = nullptr; }
-    void endWindow() { std::exchange(m_done, nullptr)(0); }
-
-private:
-    SampleHandler m_done;
-};
 
 class CountingView : public MonitorView {
 public:
@@ -105,14 +92,14 @@ protected:
 
     // Arms the reservation and ticks until the countdown opens.
     int countdownTick() {
-        IdleUsage idle;
+        PendingUsage idle;
         CountingView view;
         FakeSuspendClock awake;
         ExitReservationMonitor monitor(m_options, idle, view, awake);
         monitor.setCheckExitRsv(true);
         for (int tick = 1; tick <= patience; ++tick) {
             monitor.tick();
-            idle.endWindow();
+            idle.endWindow(0); // the machine is idle
             if (view.countDowns > 0)
                 return tick;
         }
@@ -120,7 +107,7 @@ protected:
     }
 
     int timerInterval() {
-        IdleUsage idle;
+        PendingUsage idle;
         CountingView view;
         FakeSuspendClock awake;
         ExitReservationMonitor monitor(m_options, idle, view, awake);

@@ -13,6 +13,7 @@
 #include "GeneratedContent.h"
 #include "ProfileCharset.h"
 #include "SanitizerBuild.h"
+#include "ScreenAndWindow.h"
 #include "TestFiles.h"
 #include "core/ExitReservationMonitor.h"
 #include "core/Options.h"
@@ -37,15 +38,6 @@ using GeneratedContent::repeatedTo;
 
 // Leaves room for a save to add the keys a file lacks.
 constexpr qsizetype nearlyFull = (maxProfileFileBytes - 64 * 1024) / SanitizerBuild::sizeDivisor;
-
-WindowPlacement screenAndWindow() {
-    WindowPlacement placement;
-    placement.screenWidth = 19200;
-    placement.screenHeight = 14400;
-    placement.windowWidth = 3000;
-    placement.windowHeight = 1200;
-    return placement;
-}
 
 struct HugeCase {
     const char *name;

@@ -2,6 +2,7 @@
 #include "settings/SettingsFile.h"
 #include "FileSizeLimit.h"
 #include "ProfileCharset.h"
+#include "ScreenAndWindow.h"
 #include "TestFiles.h"
 #include "core/Options.h"
 #include "platform/LocalFileStore.h"
@@ -22,17 +23,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A main window of 3000 x 1200 twips on a screen of 19200 x 14400: centred
-// at 8100, 6600.
-WindowPlacement screenAndWindow() {
-    WindowPlacement placement;
-    placement.screenWidth = 19200;
-    placement.screenHeight = 14400;
-    placement.windowWidth = 3000;
-    placement.windowHeight = 1200;
-    return placement;
-}
 
 class SettingsFileTest : public testing::Test {
 protected:
