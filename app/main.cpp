@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "core/CpuUsageSampler.h"
 #include "core/Options.h"
+#include "platform/BootTimeSuspendClock.h"
 #include "platform/DesktopSessionExit.h"
 #include "platform/DiagnosticsOutput.h"
 #include "platform/FreedesktopNotice.h"
@@ -120,11 +121,13 @@ int main(int argc, char *argv[]) {
     Options options;
     ProcStatPerfStats perfStats;
     CpuUsageSampler usage(perfStats);
+    BootTimeSuspendClock suspendClock;
     SettingsFile settings;
     MessageAddin addin;
     DesktopSessionExit exitPlatform;
     FreedesktopNotice desktopNotice;
-    MainFormServices services{options, usage, settings, addin, exitPlatform, endProgramNow};
+    MainFormServices services{options, usage,        suspendClock, settings,
+                              addin,   exitPlatform, endProgramNow};
     services.desktopNotice = &desktopNotice;
     frmMainForm mainForm(services);
 

@@ -10,6 +10,7 @@
 #include "addin/MessageAddin.h"
 #include "core/CpuUsageSampler.h"
 #include "core/Options.h"
+#include "platform/BootTimeSuspendClock.h"
 #include "platform/ProcStatPerfStats.h"
 #include "settings/SettingsFile.h"
 #include "ui/frmMainForm.h"
@@ -76,11 +77,12 @@ int main(int argc, char *argv[]) {
     Options options;
     ProcStatPerfStats stats;
     CpuUsageSampler sampler(stats);
+    BootTimeSuspendClock suspendClock;
     SettingsFile settings;
     MessageAddin addin;
     RecordingSessionExit exitPlatform;
-    frmMainForm window(
-        MainFormServices{options, sampler, settings, addin, exitPlatform, [] {}, folder.path()});
+    frmMainForm window(MainFormServices{options, sampler, suspendClock, settings, addin,
+                                        exitPlatform, [] {}, folder.path()});
     window.show();
     auto *reserve = window.findChild<QPushButton *>(QStringLiteral("cmdStartExitRsv"));
     const QPoint centre(reserve->width() / 2, reserve->height() / 2);

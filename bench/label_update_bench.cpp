@@ -9,6 +9,7 @@
 #include "addin/MessageAddin.h"
 #include "core/Options.h"
 #include "core/UsageSource.h"
+#include "platform/BootTimeSuspendClock.h"
 #include "settings/SettingsFile.h"
 #include "ui/frmMainForm.h"
 
@@ -43,11 +44,12 @@ int main(int argc, char *argv[]) {
     QTemporaryDir folder;
     Options options;
     NoUsage usage;
+    BootTimeSuspendClock suspendClock;
     SettingsFile settings;
     MessageAddin addin;
     RecordingSessionExit exitPlatform;
-    frmMainForm window(
-        MainFormServices{options, usage, settings, addin, exitPlatform, [] {}, folder.path()});
+    frmMainForm window(MainFormServices{options, usage, suspendClock, settings, addin, exitPlatform,
+                                        [] {}, folder.path()});
     window.startCheckCPUusage(false);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) {

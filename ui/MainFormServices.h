@@ -19,6 +19,8 @@ class SuspendClock;
 struct MainFormServices {
     Options &options;
     UsageSource &usage;
+    // Tells the monitor that the machine slept between two samples.
+    SuspendClock &suspendClock;
     SettingsFile &settings;
     MessageAddin &addin;
     // Carries out the exit request at the end of a countdown.
@@ -33,7 +35,4 @@ struct MainFormServices {
     std::function<void()> beep = {};
     // Tells of a countdown on the desktop as well; none when null.
     DesktopNotice *desktopNotice = nullptr;
-    // Tells the monitor that the machine slept; empty means the machine's
-    // own clocks.
-    SuspendClock *suspendClock = nullptr;
 };

@@ -5,7 +5,6 @@
 #include "core/ExitReservationMonitor.h"
 #include "core/Options.h"
 #include "core/UsageSource.h"
-#include "platform/BootTimeSuspendClock.h"
 #include "settings/ProfileAccess.h"
 #include "settings/SettingsFile.h"
 #include "settings/WindowPlacement.h"
@@ -69,12 +68,8 @@ frmMainForm::frmMainForm(const MainFormServices &services, QWidget *parent)
     setFixedSize(Twips::size(2040, 1275));
     createControls();
     createPopupMenu();
-    SuspendClock *suspendClock = services.suspendClock;
-    if (!suspendClock) {
-        m_ownSuspendClock = std::make_unique<BootTimeSuspendClock>();
-        suspendClock = m_ownSuspendClock.get();
-    }
-    m_monitor = std::make_unique<ExitReservationMonitor>(m_options, m_usage, *this, *suspendClock);
+    m_monitor =
+        std::make_unique<ExitReservationMonitor>(m_options, m_usage, *this, services.suspendClock);
     Form_Load();
 }
 

@@ -91,7 +91,6 @@ private:
     SettingsHome m_home;
     std::function<void()> m_beep;
     CountDownServices m_countDownServices;
-    std::unique_ptr<SuspendClock> m_ownSuspendClock; // when none was handed in
 
     QGroupBox *fraCPUusage = nullptr;
     QLabel *LblCPUusageRate = nullptr;

@@ -3,6 +3,7 @@
 // saves finite values when it closes; the countdown shows finite texts and
 // ends as documented. Exit requests reach a recording platform only, and
 // ending the program is only counted.
+#include "FakeSuspendClock.h"
 #include "FakeUsageSource.h"
 #include "NoticeWatcher.h"
 #include "RecordingSessionExit.h"
@@ -69,6 +70,7 @@ private:
     // timer lets it; with 500 ms each sample is measured as long as the real
     // sampler's is.
     FakeUsageSource m_usage;
+    FakeSuspendClock m_awake;
     SettingsFile m_settings;
     MessageAddin m_addin;
     RecordingSessionExit m_exitPlatform;
@@ -104,7 +106,7 @@ frmMainForm &tst_HandEditedWindows::startWith(const QByteArray &iniContent) {
 
 frmMainForm &tst_HandEditedWindows::start() {
     m_window = std::make_unique<frmMainForm>(
-        MainFormServices{m_options, m_usage, m_settings, m_addin, m_exitPlatform,
+        MainFormServices{m_options, m_usage, m_awake, m_settings, m_addin, m_exitPlatform,
                          [this] { ++m_programEnds; }, QString(m_folder->path() + u'/')});
     return *m_window;
 }

@@ -14,6 +14,7 @@
 
 #include "FakeLogind.h"
 #include "FakeNotifications.h"
+#include "FakeSuspendClock.h"
 #include "FakeUsageSource.h"
 #include "ModalWatch.h"
 #include "NoticeWatcher.h"
@@ -154,8 +155,9 @@ void tst_DesktopNotice::actionCancelsTheMonitorsCountdown() {
     SettingsFile settings;
     MessageAddin addin;
     FreedesktopNotice notice;
+    FakeSuspendClock awake;
     MainFormServices mainServices{
-        options, usage, settings, addin, platform, [this] { ++programEnds; }, folder.path()};
+        options, usage, awake, settings, addin, platform, [this] { ++programEnds; }, folder.path()};
     mainServices.desktopNotice = &notice;
     frmMainForm window(mainServices);
     auto *reserve = window.findChild<QPushButton *>(QStringLiteral("cmdStartExitRsv"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeSuspendClock.h"
 #include "FakeUsageSource.h"
 #include "RecordingSessionExit.h"
 #include "TestFiles.h"
@@ -19,6 +20,7 @@ struct MainFormFixture {
     QTemporaryDir folder;
     Options options;
     FakeUsageSource usage;
+    FakeSuspendClock awake;
     SettingsFile settings;
     MessageAddin addin;
     RecordingSessionExit exitPlatform;
@@ -37,7 +39,7 @@ struct MainFormFixture {
     // With another source of samples, such as the real sampler.
     frmMainForm &create(UsageSource &usageSource) {
         window = std::make_unique<frmMainForm>(
-            MainFormServices{options, usageSource, settings, addin, exitPlatform,
+            MainFormServices{options, usageSource, awake, settings, addin, exitPlatform,
                              [this] { ++endProgramCalls; }, folder.path(), [this] { ++beeps; }});
         return *window;
     }
