@@ -9,7 +9,7 @@ seconds=${1:-60}
 scripts/install-deps.sh test
 # The "fuzz" preset of CMakePresets.json: build-fuzz/, clang, warnings as errors.
 cmake --preset fuzz >/dev/null
-targets=(profile_file reading_rule message_file proc_stat settings_file)
+targets=(profile_file reading_rule message_file proc_stat proc_traffic settings_file)
 cmake --build --preset fuzz --target "${targets[@]/#/fuzz_}"
 
 work=$(mktemp -d)

@@ -1,0 +1,47 @@
+#include "platform/DeviceCounters.h"
+
+#include <algorithm>
+#include <utility>
+
+DeviceCounters::Reading &DeviceCounters::next() {
+    m_now.clear();
+    return m_now;
+}
+
+std::optional<Traffic> DeviceCounters::compare(std::chrono::steady_clock::time_point now) {
+    std::optional<Traffic> traffic;
+    if (m_havePrevious) {
+        if (const std::optional<std::uint64_t> bytes = bytesBetween(m_previous, m_now)) {
+            traffic = Traffic{*bytes, now - m_previousTime};
+        }
+    }
+    std::swap(m_previous, m_now);
+    m_previousTime = now;
+    m_havePrevious = true;
+    return traffic;
+}
+
+// Both readings list the devices in the kernel's order, so a device is looked
+// for from where the last one was found: one pass when nothing changed.
+std::optional<std::uint64_t> DeviceCounters::bytesBetween(const Reading &before,
+                                                          const Reading &after) {
+    std::uint64_t moved = 0;
+    std::size_t hint = 0;
+    for (const Device &device : after) {
+        const auto matches = [&device](const Device &old) { return old.name == device.name; };
+        auto found =
+            std::find_if(before.begin() + static_cast<std::ptrdiff_t>(hint), before.end(), matches);
+        if (found == before.end()) {
+            found = std::find_if(before.begin(), before.end(), matches);
+        }
+        if (found == before.end()) {
+            continue; // new since the last reading
+        }
+        hint = static_cast<std::size_t>(found - before.begin()) + 1;
+        if (device.bytes < found->bytes ||
+            __builtin_add_overflow(moved, device.bytes - found->bytes, &moved)) {
+            return std::nullopt;
+        }
+    }
+    return moved;
+}

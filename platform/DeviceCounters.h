@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/TrafficSource.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The byte counters of a set of devices (network interfaces, disks) at one
+// moment, and what moved between two such moments. Devices are paired up by
+// name: one that appears or vanishes between two readings is left out, since
+// its counters say nothing about the time in between. A counter that went
+// backwards (it wrapped, or the device was replaced under the same name)
+// leaves the traffic unknown rather than guessed.
+class DeviceCounters {
+public:
+    struct Device {
+        std::string name;
+        std::uint64_t bytes = 0;
+    };
+    using Reading = std::vector<Device>;
+
+    // Where the reader puts this moment's counters; cleared before it is
+    // handed out. Kept between calls, so that a reading allocates nothing
+    // once the first one has sized it.
+    Reading &next();
+    // Takes what was put into next() as the reading of now and returns the
+    // traffic since the previous one (nothing for the first, or when a
+    // counter went backwards). Either way it becomes the previous reading.
+    std::optional<Traffic> compare(std::chrono::steady_clock::time_point now);
+
+    // Bytes moved between two readings, or nothing when a counter went back.
+    static std::optional<std::uint64_t> bytesBetween(const Reading &before, const Reading &after);
+
+private:
+    Reading m_previous;
+    Reading m_now;
+    std::chrono::steady_clock::time_point m_previousTime;
+    bool m_havePrevious = false;
+};
