@@ -41,15 +41,17 @@ std::mutex &connectingTo(BusConnector::Bus bus) {
     return bus == BusConnector::Bus::System ? system : session;
 }
 
-// Runs on the worker thread.
-Result connectNow(BusConnector::Bus bus, int timeoutMs) {
+} // namespace
+
+// Runs on a worker thread.
+Result BusConnector::connectNow(Bus bus, int timeoutMs) {
     const std::lock_guard lock(connectingTo(bus));
-    const QString name = BusConnector::nameOf(bus);
+    const QString name = nameOf(bus);
     const QDBusConnection existing(name);
     if (existing.isConnected()) {
         return Result{Kind::Connected, existing, QString()};
     }
-    const QString address = BusConnector::addressOf(bus);
+    const QString address = addressOf(bus);
     const BusProbe::Outcome probe = BusProbe::probe(address, timeoutMs);
     switch (probe.result) {
     case BusProbe::Result::Answered:
@@ -70,8 +72,6 @@ Result connectNow(BusConnector::Bus bus, int timeoutMs) {
     }
     return Result{Kind::Connected, connection, QString()};
 }
-
-} // namespace
 
 QString BusConnector::addressOf(Bus bus) {
     if (bus == Bus::System) {
@@ -101,7 +101,7 @@ void BusConnector::connect(Bus bus, int timeoutMs, QObject *context, Done done) 
     auto handover = std::make_shared<Handover>();
     try {
         std::thread([handover, bus, timeoutMs] {
-            Result outcome = connectNow(bus, timeoutMs);
+            Result outcome = BusConnector::connectNow(bus, timeoutMs);
             const std::lock_guard lock(handover->mutex);
             handover->result = std::move(outcome);
         }).detach();

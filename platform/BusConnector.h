@@ -36,6 +36,11 @@ public:
     // all when context is destroyed first.
     static void connect(Bus bus, int timeoutMs, QObject *context, Done done);
 
+    // The same, blocking: for a thread that may wait, never the window's.
+    // The wait for the bus to answer is bounded by timeoutMs; QtDBus's own
+    // connection is made only to a bus that answered.
+    static Result connectNow(Bus bus, int timeoutMs);
+
     // The address libdbus would use for the bus; empty when there is none.
     static QString addressOf(Bus bus);
     static QString nameOf(Bus bus);

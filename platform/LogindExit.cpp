@@ -1,8 +1,8 @@
 #include "platform/LogindExit.h"
 
 #include "platform/DBusCall.h"
+#include "platform/LogindInhibitor.h"
 
-#include <QDBusArgument>
 #include <QStringList>
 
 #include <memory>
@@ -17,38 +17,11 @@ const QString busService = QStringLiteral("org.freedesktop.DBus");
 // Asks logind to honour block locks even when the caller is root.
 constexpr quint64 SD_LOGIND_ROOT_CHECK_INHIBITORS = 1;
 
-struct Inhibitor {
-    QString what;
-    QString who;
-    QString why;
-    QString mode;
-    uint uid = 0;
-    uint pid = 0;
-
-    bool blocksShutdown() const {
-        return mode == QLatin1String("block") &&
-               what.split(QLatin1Char(':')).contains(QLatin1String("shutdown"));
-    }
-
-    QString description() const {
-        return QStringLiteral("\"%1\" (PID %2) blocks shutdown: %3").arg(who).arg(pid).arg(why);
-    }
-};
-
-QList<Inhibitor> inhibitorsIn(const QDBusMessage &reply) {
-    QList<Inhibitor> inhibitors;
-    const QDBusArgument list = reply.arguments().constFirst().value<QDBusArgument>();
-    list.beginArray();
-    while (!list.atEnd()) {
-        Inhibitor inhibitor;
-        list.beginStructure();
-        list >> inhibitor.what >> inhibitor.who >> inhibitor.why >> inhibitor.mode >>
-            inhibitor.uid >> inhibitor.pid;
-        list.endStructure();
-        inhibitors.append(inhibitor);
-    }
-    list.endArray();
-    return inhibitors;
+QString blockerDescription(const LogindInhibitor &inhibitor) {
+    return QStringLiteral("\"%1\" (PID %2) blocks shutdown: %3")
+        .arg(inhibitor.who)
+        .arg(inhibitor.pid)
+        .arg(inhibitor.why);
 }
 
 ExitOutcome refused(const QString &reason) {
@@ -142,15 +115,15 @@ private:
                      self->m_done(outcomeOf(reply));
                      return;
                  }
-                 if (reply.signature() != QLatin1String("a(ssssuu)")) {
+                 if (reply.signature() != LogindInhibitor::replySignature) {
                      self->m_done(refused(QStringLiteral("Unexpected reply to ListInhibitors: %1")
                                               .arg(reply.signature())));
                      return;
                  }
                  QStringList blockers;
-                 for (const Inhibitor &inhibitor : inhibitorsIn(reply)) {
-                     if (inhibitor.blocksShutdown()) {
-                         blockers.append(inhibitor.description());
+                 for (const LogindInhibitor &inhibitor : LogindInhibitor::listIn(reply)) {
+                     if (inhibitor.blocksAnyOf({QLatin1String("shutdown")})) {
+                         blockers.append(blockerDescription(inhibitor));
                      }
                  }
                  if (!blockers.isEmpty()) {

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
-                libgtest-dev libxcb1-dev)
+                libgtest-dev libxcb1-dev libxcb-screensaver0-dev)
 run_packages=(xvfb xauth fonts-ipafont-gothic)
 # Making the Debian package and checking it.
 package_packages=(dpkg-dev file lintian appstream libxml2-utils)

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/SessionSource.h"
+#include "platform/WorkerBus.h"
+
+#include <QDBusPendingCall>
+#include <QHash>
+
+#include <optional>
+
+// Remote logins from systemd-logind: ListSessions, then of each session its
+// Remote property (asked once per session, since it never changes) and, of
+// the remote ones, whether their State is "active" or "online" (not
+// "closing": a session that is ending holds nothing). The session Zelk itself
+// runs in is left out: whoever uses it is at this desktop, whose input and
+// applications count on their own. For a worker thread: every call waits.
+class LogindSessions : public SessionSource {
+public:
+    // ownSessionId: the logind session Zelk runs in (XDG_SESSION_ID), if any.
+    explicit LogindSessions(const QString &ownSessionId = qEnvironmentVariable("XDG_SESSION_ID"));
+
+    void ask(const QDeadlineTimer &deadline) override;
+    RemoteLoginReport answer(const QDeadlineTimer &deadline) override;
+
+private:
+    struct Session {
+        QString user;
+        QString path;
+        bool remote = false;
+    };
+
+    RemoteLoginReport failed(const QString &problem) const;
+    bool learnWhichAreRemote(QHash<QString, Session> &sessions, const QDeadlineTimer &deadline,
+                             QString &problem);
+
+    QString m_ownSessionId;
+    WorkerBus m_bus;
+    WorkerBus::State m_state = WorkerBus::State::Absent;
+    std::optional<QDBusPendingCall> m_list;
+    // What is known of each session seen in the last list, by id.
+    QHash<QString, Session> m_known;
+};
