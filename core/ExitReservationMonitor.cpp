@@ -3,21 +3,34 @@
 #include "core/MonitorView.h"
 #include "core/Options.h"
 #include "platform/SuspendClock.h"
+#include "platform/SystemLog.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
-ExitReservationMonitor::ExitReservationMonitor(const Options &options, UsageSource &usage,
-                                               MonitorView &view, SuspendClock &suspendClock)
-    : m_options(options), m_usage(usage), m_view(view), m_suspendClock(suspendClock),
+namespace {
+
+using Hold = MonitorStatus::Hold;
+
+bool holdsByName(const QList<Hold> &holding, const QString &name) {
+    return std::any_of(holding.begin(), holding.end(),
+                       [&name](const Hold &hold) { return hold.name == name; });
+}
+
+} // namespace
+
+ExitReservationMonitor::ExitReservationMonitor(const Options &options, ActivitySource &activity,
+                                               MonitorView &view, SuspendClock &suspendClock,
+                                               LogLine log)
+    : m_options(options), m_activity(activity), m_view(view), m_suspendClock(suspendClock),
+      m_log(log ? std::move(log) : LogLine(platform::logNotice)),
       m_timeSuspended(suspendClock.timeSuspended()) {
 }
 
-// A sample still being measured must not call back into a monitor that is gone.
+// A reading still under way must not call back into a monitor that is gone.
 ExitReservationMonitor::~ExitReservationMonitor() {
-    if (m_sampling) {
-        m_usage.cancelSample();
-    }
+    m_activity.dropReading();
 }
 
 void ExitReservationMonitor::setReserveCaptions(const QString &idleCaption,
@@ -27,85 +40,151 @@ void ExitReservationMonitor::setReserveCaptions(const QString &idleCaption,
 }
 
 // Arming or disarming always starts the count afresh, also when the state
-// does not change.
+// does not change. What holds the count is told anew from the next armed
+// tick on.
 void ExitReservationMonitor::setCheckExitRsv(bool flag) {
     m_view.showReserveCaption(flag ? m_rsvArmedCaption : m_rsvIdleCaption);
     m_exitReserved = flag;
     m_lowUsageTicks = 0;
+    m_loggedHolds.clear();
+    publish();
 }
 
 // The monitor pauses for a dialog, or stops for good as the window closes. A
-// sample being measured is dropped, as if its tick had never come: acting on
-// it later could open the countdown over that dialog, or after the close.
+// reading under way is dropped, as if its tick had never come: acting on it
+// later could open the countdown over that dialog, or after the close.
 void ExitReservationMonitor::startCheckCPUusage(bool enabled) {
-    if (!enabled && m_sampling) {
-        m_usage.cancelSample();
-        m_sampling = false;
+    if (!enabled) {
+        m_activity.dropReading();
     }
-    m_timerEnabled = enabled;
     m_view.setTimerEnabled(enabled);
 }
 
 void ExitReservationMonitor::setOptions2Real() {
     m_view.setTimerInterval(timerIntervalFor(m_options.IntervalSec));
+    publish();
 }
 
 void ExitReservationMonitor::reserveButtonClicked() {
     setCheckExitRsv(!m_exitReserved);
 }
 
-// A tick starts the sample and returns to the event loop; the rest of the
-// tick runs when the sample arrives. The timer waits meanwhile, so that the
-// next interval runs from the end of this sample, and a tick that still comes
-// while it is measured (the timer enabled again in between) starts no second
-// one.
-void ExitReservationMonitor::tick() {
-    if (m_sampling) {
-        return;
+void ExitReservationMonitor::takeStartReading() {
+    if (!m_activity.isReading()) {
+        m_activity.startReading(m_options, readingDeadline(), {});
     }
-    m_sampling = true;
-    m_view.setTimerEnabled(false);
-    m_usage.getCPUusage([this](UsageSource::Sample sample) { sampleArrived(sample); });
 }
 
-// The countdown opens modally inside this call while the timer keeps running,
-// so further ticks arrive before it returns. Count and reservation are cleared
-// before it opens: those ticks only show the usage and cannot start a second
-// countdown. No sample is never a low one, whatever the settings: a broken
-// statistics source must not lead to an exit.
-void ExitReservationMonitor::sampleArrived(UsageSource::Sample sample) {
-    m_sampling = false;
-    if (m_timerEnabled) {
-        m_view.setTimerEnabled(true);
-    }
-    const bool slept = sleptSinceLastSample();
-    m_view.showUsage(sample ? QString::number(*sample) : QStringLiteral("–"));
-    if (!m_exitReserved) {
+// A tick starts the reading and returns to the event loop; the rest of the
+// tick runs when the readings arrive. A tick that comes while the last
+// reading is still under way (it hangs) starts no second one and is a tick
+// without a reading.
+void ExitReservationMonitor::tick() {
+    if (m_activity.isReading()) {
+        noReading();
         return;
     }
-    if (slept) {
+    m_deadline = readingDeadline();
+    m_activity.startReading(
+        m_options, m_deadline,
+        [this](const ActivitySource::Readings &readings) { readingsArrived(readings); });
+}
+
+QDeadlineTimer ExitReservationMonitor::readingDeadline() const {
+    const std::chrono::milliseconds interval(timerIntervalFor(m_options.IntervalSec));
+    return QDeadlineTimer(std::min(interval, longestReading));
+}
+
+// Readings that come too late say nothing about the interval they were meant
+// for.
+void ExitReservationMonitor::readingsArrived(const ActivitySource::Readings &readings) {
+    if (m_deadline.hasExpired()) {
+        noReading();
+        return;
+    }
+    std::optional<int> usage;
+    QList<Hold> holding;
+    for (const ActivitySource::NamedReading &named : readings) {
+        if (!usage) {
+            usage = named.reading.usagePercent;
+        }
+        if (named.reading.holds()) {
+            holding.append({named.name, named.reading.detail, named.reading.logDetail});
+        }
+    }
+    m_view.showUsage(usage ? QString::number(*usage) : QStringLiteral("–"));
+    m_status.usagePercent = usage;
+    m_status.holding = holding;
+    countTick(usage && holding.isEmpty());
+}
+
+void ExitReservationMonitor::noReading() {
+    m_view.showUsage(QStringLiteral("–"));
+    m_status.usagePercent.reset();
+    m_status.holding = {Hold{QStringLiteral("readings"), QStringLiteral("計測が間に合いません"),
+                             QStringLiteral("the readings did not come in time")}};
+    countTick(false);
+}
+
+// Only consecutive idle ticks count. With an IntervalSec of 0 or a huge
+// StartExitSec the count never reaches its goal, so it stops at the largest
+// int instead of overflowing. Only an idle tick opens the countdown, also
+// with a StartExitSec of 0 or less. The countdown opens modally inside this
+// call while the timer keeps running, so further ticks arrive before it
+// returns: count and reservation are cleared before it opens, and those
+// ticks only show the usage.
+void ExitReservationMonitor::countTick(bool idle) {
+    const bool slept = sleptSinceLastSample();
+    if (!m_exitReserved) {
+        publish();
+        return;
+    }
+    if (slept || !idle) {
         m_lowUsageTicks = 0;
     }
-    countSample(sample);
-    if (sample && m_lowUsageTicks * m_options.IntervalSec >= m_options.StartExitSec) {
+    if (idle && m_lowUsageTicks < INT_MAX) {
+        ++m_lowUsageTicks;
+    }
+    logHolds(m_status.holding);
+    if (idle && m_lowUsageTicks * m_options.IntervalSec >= m_options.StartExitSec) {
         m_lowUsageTicks = 0;
         setCheckExitRsv(false);
         m_view.startCountDown();
+        return;
     }
+    publish();
 }
 
-// Only consecutive low samples count. With an IntervalSec of 0 or a huge
-// StartExitSec the count never reaches its goal, so it stops at the largest
-// int instead of overflowing.
-void ExitReservationMonitor::countSample(UsageSource::Sample sample) {
-    if (!sample || *sample > m_options.StartExitRate) {
-        m_lowUsageTicks = 0;
-    } else if (m_lowUsageTicks < INT_MAX) {
-        ++m_lowUsageTicks;
+// One line when something starts holding the armed count and one when it
+// lets go, not one a tick.
+void ExitReservationMonitor::logHolds(const QList<Hold> &holding) {
+    for (const Hold &hold : holding) {
+        if (!holdsByName(m_loggedHolds, hold.name)) {
+            m_log(QStringLiteral("waiting: %1").arg(hold.logDetail));
+        }
     }
+    for (const Hold &hold : std::as_const(m_loggedHolds)) {
+        if (!holdsByName(holding, hold.name)) {
+            m_log(QStringLiteral("no longer waiting for %1").arg(hold.name));
+        }
+    }
+    m_loggedHolds = holding;
 }
 
-// Low ticks before a suspend say nothing about the machine after it: whoever
+void ExitReservationMonitor::publish() {
+    m_status.armed = m_exitReserved;
+    m_status.lowSeconds = m_lowUsageTicks * m_options.IntervalSec;
+    m_status.startExitSec = m_options.StartExitSec;
+    m_status.howToExit = m_options.HowToExit;
+    m_status.forced = m_options.ForceExit;
+    if (m_shown == m_status) {
+        return;
+    }
+    m_shown = m_status;
+    m_view.showStatus(m_status);
+}
+
+// Idle ticks before a suspend say nothing about the machine after it: whoever
 // woke it may be about to use it.
 bool ExitReservationMonitor::sleptSinceLastSample() {
     const std::chrono::milliseconds timeSuspended = m_suspendClock.timeSuspended();
@@ -114,17 +193,16 @@ bool ExitReservationMonitor::sleptSinceLastSample() {
     return slept;
 }
 
-// The timer runs 500 ms short of IntervalSec because each tick also spends
-// 500 ms measuring its sample, and the timer waits while it does. Only a hand-edited zelk.ini
-// brings values outside 1..60 s, and they get a defined timer: an interval that rounds below 1 ms
-// (IntervalSec up to about 0.5, negative ones, -infinity) runs at 1 ms, where the
-// measuring window paces the ticks to one per 500 ms rather than a busy
-// loop; one beyond INT_MAX ms (about 24.8 days), +infinity and NaN run at
-// INT_MAX ms, the longest a timer accepts.
+// Only a hand-edited zelk.ini brings IntervalSec values outside 1..60 s, and
+// they get a defined timer: an interval that rounds below 1 ms (negative
+// ones, -infinity) runs at 1 ms, where a tick that finds the last reading
+// still under way has no reading (never an idle one); one beyond INT_MAX ms
+// (about 24.8 days), +infinity and NaN run at INT_MAX ms, the longest a
+// timer accepts.
 int ExitReservationMonitor::timerIntervalFor(double intervalSec) {
     // The default floating-point rounding mode, which nothing in the program
     // changes, rounds a half to the even neighbour.
-    const double milliseconds = std::nearbyint(intervalSec * 1000.0 - 500.0);
+    const double milliseconds = std::nearbyint(intervalSec * 1000.0);
     if (std::isnan(milliseconds) || milliseconds >= static_cast<double>(INT_MAX)) {
         return INT_MAX;
     }

@@ -1,34 +1,51 @@
 #pragma once
 
-#include "core/UsageSource.h"
+#include "core/ActivitySource.h"
+#include "core/MonitorStatus.h"
 
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 
 struct Options;
 class MonitorView;
 class SuspendClock;
 
 // The exit reservation: armed by the user, it counts consecutive monitor ticks
-// whose usage sample is at or below Options::StartExitRate and starts the
-// countdown once those ticks stand for Options::StartExitSec seconds.
+// that find the machine idle and starts the countdown once those ticks stand
+// for Options::StartExitSec seconds. A tick is idle when its reading of every
+// activity condition came in time, has a usage figure, and none of the
+// conditions holds (Active or Unknown): a busy processor, traffic, an
+// application's lock, a remote login, someone at the keyboard. Forced or not,
+// the same rule applies: forcing says how the session ends, not whether the
+// machine is idle.
 class ExitReservationMonitor {
 public:
     // A suspend shorter than this cannot be told from a thread that was kept
     // waiting between two clock reads; a real suspend and resume takes longer.
     static constexpr std::chrono::milliseconds shortestSuspend{1000};
+    // The longest a tick's reading may take; one that takes longer, or does
+    // not end before the next tick, is no reading.
+    static constexpr std::chrono::milliseconds longestReading{2000};
 
-    ExitReservationMonitor(const Options &options, UsageSource &usage, MonitorView &view,
-                           SuspendClock &suspendClock);
+    using LogLine = std::function<void(const QString &line)>;
+
+    // log: where the lines on what holds an armed count go (by default the
+    // system log and standard error).
+    ExitReservationMonitor(const Options &options, ActivitySource &activity, MonitorView &view,
+                           SuspendClock &suspendClock, LogLine log = {});
     ~ExitReservationMonitor();
     ExitReservationMonitor(const ExitReservationMonitor &) = delete;
     ExitReservationMonitor &operator=(const ExitReservationMonitor &) = delete;
 
     bool exitReserved() const { return m_exitReserved; }
     int lowUsageTicks() const { return m_lowUsageTicks; }
-    // Whether a tick's sample is being measured.
-    bool isSampling() const { return m_sampling; }
+    // Whether a tick's reading is under way.
+    bool isSampling() const { return m_activity.isReading(); }
+    const MonitorStatus &status() const { return m_status; }
 
     // The reserve button's two captions (built in, or from the message add-in).
     void setReserveCaptions(const QString &idleCaption, const QString &armedCaption);
@@ -40,25 +57,36 @@ public:
     void setOptions2Real();
     void reserveButtonClicked();
     void tick();
+    // The reading at start-up that the first tick compares with.
+    void takeStartReading();
 
-    // The timer interval for an IntervalSec: IntervalSec x 1000 - 500 ms,
-    // rounded half to even, kept within what a timer accepts.
+    // The timer interval for an IntervalSec: IntervalSec x 1000 ms, rounded
+    // half to even, kept within what a timer accepts.
     static int timerIntervalFor(double intervalSec);
 
 private:
-    void sampleArrived(UsageSource::Sample sample);
-    void countSample(UsageSource::Sample sample);
+    void readingsArrived(const ActivitySource::Readings &readings);
+    void noReading();
+    void countTick(bool idle);
+    void logHolds(const QList<MonitorStatus::Hold> &holding);
+    // Tells the view of the state when it changed.
+    void publish();
     bool sleptSinceLastSample();
+    QDeadlineTimer readingDeadline() const;
 
     const Options &m_options;
-    UsageSource &m_usage;
+    ActivitySource &m_activity;
     MonitorView &m_view;
     SuspendClock &m_suspendClock;
+    LogLine m_log;
     std::chrono::milliseconds m_timeSuspended;
     bool m_exitReserved = false;
     int m_lowUsageTicks = 0;
-    bool m_timerEnabled = true;
-    bool m_sampling = false;
+    QDeadlineTimer m_deadline;
+    MonitorStatus m_status;
+    std::optional<MonitorStatus> m_shown;
+    // What held the armed count at the last tick, as logged.
+    QList<MonitorStatus::Hold> m_loggedHolds;
     QString m_rsvIdleCaption;
     QString m_rsvArmedCaption;
 };

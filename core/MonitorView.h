@@ -2,9 +2,12 @@
 
 #include <QString>
 
+struct MonitorStatus;
+
 // What the exit-reservation monitor needs from the main window: the monitor
-// timer, the reserve button's caption, the usage label and the start of the
-// countdown. The main window implements it; tests use a recording fake.
+// timer, the reserve button's caption, the usage label, the state behind it
+// and the start of the countdown. The main window implements it; tests use a
+// recording fake.
 class MonitorView {
 public:
     virtual ~MonitorView() = default;
@@ -13,6 +16,9 @@ public:
     virtual void setTimerEnabled(bool enabled) = 0;
     virtual void showReserveCaption(const QString &caption) = 0;
     virtual void showUsage(const QString &usageText) = 0;
+    // The monitor's state changed (after a tick, arming or disarming, new
+    // settings).
+    virtual void showStatus(const MonitorStatus &status) = 0;
     // Opens the countdown modally; returns when the dialog has closed without
     // ending the session.
     virtual void startCountDown() = 0;

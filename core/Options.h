@@ -1,6 +1,6 @@
 #pragma once
 
-// The six user settings that steer the monitor and the exit. The program keeps
+// The user settings that steer the monitor and the exit. The program keeps
 // exactly one instance for its whole run; everything that needs it gets a
 // reference. The member defaults are the ones the settings loader falls back to
 // for keys missing from zelk.ini.
@@ -14,4 +14,12 @@ struct Options {
     double CountDownSec = 10;  // length of the countdown in seconds
     double HowToExit = 1;      // an ExitMode, held as a number
     bool ForceExit = true;     // end the session without asking other applications
+
+    // What else keeps the machine from counting as idle. A threshold of 0 or
+    // less, or a switch that is off, leaves that activity out.
+    double NetworkKBps = 50;  // network traffic above this many KB (1000 bytes) a second
+    double DiskKBps = 1000;   // disk traffic above this many KB a second
+    bool Inhibitors = true;   // an application asks the system to stay on
+    bool RemoteLogins = true; // somebody is logged in from elsewhere
+    bool UserInput = true;    // somebody used the keyboard or the mouse
 };

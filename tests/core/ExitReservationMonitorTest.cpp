@@ -1,9 +1,11 @@
 #include "core/ExitReservationMonitor.h"
 #include "core/MonitorView.h"
 #include "core/Options.h"
+#include "core/StatusLine.h"
 
 #include "FakeSuspendClock.h"
-#include "PendingUsage.h"
+#include "PendingActivity.h"
+#include "TestReadings.h"
 
 #include <gtest/gtest.h>
 
@@ -13,19 +15,23 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <thread>
 #include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-using Sample = UsageSource::Sample;
+using Sample = std::optional<int>;
+using State = ActivityCondition::State;
+using Readings = ActivitySource::Readings;
 
 // Records what the monitor asks of the main window, in order.
 class RecordingView : public MonitorView {
 public:
     QStringList events;
     QString usageText;
+    std::vector<MonitorStatus> statuses;
     int countDowns = 0;
     std::function<void()> duringCountDown;
 
@@ -42,6 +48,7 @@ public:
         usageText = text;
         events << QStringLiteral("usage ") + text;
     }
+    void showStatus(const MonitorStatus &status) override { statuses.push_back(status); }
     void startCountDown() override {
         ++countDowns;
         events << QStringLiteral("countdown");
@@ -57,23 +64,35 @@ protected:
         monitor.setReserveCaptions(QStringLiteral("idle"), QStringLiteral("armed"));
     }
 
-    void tickWith(Sample sample) {
+    // One tick whose reading ends with these readings.
+    void tickWith(const Readings &readings) {
         monitor.tick();
-        usage.endWindow(sample);
+        activity.end(readings);
+    }
+    // One tick that finds the processor at `sample` and nothing else going on.
+    void tickWith(Sample sample) {
+        tickWith(Readings{TestReadings::processor(sample, options.StartExitRate)});
+    }
+    // A quiet processor and one more condition in `state`.
+    void tickWithCondition(State state) {
+        tickWith(Readings{TestReadings::processor(0, options.StartExitRate),
+                          TestReadings::condition(u"network"_s, state)});
     }
 
     Options options;
-    PendingUsage usage;
+    PendingActivity activity;
     RecordingView view;
     FakeSuspendClock clock;
-    ExitReservationMonitor monitor{options, usage, view, clock};
+    QStringList logLines;
+    ExitReservationMonitor monitor{options, activity, view, clock,
+                                   [this](const QString &line) { logLines << line; }};
 };
 
 struct TickCase {
     const char *name;
     Options options;
     bool armed;
-    std::vector<Sample> samples;     // nullopt: no sample could be read
+    std::vector<Sample> samples;     // nullopt: no usage could be read
     std::vector<int> ticksAfterEach; // lowUsageTicks after each sample
     int countDownTick;               // 1-based tick that starts the countdown, 0 for none
 };
@@ -84,7 +103,7 @@ void PrintTo(const TickCase &tickCase, std::ostream *out) {
 
 class MonitorTickTest : public MonitorFixture, public testing::TestWithParam<TickCase> {};
 
-TEST_P(MonitorTickTest, CountsLowTicksAndStartsTheCountdownOnTime) {
+TEST_P(MonitorTickTest, CountsIdleTicksAndStartsTheCountdownOnTime) {
     const TickCase &tickCase = GetParam();
     options = tickCase.options;
     monitor.setCheckExitRsv(tickCase.armed);
@@ -152,9 +171,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 1, 0, 0, 0, 0},
                  {1, 0, 1, 2, 3, 0},
                  6},
-        TickCase{"StartExitSecZero_HighSampleStarts", withStartExitSec(0), true, {100}, {0}, 1},
-        TickCase{"StartExitSecNegative_HighSampleStarts", withStartExitSec(-5), true, {50}, {0}, 1},
-        TickCase{"StartExitSecNegative_LowSampleStarts", withStartExitSec(-5), true, {0}, {0}, 1},
+        // Only an idle tick opens the countdown, whatever StartExitSec says:
+        // a busy machine is never switched off.
+        TickCase{"StartExitSecZero_BusyTickDoesNotStart", withStartExitSec(0), true, {100}, {0}, 0},
+        TickCase{
+            "StartExitSecNegative_BusyTickDoesNotStart", withStartExitSec(-5), true, {50}, {0}, 0},
+        TickCase{"StartExitSecNegative_IdleTickStarts", withStartExitSec(-5), true, {0}, {0}, 1},
         TickCase{"FractionalInterval_ThreeTicksReach7_5",
                  withInterval(2.5, 7.5),
                  true,
@@ -167,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 0, 0, 0},
                  {1, 2, 3, 0},
                  4},
-        // No sample is never a low one: the count starts again, and not even
+        // No usage is never a low one: the count starts again, and not even
         // a StartExitSec of 0 or a threshold of 100 lets it open the countdown.
         TickCase{"NoSample_RestartsTheCount",
                  Options{},
@@ -186,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  {std::nullopt, 50},
                  {0, 0},
-                 2},
+                 0},
         TickCase{"Disarmed_NoSampleIsShown", Options{}, false, {std::nullopt, 0}, {0, 0}, 0},
         TickCase{"Disarmed_TicksOnlyShowTheSample",
                  Options{},
@@ -195,6 +217,49 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 0, 0, 0, 0},
                  0}),
     [](const testing::TestParamInfo<TickCase> &info) { return std::string(info.param.name); });
+
+struct ConditionCase {
+    const char *name;
+    State state; // of a condition besides the quiet processor, at the third tick
+    bool forced;
+    int ticksAfter; // after the third tick
+};
+
+void PrintTo(const ConditionCase &conditionCase, std::ostream *out) {
+    *out << conditionCase.name;
+}
+
+class MonitorConditionTest : public MonitorFixture, public testing::TestWithParam<ConditionCase> {};
+
+// Two idle ticks, then one where another condition reads `state`, then the
+// same again until the countdown would be due.
+TEST_P(MonitorConditionTest, WhatHoldsRestartsTheCountAndWhatDoesNotHoldLetsItRun) {
+    options.ForceExit = GetParam().forced;
+    monitor.setCheckExitRsv(true);
+    tickWithCondition(State::Quiet);
+    tickWithCondition(State::Quiet);
+    tickWithCondition(GetParam().state);
+    EXPECT_EQ(monitor.lowUsageTicks(), GetParam().ticksAfter);
+    EXPECT_EQ(view.usageText, u"0"_s);
+    tickWithCondition(GetParam().state);
+    tickWithCondition(GetParam().state);
+    tickWithCondition(GetParam().state);
+    const bool holds = GetParam().ticksAfter == 0;
+    EXPECT_EQ(view.countDowns, holds ? 0 : 1);
+    EXPECT_EQ(monitor.exitReserved(), holds);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, MonitorConditionTest,
+                         testing::Values(ConditionCase{"Active", State::Active, false, 0},
+                                         ConditionCase{"ActiveForced", State::Active, true, 0},
+                                         ConditionCase{"Unknown", State::Unknown, false, 0},
+                                         ConditionCase{"UnknownForced", State::Unknown, true, 0},
+                                         ConditionCase{"Unavailable", State::Unavailable, false, 3},
+                                         ConditionCase{"Off", State::Off, true, 3},
+                                         ConditionCase{"Quiet", State::Quiet, true, 3}),
+                         [](const testing::TestParamInfo<ConditionCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 class MonitorTest : public MonitorFixture, public testing::Test {};
 
@@ -231,6 +296,8 @@ TEST_F(MonitorTest, DisarmingTwiceLeavesItDisarmedWithNoCount) {
               QStringList({u"caption idle"_s, u"caption idle"_s}));
 }
 
+// The timer runs on while the readings are taken: no wake-up of the window
+// to stop and start it.
 TEST_F(MonitorTest, CountdownOpensOnlyAfterDisarmingAndShowingTheIdleCaption) {
     bool reservedDuringCountDown = true;
     int ticksDuringCountDown = -1;
@@ -242,10 +309,8 @@ TEST_F(MonitorTest, CountdownOpensOnlyAfterDisarmingAndShowingTheIdleCaption) {
     monitor.setCheckExitRsv(true);
     tickWith(5);
 
-    // The timer waits while the sample is measured and runs again before the
-    // countdown opens.
-    EXPECT_EQ(view.events, QStringList({u"caption armed"_s, u"timer off"_s, u"timer on"_s,
-                                        u"usage 5"_s, u"caption idle"_s, u"countdown"_s}));
+    EXPECT_EQ(view.events,
+              QStringList({u"caption armed"_s, u"usage 5"_s, u"caption idle"_s, u"countdown"_s}));
     EXPECT_FALSE(reservedDuringCountDown);
     EXPECT_EQ(ticksDuringCountDown, 0);
 }
@@ -290,40 +355,82 @@ TEST_F(MonitorTest, StartCheckCPUusageOnlySwitchesTheTimer) {
     EXPECT_EQ(monitor.lowUsageTicks(), 1);
 }
 
-// The next interval runs from the end of the sample, not from the tick.
-TEST_F(MonitorTest, TimerWaitsWhileTheSampleIsMeasured) {
+// The reading is taken with the settings in force at the tick, and the
+// conditions that ask other processes get until the next tick, at most two
+// seconds.
+TEST_F(MonitorTest, ReadingGetsTheSettingsAndADeadline) {
+    options.NetworkKBps = 12;
     monitor.tick();
-    EXPECT_EQ(view.events, QStringList({u"timer off"_s}));
+    EXPECT_EQ(activity.lastOptions.NetworkKBps, 12);
+    EXPECT_GT(activity.lastDeadline.remainingTime(), 1900);
+    EXPECT_LE(activity.lastDeadline.remainingTime(), 2000);
+    activity.end({});
+
+    options.IntervalSec = 1;
+    monitor.tick();
+    EXPECT_LE(activity.lastDeadline.remainingTime(), 1000);
+}
+
+// A reading that hangs (a /proc file that stops answering): every tick that
+// finds it still under way starts no second one, shows no usage and counts
+// no idle time.
+TEST_F(MonitorTest, TickWhileTheLastReadingHangsIsATickWithoutAReading) {
+    monitor.setCheckExitRsv(true);
+    tickWith(0);
+    tickWith(0);
+    monitor.tick();
+    ASSERT_TRUE(monitor.isSampling());
+
+    monitor.tick();
+    EXPECT_EQ(activity.starts, 3);
+    EXPECT_EQ(view.usageText, u"–"_s);
+    EXPECT_EQ(monitor.lowUsageTicks(), 0);
+    EXPECT_EQ(monitor.status().holding.value(0).name, u"readings"_s);
+    monitor.tick();
+    EXPECT_EQ(activity.starts, 3);
+
+    activity.end({TestReadings::processor(0, options.StartExitRate)});
+    EXPECT_EQ(monitor.lowUsageTicks(), 1);
+    tickWith(0);
+    EXPECT_EQ(activity.starts, 4);
+    EXPECT_EQ(monitor.lowUsageTicks(), 2);
+}
+
+// Readings that arrive after their deadline say nothing about their interval.
+TEST_F(MonitorTest, LateReadingIsATickWithoutAReading) {
+    options.IntervalSec = 0.002;
+    monitor.setCheckExitRsv(true);
+    tickWith(0);
+    ASSERT_EQ(monitor.lowUsageTicks(), 1);
+
+    monitor.tick();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    activity.end({TestReadings::processor(0, options.StartExitRate)});
+    EXPECT_EQ(view.usageText, u"–"_s);
+    EXPECT_EQ(monitor.lowUsageTicks(), 0);
+}
+
+TEST_F(MonitorTest, StartReadingIsTakenOnceAndHandsNothingOver) {
+    monitor.takeStartReading();
+    EXPECT_EQ(activity.starts, 1);
+    EXPECT_FALSE(activity.isAwaited());
+    monitor.takeStartReading();
+    EXPECT_EQ(activity.starts, 1);
+    activity.end({TestReadings::processor(3, options.StartExitRate)});
     EXPECT_EQ(view.usageText, QString());
-
-    usage.endWindow(12);
-    EXPECT_EQ(view.events, QStringList({u"timer off"_s, u"timer on"_s, u"usage 12"_s}));
 }
 
-TEST_F(MonitorTest, TickDuringASampleStartsNoSecondOne) {
-    monitor.tick();
-    monitor.tick();
-    EXPECT_EQ(usage.starts, 1);
-    EXPECT_TRUE(monitor.isSampling());
-
-    usage.endWindow(3);
-    EXPECT_FALSE(monitor.isSampling());
-    monitor.tick();
-    EXPECT_EQ(usage.starts, 2);
-}
-
-// A dialog opened during the window pauses the monitor: the sample is dropped
-// as if its tick had not come, and the count stays as it was.
-TEST_F(MonitorTest, PausingDropsTheSampleBeingMeasured) {
+// A dialog opened during the reading pauses the monitor: the reading is
+// dropped as if its tick had not come, and the count stays as it was.
+TEST_F(MonitorTest, PausingDropsTheReadingUnderWay) {
     monitor.setCheckExitRsv(true);
     tickWith(0);
     monitor.tick();
     view.events.clear();
 
     monitor.startCheckCPUusage(false);
-    EXPECT_EQ(usage.cancels, 1);
-    EXPECT_FALSE(usage.isMeasuring());
-    EXPECT_FALSE(monitor.isSampling());
+    EXPECT_FALSE(activity.isAwaited());
+    activity.end({TestReadings::processor(0, options.StartExitRate)});
     EXPECT_EQ(monitor.lowUsageTicks(), 1);
 
     monitor.startCheckCPUusage(true);
@@ -332,23 +439,16 @@ TEST_F(MonitorTest, PausingDropsTheSampleBeingMeasured) {
     EXPECT_EQ(monitor.lowUsageTicks(), 2);
 }
 
-TEST_F(MonitorTest, TickDuringAPauseKeepsTheTimerOffWhenTheSampleArrives) {
-    monitor.startCheckCPUusage(false);
-    tickWith(4);
-    EXPECT_EQ(view.events, QStringList({u"timer off"_s, u"timer off"_s, u"usage 4"_s}));
-}
-
-TEST(MonitorLifetimeTest, GoingAwayDropsTheSampleBeingMeasured) {
+TEST(MonitorLifetimeTest, GoingAwayDropsTheReadingUnderWay) {
     Options options;
-    PendingUsage usage;
+    PendingActivity activity;
     RecordingView view;
     FakeSuspendClock clock;
     {
-        ExitReservationMonitor monitor(options, usage, view, clock);
+        ExitReservationMonitor monitor(options, activity, view, clock, [](const QString &) {});
         monitor.tick();
     }
-    EXPECT_EQ(usage.cancels, 1);
-    EXPECT_FALSE(usage.isMeasuring());
+    EXPECT_FALSE(activity.isAwaited());
 }
 
 // After a suspend the count starts again; the reservation stays armed.
@@ -407,11 +507,64 @@ INSTANTIATE_TEST_SUITE_P(
                     SuspendCase{"OneDay", std::chrono::hours(24), 1}),
     [](const testing::TestParamInfo<SuspendCase> &info) { return std::string(info.param.name); });
 
+// What holds the count, and the idle time so far, reach the window only when
+// they change.
+TEST_F(MonitorTest, StatusTellsWhatHoldsTheCountAndOnlyWhenItChanges) {
+    options.HowToExit = 2;
+    options.ForceExit = false;
+    monitor.setCheckExitRsv(true);
+    tickWith(0);
+    ASSERT_FALSE(view.statuses.empty());
+    MonitorStatus status = view.statuses.back();
+    EXPECT_TRUE(status.armed);
+    EXPECT_EQ(status.usagePercent, 0);
+    EXPECT_EQ(status.lowSeconds, 3);
+    EXPECT_EQ(status.startExitSec, 10);
+    EXPECT_EQ(status.howToExit, 2);
+    EXPECT_FALSE(status.forced);
+    EXPECT_TRUE(status.holding.isEmpty());
+    EXPECT_EQ(StatusLine::text(status), u"低負荷 3/10 秒"_s);
+
+    tickWithCondition(State::Active);
+    status = view.statuses.back();
+    EXPECT_EQ(status.lowSeconds, 0);
+    ASSERT_EQ(status.holding.size(), 1);
+    EXPECT_EQ(status.holding[0].name, u"network"_s);
+    EXPECT_EQ(StatusLine::text(status), u"network detail"_s);
+
+    const std::size_t shown = view.statuses.size();
+    tickWithCondition(State::Active);
+    EXPECT_EQ(view.statuses.size(), shown);
+}
+
+// One line when something starts holding an armed count and one when it
+// lets go; nothing while disarmed.
+TEST_F(MonitorTest, LogTellsWhenSomethingStartsAndStopsHoldingAnArmedCount) {
+    tickWithCondition(State::Active);
+    EXPECT_TRUE(logLines.isEmpty());
+
+    monitor.setCheckExitRsv(true);
+    tickWithCondition(State::Active);
+    tickWithCondition(State::Active);
+    EXPECT_EQ(logLines, QStringList{u"waiting: network log"_s});
+    tickWith(20);
+    tickWithCondition(State::Quiet);
+    EXPECT_EQ(logLines, QStringList({u"waiting: network log"_s, u"waiting: a processor 20 % busy"_s,
+                                     u"no longer waiting for network"_s,
+                                     u"no longer waiting for processor"_s}));
+
+    logLines.clear();
+    tickWithCondition(State::Unknown);
+    monitor.setCheckExitRsv(false);
+    tickWithCondition(State::Quiet);
+    EXPECT_EQ(logLines, QStringList{u"waiting: network log"_s});
+}
+
 TEST_F(MonitorTest, SetOptions2RealTakesTheCurrentInterval) {
     monitor.setOptions2Real();
     options.IntervalSec = 2.5;
     monitor.setOptions2Real();
-    EXPECT_EQ(view.events, QStringList({u"interval 2500"_s, u"interval 2000"_s}));
+    EXPECT_EQ(view.events, QStringList({u"interval 3000"_s, u"interval 2500"_s}));
 }
 
 struct IntervalCase {
@@ -425,23 +578,23 @@ void PrintTo(const IntervalCase &intervalCase, std::ostream *out) {
 
 class TimerIntervalTest : public testing::TestWithParam<IntervalCase> {};
 
-TEST_P(TimerIntervalTest, IsHalfASecondShortRoundedAndKeptInRange) {
+TEST_P(TimerIntervalTest, IsRoundedAndKeptInRange) {
     EXPECT_EQ(ExitReservationMonitor::timerIntervalFor(GetParam().intervalSec),
               GetParam().expectedMs);
 }
 
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
-// 1.0005 and 1.0015 give exactly 500.5 and 501.5 ms in double arithmetic; the
-// halves go to the even neighbour. 2147484.1465 is the largest interval a
+// 1.0005 and 1.0015 give exactly 1000.5 and 1001.5 ms in double arithmetic;
+// the halves go to the even neighbour. 2147483.6465 is the largest interval a
 // timer takes without clamping.
 INSTANTIATE_TEST_SUITE_P(
     Intervals, TimerIntervalTest,
-    testing::Values(IntervalCase{3, 2500}, IntervalCase{1, 500}, IntervalCase{60, 59500},
-                    IntervalCase{2.5, 2000}, IntervalCase{1.0005, 500}, IntervalCase{1.0015, 502},
-                    IntervalCase{0.502, 2}, IntervalCase{0.5, 1}, IntervalCase{0, 1},
+    testing::Values(IntervalCase{3, 3000}, IntervalCase{1, 1000}, IntervalCase{60, 60000},
+                    IntervalCase{2.5, 2500}, IntervalCase{1.0005, 1000}, IntervalCase{1.0015, 1002},
+                    IntervalCase{0.002, 2}, IntervalCase{0.0004, 1}, IntervalCase{0, 1},
                     IntervalCase{-3, 1}, IntervalCase{-infinity, 1},
-                    IntervalCase{2147484.1465, 2147483646}, IntervalCase{2147484.1475, INT_MAX},
+                    IntervalCase{2147483.6465, 2147483646}, IntervalCase{2147483.6475, INT_MAX},
                     IntervalCase{1e9, INT_MAX}, IntervalCase{infinity, INT_MAX},
                     IntervalCase{std::nan(""), INT_MAX}));
 

@@ -12,8 +12,9 @@
 #include "settings/WindowPlacement.h"
 
 #include "FakeSuspendClock.h"
-#include "PendingUsage.h"
+#include "PendingActivity.h"
 #include "RecordingSessionExit.h"
+#include "TestReadings.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,7 @@ public:
     void setTimerEnabled(bool) override {}
     void showReserveCaption(const QString &) override {}
     void showUsage(const QString &) override {}
+    void showStatus(const MonitorStatus &) override {}
     void startCountDown() override { ++countDowns; }
 
     int timerInterval = 0;
@@ -92,14 +94,15 @@ protected:
 
     // Arms the reservation and ticks until the countdown opens.
     int countdownTick() {
-        PendingUsage idle;
+        PendingActivity idle;
         CountingView view;
         FakeSuspendClock awake;
-        ExitReservationMonitor monitor(m_options, idle, view, awake);
+        ExitReservationMonitor monitor(m_options, idle, view, awake, [](const QString &) {});
         monitor.setCheckExitRsv(true);
         for (int tick = 1; tick <= patience; ++tick) {
             monitor.tick();
-            idle.endWindow(0); // the machine is idle
+            // The machine is idle, and the reading comes in time.
+            idle.end({TestReadings::processor(0, m_options.StartExitRate)});
             if (view.countDowns > 0)
                 return tick;
         }
@@ -107,10 +110,10 @@ protected:
     }
 
     int timerInterval() {
-        PendingUsage idle;
+        PendingActivity idle;
         CountingView view;
         FakeSuspendClock awake;
-        ExitReservationMonitor monitor(m_options, idle, view, awake);
+        ExitReservationMonitor monitor(m_options, idle, view, awake, [](const QString &) {});
         monitor.setOptions2Real();
         return view.timerInterval;
     }
@@ -130,8 +133,8 @@ TEST_P(HandEditedExtreme, BecomesADefinedSetting) {
           m_options.CountDownSec, m_options.HowToExit})
         EXPECT_TRUE(std::isfinite(value));
     EXPECT_TRUE(std::isfinite(m_placement.left) && std::isfinite(m_placement.top));
-    // At least 1 ms: the half-second measuring window of each tick keeps even
-    // the shortest interval from becoming a loop that never rests.
+    // At least 1 ms: a tick always returns to the event loop, and one that
+    // finds the last reading still under way starts no other.
     EXPECT_EQ(timerInterval(), GetParam().timerMs);
     EXPECT_EQ(countdownTick(), GetParam().countdownTick);
 }
@@ -142,26 +145,26 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Zero seconds per tick never add up to StartExitSec.
         Extreme{"IntervalZero", "IntervalSec=0", "IntervalSec", 0, 1, never},
-        Extreme{"IntervalQuarter", "IntervalSec=0.25", "IntervalSec", 0.25, 1, 40},
+        Extreme{"IntervalQuarter", "IntervalSec=0.25", "IntervalSec", 0.25, 250, 40},
         Extreme{"IntervalNegative", "IntervalSec=-5", "IntervalSec", -5, 1, never},
         // INT_MAX ms, about 24.8 days, is the longest a timer accepts.
         Extreme{"IntervalBillion", "IntervalSec=1e9", "IntervalSec", 1e9, INT_MAX, 1},
         Extreme{"IntervalBeyondDouble", "IntervalSec=1e400", "IntervalSec", largest, INT_MAX, 1},
-        Extreme{"IntervalHexadecimal", "IntervalSec=&H10", "IntervalSec", 16, 15500, 1},
-        Extreme{"CountDownHuge", "CountDownSec=1e308", "CountDownSec", 1e308, 2500, 4},
-        Extreme{"CountDownHugeNegative", "CountDownSec=-1e308", "CountDownSec", -1e308, 2500, 4},
-        // No sample lies at or below a negative threshold.
-        Extreme{"RateNegative", "StartExitRate=-1", "StartExitRate", -1, 2500, never},
-        // Unless StartExitSec is 0 or less: then the first armed tick counts.
+        Extreme{"IntervalHexadecimal", "IntervalSec=&H10", "IntervalSec", 16, 16000, 1},
+        Extreme{"CountDownHuge", "CountDownSec=1e308", "CountDownSec", 1e308, 3000, 4},
+        Extreme{"CountDownHugeNegative", "CountDownSec=-1e308", "CountDownSec", -1e308, 3000, 4},
+        // No usage lies at or below a negative threshold: the processor
+        // always holds the count, also when StartExitSec is 0 or less.
+        Extreme{"RateNegative", "StartExitRate=-1", "StartExitRate", -1, 3000, never},
         Extreme{"RateNegativeNoWait", "StartExitRate=-1\r\nStartExitSec=0", "StartExitRate", -1,
-                2500, 1},
-        Extreme{"HowToExitSeven", "HowToExit=7", "HowToExit", 7, 2500, 4},
-        Extreme{"HowToExitMinusThree", "HowToExit=-3", "HowToExit", -3, 2500, 4},
-        Extreme{"HowToExitHuge", "HowToExit=1e20", "HowToExit", 1e20, 2500, 4},
+                3000, never},
+        Extreme{"HowToExitSeven", "HowToExit=7", "HowToExit", 7, 3000, 4},
+        Extreme{"HowToExitMinusThree", "HowToExit=-3", "HowToExit", -3, 3000, 4},
+        Extreme{"HowToExitHuge", "HowToExit=1e20", "HowToExit", 1e20, 3000, 4},
         // Far off the screen, but a number a window position can take.
-        Extreme{"PositionHuge", "PosLeft=1e30", "PosLeft", 1e30f, 2500, 4},
-        Extreme{"PositionText", "PosLeft=abc", "PosLeft", centredLeft, 2500, 4},
-        Extreme{"PositionEmpty", "PosLeft=", "PosLeft", centredLeft, 2500, 4}),
+        Extreme{"PositionHuge", "PosLeft=1e30", "PosLeft", 1e30f, 3000, 4},
+        Extreme{"PositionText", "PosLeft=abc", "PosLeft", centredLeft, 3000, 4},
+        Extreme{"PositionEmpty", "PosLeft=", "PosLeft", centredLeft, 3000, 4}),
     [](const testing::TestParamInfo<Extreme> &info) { return std::string(info.param.name); });
 
 // The countdown as the monitor starts it: CountDownSec, HowToExit and

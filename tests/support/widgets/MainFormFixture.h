@@ -1,7 +1,7 @@
 #pragma once
 
+#include "FakeActivitySource.h"
 #include "FakeSuspendClock.h"
-#include "FakeUsageSource.h"
 #include "RecordingSessionExit.h"
 #include "TestFiles.h"
 #include "addin/MessageAddin.h"
@@ -19,7 +19,7 @@
 struct MainFormFixture {
     QTemporaryDir folder;
     Options options;
-    FakeUsageSource usage;
+    FakeActivitySource activity;
     FakeSuspendClock awake;
     SettingsFile settings;
     MessageAddin addin;
@@ -34,12 +34,12 @@ struct MainFormFixture {
         TestFiles::write(path(name), content);
     }
 
-    frmMainForm &create() { return create(usage); }
+    frmMainForm &create() { return create(activity); }
 
-    // With another source of samples, such as the real sampler.
-    frmMainForm &create(UsageSource &usageSource) {
+    // With another source of readings, such as the real sampler.
+    frmMainForm &create(ActivitySource &activitySource) {
         window = std::make_unique<frmMainForm>(
-            MainFormServices{options, usageSource, awake, settings, addin, exitPlatform,
+            MainFormServices{options, activitySource, awake, settings, addin, exitPlatform,
                              [this] { ++endProgramCalls; }, folder.path(), [this] { ++beeps; }});
         return *window;
     }

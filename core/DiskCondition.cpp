@@ -1,0 +1,19 @@
+#include "core/DiskCondition.h"
+
+#include "core/Options.h"
+
+DiskCondition::DiskCondition(std::unique_ptr<TrafficSource> source)
+    : TrafficCondition(std::move(source)) {
+}
+
+QString DiskCondition::name() const {
+    return QStringLiteral("disk");
+}
+
+double DiskCondition::thresholdKBps(const Options &options) const {
+    return options.DiskKBps;
+}
+
+QString DiskCondition::label() const {
+    return QStringLiteral("ディスク");
+}

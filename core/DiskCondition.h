@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/TrafficCondition.h"
+
+// Traffic to and from the disks above Options::DiskKBps: a copy to a USB
+// disk, a backup, a compilation.
+class DiskCondition : public TrafficCondition {
+public:
+    explicit DiskCondition(std::unique_ptr<TrafficSource> source);
+    QString name() const override;
+
+protected:
+    double thresholdKBps(const Options &options) const override;
+    QString label() const override;
+};

@@ -1,0 +1,50 @@
+#include "core/InhibitorCondition.h"
+
+#include "core/Options.h"
+
+#include <algorithm>
+
+InhibitorCondition::InhibitorCondition(std::unique_ptr<LockSource> source)
+    : m_source(std::move(source)) {
+}
+
+QString InhibitorCondition::name() const {
+    return QStringLiteral("inhibitor");
+}
+
+void InhibitorCondition::prepare(const Options &options, const QDeadlineTimer &deadline) {
+    if (options.Inhibitors) {
+        m_source->ask(deadline);
+    }
+}
+
+ActivityCondition::Reading InhibitorCondition::read(const Options &options,
+                                                    const QDeadlineTimer &deadline) {
+    if (!options.Inhibitors) {
+        return {State::Off, {}, {}, std::nullopt};
+    }
+    const QList<LockReport> reports = m_source->answers(deadline);
+    using LockState = LockReport::State;
+    const auto withState = [&reports](LockState state) {
+        return std::find_if(reports.begin(), reports.end(),
+                            [state](const LockReport &report) { return report.state == state; });
+    };
+    if (const auto held = withState(LockState::Held); held != reports.end()) {
+        const QString holder = held->holder.isEmpty() ? held->place : held->holder;
+        return {State::Active, QStringLiteral("アプリが停止を抑制中: %1").arg(holder),
+                QStringLiteral("an application asks to stay on (%1): %2")
+                    .arg(held->place,
+                         held->holder.isEmpty() ? QStringLiteral("unnamed") : held->holder),
+                std::nullopt};
+    }
+    if (const auto failed = withState(LockState::Failed); failed != reports.end()) {
+        return {State::Unknown, QStringLiteral("アプリの停止抑制を確認できません"),
+                QStringLiteral("application locks cannot be asked (%1): %2")
+                    .arg(failed->place, failed->problem),
+                std::nullopt};
+    }
+    if (withState(LockState::Free) == reports.end()) {
+        return {State::Unavailable, {}, {}, std::nullopt};
+    }
+    return {State::Quiet, {}, {}, std::nullopt};
+}

@@ -1,0 +1,19 @@
+#include "core/NetworkCondition.h"
+
+#include "core/Options.h"
+
+NetworkCondition::NetworkCondition(std::unique_ptr<TrafficSource> source)
+    : TrafficCondition(std::move(source)) {
+}
+
+QString NetworkCondition::name() const {
+    return QStringLiteral("network");
+}
+
+double NetworkCondition::thresholdKBps(const Options &options) const {
+    return options.NetworkKBps;
+}
+
+QString NetworkCondition::label() const {
+    return QStringLiteral("ネットワーク");
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/TrafficCondition.h"
+
+// Traffic on the network, received and sent, above Options::NetworkKBps: a
+// download, a copy to or from another machine, a stream.
+class NetworkCondition : public TrafficCondition {
+public:
+    explicit NetworkCondition(std::unique_ptr<TrafficSource> source);
+    QString name() const override;
+
+protected:
+    double thresholdKBps(const Options &options) const override;
+    QString label() const override;
+};

@@ -1,0 +1,38 @@
+#include "core/RemoteLoginCondition.h"
+
+#include "core/Options.h"
+
+RemoteLoginCondition::RemoteLoginCondition(std::unique_ptr<SessionSource> source)
+    : m_source(std::move(source)) {
+}
+
+QString RemoteLoginCondition::name() const {
+    return QStringLiteral("remote login");
+}
+
+void RemoteLoginCondition::prepare(const Options &options, const QDeadlineTimer &deadline) {
+    if (options.RemoteLogins) {
+        m_source->ask(deadline);
+    }
+}
+
+ActivityCondition::Reading RemoteLoginCondition::read(const Options &options,
+                                                      const QDeadlineTimer &deadline) {
+    if (!options.RemoteLogins) {
+        return {State::Off, {}, {}, std::nullopt};
+    }
+    const RemoteLoginReport report = m_source->answer(deadline);
+    switch (report.state) {
+    case RemoteLoginReport::State::Nobody:
+        break;
+    case RemoteLoginReport::State::Someone:
+        return {State::Active, QStringLiteral("リモートログイン: %1").arg(report.user),
+                QStringLiteral("remote login of %1").arg(report.user), std::nullopt};
+    case RemoteLoginReport::State::Absent:
+        return {State::Unavailable, {}, {}, std::nullopt};
+    case RemoteLoginReport::State::Failed:
+        return {State::Unknown, QStringLiteral("ログインを確認できません"),
+                QStringLiteral("sessions cannot be asked: %1").arg(report.problem), std::nullopt};
+    }
+    return {State::Quiet, {}, {}, std::nullopt};
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/ActivityCondition.h"
+#include "platform/SessionSource.h"
+
+#include <memory>
+
+// Somebody logged in from elsewhere (SSH, a remote desktop), whose work the
+// machine would cut off. Options::RemoteLogins turns it off.
+class RemoteLoginCondition : public ActivityCondition {
+public:
+    explicit RemoteLoginCondition(std::unique_ptr<SessionSource> source);
+
+    QString name() const override;
+    void prepare(const Options &options, const QDeadlineTimer &deadline) override;
+    Reading read(const Options &options, const QDeadlineTimer &deadline) override;
+
+private:
+    std::unique_ptr<SessionSource> m_source;
+};

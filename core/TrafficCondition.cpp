@@ -1,0 +1,34 @@
+#include "core/TrafficCondition.h"
+
+#include "core/RateText.h"
+
+TrafficCondition::TrafficCondition(std::unique_ptr<TrafficSource> source)
+    : m_source(std::move(source)) {
+}
+
+ActivityCondition::Reading TrafficCondition::read(const Options &options, const QDeadlineTimer &) {
+    const double threshold = thresholdKBps(options);
+    if (!(threshold > 0)) {
+        m_readBefore = false;
+        return {State::Off, {}, {}, std::nullopt};
+    }
+    const std::optional<Traffic> traffic = m_source->readSincePrevious();
+    const bool comparable = m_readBefore;
+    m_readBefore = true;
+    if (!comparable) {
+        return {State::Unknown, label() + QStringLiteral(": 計測を開始しました"),
+                name() + QStringLiteral(": first reading"), std::nullopt};
+    }
+    if (!traffic || traffic->elapsed.count() <= 0) {
+        return {State::Unknown, label() + QStringLiteral(": 読めません"),
+                name() + QStringLiteral(" traffic cannot be read"), std::nullopt};
+    }
+    const double seconds = std::chrono::duration<double>(traffic->elapsed).count();
+    const double bytesPerSecond = static_cast<double>(traffic->bytes) / seconds;
+    if (bytesPerSecond <= threshold * 1000) {
+        return {State::Quiet, {}, {}, std::nullopt};
+    }
+    const QString rate = RateText::perSecond(bytesPerSecond);
+    return {State::Active, label() + QLatin1Char(' ') + rate, name() + QLatin1Char(' ') + rate,
+            std::nullopt};
+}

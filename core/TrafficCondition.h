@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/ActivityCondition.h"
+#include "platform/TrafficSource.h"
+
+#include <memory>
+
+// Bytes moving (over the network, to and from the disks) faster than a
+// threshold in KB (1000 bytes) a second, measured over the whole time since
+// the previous tick. A threshold of 0 or less turns it off.
+class TrafficCondition : public ActivityCondition {
+public:
+    Reading read(const Options &options, const QDeadlineTimer &deadline) override;
+
+protected:
+    explicit TrafficCondition(std::unique_ptr<TrafficSource> source);
+
+    virtual double thresholdKBps(const Options &options) const = 0;
+    // What moves, for people ("ネットワーク") and for the log ("network").
+    virtual QString label() const = 0;
+
+private:
+    std::unique_ptr<TrafficSource> m_source;
+    // Whether the source was read at the previous tick, so that its previous
+    // reading stands for that tick.
+    bool m_readBefore = false;
+};

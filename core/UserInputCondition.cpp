@@ -1,0 +1,65 @@
+#include "core/UserInputCondition.h"
+
+#include "core/Options.h"
+
+#include <algorithm>
+
+namespace {
+
+// A day is more than any interval a timer keeps; beyond, the conversion
+// would overflow.
+std::chrono::nanoseconds oneInterval(double intervalSec) {
+    const double seconds = std::clamp(intervalSec, 0.0, 86400.0);
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::duration<double>(seconds));
+}
+
+} // namespace
+
+UserInputCondition::UserInputCondition(std::unique_ptr<InputIdleSource> source)
+    : m_source(std::move(source)) {
+}
+
+QString UserInputCondition::name() const {
+    return QStringLiteral("user input");
+}
+
+void UserInputCondition::prepare(const Options &options, const QDeadlineTimer &deadline) {
+    if (options.UserInput) {
+        m_source->ask(deadline);
+    }
+}
+
+bool UserInputCondition::inputSince(std::chrono::milliseconds idle,
+                                    std::chrono::nanoseconds sincePrevious) {
+    return idle < sincePrevious;
+}
+
+ActivityCondition::Reading UserInputCondition::read(const Options &options,
+                                                    const QDeadlineTimer &deadline) {
+    if (!options.UserInput) {
+        m_previous.reset();
+        return {State::Off, {}, {}, std::nullopt};
+    }
+    const InputIdleReport report = m_source->answer(deadline);
+    const Clock::time_point now = Clock::now();
+    const std::chrono::nanoseconds sincePrevious =
+        m_previous ? now - *m_previous : oneInterval(options.IntervalSec);
+    m_previous = now;
+    switch (report.state) {
+    case InputIdleReport::State::Known:
+        break;
+    case InputIdleReport::State::Absent:
+        return {State::Unavailable, {}, {}, std::nullopt};
+    case InputIdleReport::State::Failed:
+        return {
+            State::Unknown, QStringLiteral("キーボード・マウス操作を確認できません"),
+            QStringLiteral("the time since the last input cannot be read: %1").arg(report.problem),
+            std::nullopt};
+    }
+    if (inputSince(report.idle, sincePrevious)) {
+        return {State::Active, QStringLiteral("キーボード・マウス操作"),
+                QStringLiteral("keyboard or mouse input"), std::nullopt};
+    }
+    return {State::Quiet, {}, {}, std::nullopt};
+}

@@ -1,0 +1,501 @@
+// The activity conditions over stand-ins for their sources: what each reads
+// as quiet, active, unavailable or unknown, and what it says for people.
+#include "core/DiskCondition.h"
+#include "core/InhibitorCondition.h"
+#include "core/NetworkCondition.h"
+#include "core/Options.h"
+#include "core/ProcessorCondition.h"
+#include "core/RemoteLoginCondition.h"
+#include "core/UserInputCondition.h"
+#include "platform/ProcStatLoad.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <memory>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+using State = ActivityCondition::State;
+using Reading = ActivityCondition::Reading;
+
+const char *stateName(State state) {
+    switch (state) {
+    case State::Quiet:
+        return "Quiet";
+    case State::Active:
+        return "Active";
+    case State::Unavailable:
+        return "Unavailable";
+    case State::Unknown:
+        return "Unknown";
+    case State::Off:
+        return "Off";
+    }
+    return "?";
+}
+
+} // namespace
+
+void PrintTo(ActivityCondition::State state, std::ostream *out) {
+    *out << stateName(state);
+}
+
+namespace {
+
+const QDeadlineTimer noDeadline(QDeadlineTimer::Forever);
+
+// ---- the processor --------------------------------------------------------
+
+struct SpreadCase {
+    const char *name;
+    int busiestPercent;
+    double processorsWorth;
+    double startExitRate;
+    State expected;
+};
+
+void PrintTo(const SpreadCase &spreadCase, std::ostream *out) {
+    *out << spreadCase.name;
+}
+
+class ProcessorRuleTest : public testing::TestWithParam<SpreadCase> {};
+
+TEST_P(ProcessorRuleTest, BusiestProcessorAndWholeMachineMustBothBeLow) {
+    const SpreadCase &rule = GetParam();
+    const Reading reading = ProcessorCondition::readingFor(
+        ProcessorLoad{rule.busiestPercent, rule.processorsWorth}, rule.startExitRate);
+    EXPECT_EQ(reading.state, rule.expected);
+    EXPECT_EQ(reading.usagePercent, rule.busiestPercent);
+}
+
+// The whole machine may do what one processor at the threshold would, and
+// never less than a quarter of one processor.
+INSTANTIATE_TEST_SUITE_P(
+    Loads, ProcessorRuleTest,
+    testing::Values(SpreadCase{"SixteenAt14Percent", 14, 2.24, 15, State::Active},
+                    SpreadCase{"ThreadHoppingOverSixteen", 6, 1.0, 15, State::Active},
+                    SpreadCase{"SixtyFourAt10Percent", 10, 6.4, 15, State::Active},
+                    SpreadCase{"SixtyFourAtRest", 0, 0.192, 15, State::Quiet},
+                    SpreadCase{"OneBusyOfEight", 100, 1.0, 15, State::Active},
+                    SpreadCase{"EightIdle", 2, 0.02, 15, State::Quiet},
+                    SpreadCase{"QuarterProcessorIsTheFloor", 10, 0.25, 15, State::Quiet},
+                    SpreadCase{"JustOverAQuarter", 10, 0.26, 15, State::Active},
+                    SpreadCase{"BusiestAtTheThreshold", 15, 0.15, 15, State::Quiet},
+                    SpreadCase{"BusiestOverTheThreshold", 16, 0.16, 15, State::Active},
+                    SpreadCase{"HigherThresholdAllowsMore", 50, 0.6, 60, State::Quiet},
+                    SpreadCase{"HigherThresholdStillLimitsTheWhole", 50, 0.61, 60, State::Active},
+                    // At 100 one processor may be fully busy, not two.
+                    SpreadCase{"Threshold100OneProcessorBusy", 100, 1.0, 100, State::Quiet},
+                    SpreadCase{"Threshold100TwoProcessorsBusy", 100, 2.0, 100, State::Active},
+                    SpreadCase{"Threshold0IdleMachine", 0, 0.1, 0, State::Quiet},
+                    SpreadCase{"Threshold0AnyBusyProcessor", 1, 0.01, 0, State::Active},
+                    SpreadCase{"NegativeThresholdAlwaysHolds", 0, 0, -1, State::Active}),
+    [](const testing::TestParamInfo<SpreadCase> &info) { return std::string(info.param.name); });
+
+TEST(ProcessorConditionTest, SaysForPeopleWhatKeepsTheProcessorsBusy) {
+    EXPECT_EQ(ProcessorCondition::readingFor({45, 0.5}, 15).detail, u"CPU 45 %"_s);
+    const Reading spread = ProcessorCondition::readingFor({14, 2.24}, 15);
+    EXPECT_EQ(spread.detail, u"CPU 合計 2.2 コア分"_s);
+    EXPECT_EQ(spread.logDetail, u"processors 2.24 processors' worth busy"_s);
+    EXPECT_TRUE(ProcessorCondition::readingFor({3, 0.1}, 15).detail.isEmpty());
+}
+
+// Real /proc/stat readings, the rule applied to what the reader makes of them.
+struct ProcStatCase {
+    const char *fixture;
+    State expected;
+    std::optional<int> usage;
+};
+
+void PrintTo(const ProcStatCase &procStatCase, std::ostream *out) {
+    *out << procStatCase.fixture;
+}
+
+class ProcessorOnProcStatTest : public testing::TestWithParam<ProcStatCase> {};
+
+// The stand-in is rewritten in place, as the reader keeps the file open.
+void install(const QString &path, const QString &fixture) {
+    QFile source(fixture);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(source.readAll());
+}
+
+TEST_P(ProcessorOnProcStatTest, JudgesWhatTheKernelCounted) {
+    QTemporaryDir dir;
+    const QString stat = dir.filePath(u"stat"_s);
+    const QString folder = QStringLiteral(ZELK_TEST_FIXTURE_DIR "/core/proc-stat/") +
+                           QLatin1String(GetParam().fixture);
+    ProcessorCondition condition(std::make_unique<ProcStatLoad>(stat));
+    const Options options;
+    install(stat, folder + u"/before"_s);
+    EXPECT_EQ(condition.read(options, noDeadline).state, State::Unknown);
+    install(stat, folder + u"/after"_s);
+    const Reading reading = condition.read(options, noDeadline);
+    EXPECT_EQ(reading.state, GetParam().expected);
+    EXPECT_EQ(reading.usagePercent, GetParam().usage);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ProcessorOnProcStatTest,
+                         testing::Values(ProcStatCase{"sixteen-at-14", State::Active, 14},
+                                         ProcStatCase{"hopping-thread-16", State::Active, 6},
+                                         ProcStatCase{"sixty-four-at-10", State::Active, 10},
+                                         ProcStatCase{"sixty-four-at-0.3", State::Quiet, 0},
+                                         ProcStatCase{"eight-one-busy", State::Active, 100},
+                                         ProcStatCase{"eight-idle", State::Quiet, 2},
+                                         ProcStatCase{"frozen", State::Unknown, std::nullopt}),
+                         [](const testing::TestParamInfo<ProcStatCase> &info) {
+                             std::string name = info.param.fixture;
+                             for (char &c : name) {
+                                 if (c == '-' || c == '.') {
+                                     c = '_';
+                                 }
+                             }
+                             return name;
+                         });
+
+// Statistics that give the scripted loads in turn, nothing when none is left.
+class ScriptedLoad : public ProcessorLoadSource {
+public:
+    std::deque<std::optional<ProcessorLoad>> loads;
+    std::optional<ProcessorLoad> readSincePrevious() override {
+        if (loads.empty()) {
+            return std::nullopt;
+        }
+        const std::optional<ProcessorLoad> load = loads.front();
+        loads.pop_front();
+        return load;
+    }
+};
+
+// A reading that fails is no reading: never an idle one, and never the
+// figure of the reading before it.
+TEST(ProcessorConditionTest, FailedReadingHoldsAndDoesNotRepeatTheLastFigure) {
+    auto source = std::make_unique<ScriptedLoad>();
+    source->loads = {ProcessorLoad{42, 0.42}, std::nullopt};
+    ProcessorCondition condition(std::move(source));
+    const Options options;
+    EXPECT_EQ(condition.read(options, noDeadline).usagePercent, 42);
+    const Reading failed = condition.read(options, noDeadline);
+    EXPECT_EQ(failed.state, State::Unknown);
+    EXPECT_EQ(failed.usagePercent, std::nullopt);
+    EXPECT_TRUE(failed.holds());
+}
+
+// ---- network and disks ------------------------------------------------------
+
+class ScriptedTraffic : public TrafficSource {
+public:
+    std::deque<std::optional<Traffic>> readings;
+    int reads = 0;
+    std::optional<Traffic> readSincePrevious() override {
+        ++reads;
+        if (readings.empty()) {
+            return std::nullopt;
+        }
+        const std::optional<Traffic> traffic = readings.front();
+        readings.pop_front();
+        return traffic;
+    }
+};
+
+struct TrafficCase {
+    const char *name;
+    bool disk;
+    double thresholdKBps;
+    std::optional<Traffic> traffic; // in the second reading
+    State expected;
+    const char *detail;
+};
+
+void PrintTo(const TrafficCase &trafficCase, std::ostream *out) {
+    *out << trafficCase.name;
+}
+
+class TrafficConditionTest : public testing::TestWithParam<TrafficCase> {};
+
+TEST_P(TrafficConditionTest, RateOverTheWholeIntervalAgainstTheThreshold) {
+    const TrafficCase &trafficCase = GetParam();
+    auto source = std::make_unique<ScriptedTraffic>();
+    ScriptedTraffic &scripted = *source;
+    scripted.readings = {std::nullopt, trafficCase.traffic};
+    std::unique_ptr<ActivityCondition> condition;
+    Options options;
+    if (trafficCase.disk) {
+        condition = std::make_unique<DiskCondition>(std::move(source));
+        options.DiskKBps = trafficCase.thresholdKBps;
+    } else {
+        condition = std::make_unique<NetworkCondition>(std::move(source));
+        options.NetworkKBps = trafficCase.thresholdKBps;
+    }
+    condition->read(options, noDeadline); // the first reading, at start-up
+    const Reading reading = condition->read(options, noDeadline);
+    EXPECT_EQ(reading.state, trafficCase.expected);
+    EXPECT_EQ(reading.detail, QString::fromUtf8(trafficCase.detail));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rates, TrafficConditionTest,
+    testing::Values(
+        // 2 MB arriving a second, the download of the report.
+        TrafficCase{"Download", false, 50, Traffic{6000000, 3s}, State::Active,
+                    "ネットワーク 2.0 MB/s"},
+        TrafficCase{"AtTheThreshold", false, 50, Traffic{150000, 3s}, State::Quiet, ""},
+        TrafficCase{"JustOver", false, 50, Traffic{150003, 3s}, State::Active,
+                    "ネットワーク 50 KB/s"},
+        TrafficCase{"BackgroundChatter", false, 50, Traffic{3000, 3s}, State::Quiet, ""},
+        // 20 MB a second written to a USB disk.
+        TrafficCase{"CopyToUsbDisk", true, 1000, Traffic{60000000, 3s}, State::Active,
+                    "ディスク 20 MB/s"},
+        TrafficCase{"DiskAtRest", true, 1000, Traffic{100000, 3s}, State::Quiet, ""},
+        TrafficCase{"ShortInterval", true, 1000, Traffic{1100000, 1s}, State::Active,
+                    "ディスク 1.1 MB/s"},
+        // Counters that could not be read, or went back: nobody knows.
+        TrafficCase{"Unreadable", false, 50, std::nullopt, State::Unknown,
+                    "ネットワーク: 読めません"},
+        TrafficCase{"NoTimePassed", true, 1000, Traffic{0, 0s}, State::Unknown,
+                    "ディスク: 読めません"}),
+    [](const testing::TestParamInfo<TrafficCase> &info) { return std::string(info.param.name); });
+
+// Off, the source is not read; on again, its last reading stands for no tick
+// and a new first reading is taken.
+TEST(TrafficConditionTest, ThresholdOfZeroTurnsItOffAndBackOnMeasuresAnew) {
+    auto source = std::make_unique<ScriptedTraffic>();
+    ScriptedTraffic &scripted = *source;
+    scripted.readings = {std::nullopt, std::nullopt, Traffic{90000000, 1s}, Traffic{1000, 1s}};
+    NetworkCondition condition(std::move(source));
+    Options options;
+    condition.read(options, noDeadline);
+    options.NetworkKBps = 0;
+    EXPECT_EQ(condition.read(options, noDeadline).state, State::Off);
+    options.NetworkKBps = -5;
+    EXPECT_EQ(condition.read(options, noDeadline).state, State::Off);
+    EXPECT_EQ(scripted.reads, 1);
+
+    options.NetworkKBps = 50;
+    const Reading first = condition.read(options, noDeadline);
+    EXPECT_EQ(first.state, State::Unknown);
+    EXPECT_EQ(first.detail, u"ネットワーク: 計測を開始しました"_s);
+    EXPECT_EQ(condition.read(options, noDeadline).state, State::Active);
+    EXPECT_EQ(condition.read(options, noDeadline).state, State::Quiet);
+}
+
+// ---- applications' locks ----------------------------------------------------
+
+class ScriptedLocks : public LockSource {
+public:
+    QList<LockReport> reports;
+    int asked = 0;
+    void ask(const QDeadlineTimer &) override { ++asked; }
+    QList<LockReport> answers(const QDeadlineTimer &) override { return reports; }
+};
+
+LockReport lock(LockReport::State state, const char *place, const char *holder = "") {
+    LockReport report;
+    report.state = state;
+    report.place = QLatin1String(place);
+    report.holder = QString::fromUtf8(holder);
+    report.problem = state == LockReport::State::Failed ? u"no answer"_s : QString();
+    return report;
+}
+
+struct LockCase {
+    const char *name;
+    QList<LockReport> reports;
+    State expected;
+    const char *detail;
+};
+
+void PrintTo(const LockCase &lockCase, std::ostream *out) {
+    *out << lockCase.name;
+}
+
+class InhibitorConditionTest : public testing::TestWithParam<LockCase> {};
+
+TEST_P(InhibitorConditionTest, AnyLockHoldsAndOnlyNoPlaceAtAllIsUnavailable) {
+    auto source = std::make_unique<ScriptedLocks>();
+    source->reports = GetParam().reports;
+    InhibitorCondition condition(std::move(source));
+    const Options options;
+    condition.prepare(options, noDeadline);
+    const Reading reading = condition.read(options, noDeadline);
+    EXPECT_EQ(reading.state, GetParam().expected);
+    EXPECT_EQ(reading.detail, QString::fromUtf8(GetParam().detail));
+}
+
+using Lock = LockReport::State;
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, InhibitorConditionTest,
+    testing::Values(LockCase{"VideoPlayerOnLogind",
+                             {lock(Lock::Held, "systemd-logind", "Videos (Playing video)"),
+                              lock(Lock::Absent, "GNOME"), lock(Lock::Absent, "KDE")},
+                             State::Active,
+                             "アプリが停止を抑制中: Videos (Playing video)"},
+                    LockCase{"UnnamedKdeInhibition",
+                             {lock(Lock::Free, "systemd-logind"), lock(Lock::Absent, "GNOME"),
+                              lock(Lock::Held, "KDE")},
+                             State::Active,
+                             "アプリが停止を抑制中: KDE"},
+                    // A lock is a lock, even where another place does not answer.
+                    LockCase{"HeldBeatsFailed",
+                             {lock(Lock::Failed, "systemd-logind"),
+                              lock(Lock::Held, "GNOME", "Firefox")},
+                             State::Active,
+                             "アプリが停止を抑制中: Firefox"},
+                    LockCase{"NobodyHoldsOne",
+                             {lock(Lock::Free, "systemd-logind"), lock(Lock::Free, "GNOME"),
+                              lock(Lock::Absent, "KDE")},
+                             State::Quiet,
+                             ""},
+                    LockCase{"PlaceThatFailsHolds",
+                             {lock(Lock::Free, "systemd-logind"), lock(Lock::Failed, "GNOME")},
+                             State::Unknown,
+                             "アプリの停止抑制を確認できません"},
+                    LockCase{"NoPlaceAtAll",
+                             {lock(Lock::Absent, "systemd-logind"), lock(Lock::Absent, "GNOME"),
+                              lock(Lock::Absent, "KDE")},
+                             State::Unavailable,
+                             ""}),
+    [](const testing::TestParamInfo<LockCase> &info) { return std::string(info.param.name); });
+
+TEST(InhibitorConditionTest, SwitchedOffAsksNobody) {
+    auto source = std::make_unique<ScriptedLocks>();
+    ScriptedLocks &scripted = *source;
+    scripted.reports = {lock(Lock::Held, "systemd-logind", "Videos")};
+    InhibitorCondition condition(std::move(source));
+    Options options;
+    options.Inhibitors = false;
+    condition.prepare(options, noDeadline);
+    EXPECT_EQ(condition.read(options, noDeadline).state, State::Off);
+    EXPECT_EQ(scripted.asked, 0);
+}
+
+// ---- remote logins ----------------------------------------------------------
+
+class ScriptedSessions : public SessionSource {
+public:
+    RemoteLoginReport report;
+    int asked = 0;
+    void ask(const QDeadlineTimer &) override { ++asked; }
+    RemoteLoginReport answer(const QDeadlineTimer &) override { return report; }
+};
+
+struct RemoteCase {
+    const char *name;
+    RemoteLoginReport::State reported;
+    bool on;
+    State expected;
+    const char *detail;
+};
+
+void PrintTo(const RemoteCase &remoteCase, std::ostream *out) {
+    *out << remoteCase.name;
+}
+
+class RemoteLoginConditionTest : public testing::TestWithParam<RemoteCase> {};
+
+TEST_P(RemoteLoginConditionTest, SomeoneLoggedInFromElsewhereHolds) {
+    auto source = std::make_unique<ScriptedSessions>();
+    ScriptedSessions &scripted = *source;
+    scripted.report = {GetParam().reported, u"alice"_s, u"no answer"_s};
+    RemoteLoginCondition condition(std::move(source));
+    Options options;
+    options.RemoteLogins = GetParam().on;
+    condition.prepare(options, noDeadline);
+    const Reading reading = condition.read(options, noDeadline);
+    EXPECT_EQ(reading.state, GetParam().expected);
+    EXPECT_EQ(reading.detail, QString::fromUtf8(GetParam().detail));
+    EXPECT_EQ(scripted.asked, GetParam().on ? 1 : 0);
+}
+
+using Remote = RemoteLoginReport::State;
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, RemoteLoginConditionTest,
+    testing::Values(
+        RemoteCase{"Someone", Remote::Someone, true, State::Active, "リモートログイン: alice"},
+        RemoteCase{"Nobody", Remote::Nobody, true, State::Quiet, ""},
+        RemoteCase{"NoLogind", Remote::Absent, true, State::Unavailable, ""},
+        RemoteCase{"LogindFails", Remote::Failed, true, State::Unknown, "ログインを確認できません"},
+        RemoteCase{"SwitchedOff", Remote::Someone, false, State::Off, ""}),
+    [](const testing::TestParamInfo<RemoteCase> &info) { return std::string(info.param.name); });
+
+// ---- keyboard and mouse -----------------------------------------------------
+
+class ScriptedIdle : public InputIdleSource {
+public:
+    InputIdleReport report;
+    int asked = 0;
+    void ask(const QDeadlineTimer &) override { ++asked; }
+    InputIdleReport answer(const QDeadlineTimer &) override { return report; }
+};
+
+struct InputCase {
+    const char *name;
+    InputIdleReport report;
+    State expected;
+};
+
+void PrintTo(const InputCase &inputCase, std::ostream *out) {
+    *out << inputCase.name;
+}
+
+class UserInputConditionTest : public testing::TestWithParam<InputCase> {};
+
+// The first reading looks back one interval (3 s by default).
+TEST_P(UserInputConditionTest, InputSinceThePreviousTickHolds) {
+    auto source = std::make_unique<ScriptedIdle>();
+    source->report = GetParam().report;
+    UserInputCondition condition(std::move(source));
+    const Options options;
+    condition.prepare(options, noDeadline);
+    EXPECT_EQ(condition.read(options, noDeadline).state, GetParam().expected);
+}
+
+using Idle = InputIdleReport::State;
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, UserInputConditionTest,
+    testing::Values(InputCase{"MouseMovedJustNow", {Idle::Known, 400ms, {}}, State::Active},
+                    InputCase{"TypedTwoSecondsAgo", {Idle::Known, 2s, {}}, State::Active},
+                    InputCase{"NothingForAMinute", {Idle::Known, 60s, {}}, State::Quiet},
+                    InputCase{"NothingCanTell", {Idle::Absent, 0ms, {}}, State::Unavailable},
+                    InputCase{"ServerFails", {Idle::Failed, 0ms, u"broken"_s}, State::Unknown}),
+    [](const testing::TestParamInfo<InputCase> &info) { return std::string(info.param.name); });
+
+// Later readings look back to the one before.
+TEST(UserInputConditionTest, LooksBackToThePreviousReading) {
+    EXPECT_TRUE(UserInputCondition::inputSince(999ms, 1s));
+    EXPECT_FALSE(UserInputCondition::inputSince(1000ms, 1s));
+    auto source = std::make_unique<ScriptedIdle>();
+    ScriptedIdle &scripted = *source;
+    scripted.report = {Idle::Known, 60s, {}};
+    UserInputCondition condition(std::move(source));
+    Options options;
+    condition.read(options, noDeadline);
+    scripted.report = {Idle::Known, 200ms, {}};
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(condition.read(options, noDeadline).state, State::Quiet);
+    scripted.report = {Idle::Known, 100ms, {}};
+    std::this_thread::sleep_for(150ms);
+    const Reading input = condition.read(options, noDeadline);
+    EXPECT_EQ(input.state, State::Active);
+    EXPECT_EQ(input.detail, u"キーボード・マウス操作"_s);
+
+    options.UserInput = false;
+    condition.prepare(options, noDeadline);
+    EXPECT_EQ(condition.read(options, noDeadline).state, State::Off);
+    EXPECT_EQ(scripted.asked, 0);
+}
+
+} // namespace

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/ActivitySource.h"
+#include "core/ProcessorCondition.h"
+
+#include <optional>
+
+// Readings of the activity conditions as tests need them. Tests that include
+// it link zelk_core.
+namespace TestReadings {
+
+using State = ActivityCondition::State;
+
+// The processor's reading of a busiest processor at `usage` percent (none:
+// the statistics could not be read), judged against the threshold by the
+// real rule.
+inline ActivitySource::NamedReading processor(std::optional<int> usage, double startExitRate,
+                                              double processorsWorth = 0) {
+    if (!usage) {
+        return {QStringLiteral("processor"),
+                {State::Unknown, QStringLiteral("CPU使用率を読めません"),
+                 QStringLiteral("processor usage cannot be read"), std::nullopt}};
+    }
+    return {QStringLiteral("processor"),
+            ProcessorCondition::readingFor({*usage, processorsWorth}, startExitRate)};
+}
+
+// Another condition's reading; one that holds gets a detail of its name.
+inline ActivitySource::NamedReading condition(const QString &name, State state) {
+    const bool holds = state == State::Active || state == State::Unknown;
+    return {name,
+            {state, holds ? name + QStringLiteral(" detail") : QString(),
+             holds ? name + QStringLiteral(" log") : QString(), std::nullopt}};
+}
+
+} // namespace TestReadings
