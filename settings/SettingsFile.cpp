@@ -17,6 +17,11 @@ namespace {
 
 const QString mainWindowSection = QStringLiteral("MainWindow");
 const QString optionSection = QStringLiteral("Option");
+const QString activitySection = QStringLiteral("Activity");
+
+QString switchText(bool on) {
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
 
 float centred(float screenSize, float windowSize) {
     return (screenSize - windowSize) / 2;
@@ -90,11 +95,29 @@ void SettingsFile::setFile2Options(Options &options, WindowPlacement &placement)
         readNumber(GetIniFile(optionSection, QStringLiteral("CountDownSec"), 10));
     options.HowToExit = readNumber(GetIniFile(optionSection, QStringLiteral("HowToExit"), 1));
     options.ForceExit = readNumber(GetIniFile(optionSection, QStringLiteral("ForceExit"), 1)) != 0;
+    readActivity(options);
 }
 
-// The eight values go to the file in one replacement, in the order that
-// separate writes would take: a save cut short at any moment leaves the old
-// file or the new one, never a file with some of the values changed.
+// What else keeps the machine from counting as idle; a file from before
+// these settings has none of them and gets the defaults.
+void SettingsFile::readActivity(Options &options) const {
+    using NumberText::readNumber;
+    const Options defaults;
+    options.NetworkKBps = readNumber(
+        GetIniFile(activitySection, QStringLiteral("NetworkKBps"), defaults.NetworkKBps));
+    options.DiskKBps =
+        readNumber(GetIniFile(activitySection, QStringLiteral("DiskKBps"), defaults.DiskKBps));
+    options.Inhibitors = readNumber(GetIniFile(activitySection, QStringLiteral("Inhibitors"),
+                                               defaults.Inhibitors ? 1 : 0)) != 0;
+    options.RemoteLogins = readNumber(GetIniFile(activitySection, QStringLiteral("RemoteLogins"),
+                                                 defaults.RemoteLogins ? 1 : 0)) != 0;
+    options.UserInput = readNumber(GetIniFile(activitySection, QStringLiteral("UserInput"),
+                                              defaults.UserInput ? 1 : 0)) != 0;
+}
+
+// The values go to the file in one replacement, in the order that separate
+// writes would take: a save cut short at any moment leaves the old file or
+// the new one, never a file with some of the values changed.
 void SettingsFile::SetOptions2File(const Options &options, const WindowPlacement &placement) const {
     using NumberText::writeNumber;
     using NumberText::writeSingle;
@@ -107,8 +130,12 @@ void SettingsFile::SetOptions2File(const Options &options, const WindowPlacement
             {optionSection, QStringLiteral("StartExitRate"), writeNumber(options.StartExitRate)},
             {optionSection, QStringLiteral("CountDownSec"), writeNumber(options.CountDownSec)},
             {optionSection, QStringLiteral("HowToExit"), writeNumber(options.HowToExit)},
-            {optionSection, QStringLiteral("ForceExit"),
-             options.ForceExit ? QStringLiteral("1") : QStringLiteral("0")},
+            {optionSection, QStringLiteral("ForceExit"), switchText(options.ForceExit)},
+            {activitySection, QStringLiteral("NetworkKBps"), writeNumber(options.NetworkKBps)},
+            {activitySection, QStringLiteral("DiskKBps"), writeNumber(options.DiskKBps)},
+            {activitySection, QStringLiteral("Inhibitors"), switchText(options.Inhibitors)},
+            {activitySection, QStringLiteral("RemoteLogins"), switchText(options.RemoteLogins)},
+            {activitySection, QStringLiteral("UserInput"), switchText(options.UserInput)},
         },
         m_iniFileName);
 }

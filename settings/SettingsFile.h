@@ -7,8 +7,9 @@
 struct Options;
 struct WindowPlacement;
 
-// zelk.ini: the main window's position and the six settings. The operations
-// keep their names from the main window they serve.
+// zelk.ini: the main window's position and the settings ([Option], and in
+// [Activity] what else keeps the machine from counting as idle). The
+// operations keep their names from the main window they serve.
 class SettingsFile {
 public:
     // iniFileName := zelk.ini in the program's folder, or in the user's
@@ -28,7 +29,7 @@ public:
     // sizes in placement) and all of options. A file that is there but cannot
     // be read gives the defaults, with one line on standard error.
     void setFile2Options(Options &options, WindowPlacement &placement);
-    // Writes the eight values: the position, then the six settings.
+    // Writes the position, then the settings.
     void SetOptions2File(const Options &options, const WindowPlacement &placement) const;
 
     // Whether the file was there but could not be read when the settings were
@@ -37,6 +38,8 @@ public:
     bool wasUnreadable() const { return m_wasUnreadable; }
 
 private:
+    void readActivity(Options &options) const;
+
     platform::FilePath m_iniFileName;
     bool m_wasUnreadable = false;
 };

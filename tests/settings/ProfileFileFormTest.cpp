@@ -76,6 +76,8 @@ TEST_P(ProfileFileFormTest, ASaveKeepsTheMarkTheEncodingAndOneOptionSection) {
                      u"[MainWindow]\r\nPosLeft= 1500\r\nPosTop= 0\r\n"_s);
     expected.replace(u"ForceExit=0\r\n"_s,
                      u"ForceExit=0\r\nStartExitRate= 15\r\nCountDownSec= 10\r\n"_s);
+    expected += u"[Activity]\r\nNetworkKBps= 50\r\nDiskKBps= 1000\r\nInhibitors=1\r\n"
+                u"RemoteLogins=1\r\nUserInput=1\r\n"_s;
     EXPECT_EQ(textOf(after, c.encoding), expected);
     EXPECT_EQ(textOf(after, c.encoding).count(u"[Option]"_s), 1);
 

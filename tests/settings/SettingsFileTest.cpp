@@ -48,8 +48,9 @@ TEST_F(SettingsFileTest, TheFileIsZelkIniInTheApplicationFolder) {
     EXPECT_EQ(settings.iniFileName(), AppFolder() + "zelk.ini");
 }
 
-TEST_F(SettingsFileTest, WithoutAFileEverythingIsDefaultAndTheFirstSaveWritesAllEight) {
-    m_options = Options{1, 2, 3, 4, 5, false}; // anything but the defaults
+TEST_F(SettingsFileTest, WithoutAFileEverythingIsDefaultAndTheFirstSaveWritesEveryValue) {
+    m_options =
+        Options{1, 2, 3, 4, 5, false, 6, 7, false, false, false}; // anything but the defaults
     load();
     EXPECT_EQ(m_placement.left, 8100);
     EXPECT_EQ(m_placement.top, 6600);
@@ -59,6 +60,11 @@ TEST_F(SettingsFileTest, WithoutAFileEverythingIsDefaultAndTheFirstSaveWritesAll
     EXPECT_EQ(m_options.CountDownSec, 10);
     EXPECT_EQ(m_options.HowToExit, 1);
     EXPECT_TRUE(m_options.ForceExit);
+    EXPECT_EQ(m_options.NetworkKBps, 50);
+    EXPECT_EQ(m_options.DiskKBps, 1000);
+    EXPECT_TRUE(m_options.Inhibitors);
+    EXPECT_TRUE(m_options.RemoteLogins);
+    EXPECT_TRUE(m_options.UserInput);
 
     m_settings.SetOptions2File(m_options, m_placement);
     EXPECT_EQ(fileContent(), "[MainWindow]\r\n"
@@ -70,7 +76,28 @@ TEST_F(SettingsFileTest, WithoutAFileEverythingIsDefaultAndTheFirstSaveWritesAll
                              "StartExitRate= 15\r\n"
                              "CountDownSec= 10\r\n"
                              "HowToExit= 1\r\n"
-                             "ForceExit=1\r\n");
+                             "ForceExit=1\r\n"
+                             "[Activity]\r\n"
+                             "NetworkKBps= 50\r\n"
+                             "DiskKBps= 1000\r\n"
+                             "Inhibitors=1\r\n"
+                             "RemoteLogins=1\r\n"
+                             "UserInput=1\r\n");
+}
+
+// A file from before the activity settings keeps them at their defaults;
+// each can be turned off, a threshold by 0, a switch by 0.
+TEST_F(SettingsFileTest, ActivitySettingsAreReadWithTheirDefaults) {
+    writeFile("[Option]\r\nIntervalSec= 5\r\n"
+              "[Activity]\r\nNetworkKBps= 0\r\nDiskKBps= 2.5\r\nInhibitors=0\r\n"
+              "UserInput=yes\r\n");
+    load();
+    EXPECT_EQ(m_options.IntervalSec, 5);
+    EXPECT_EQ(m_options.NetworkKBps, 0);
+    EXPECT_EQ(m_options.DiskKBps, 2.5);
+    EXPECT_FALSE(m_options.Inhibitors);
+    EXPECT_TRUE(m_options.RemoteLogins) << "absent: the default";
+    EXPECT_FALSE(m_options.UserInput) << "not a number: 0, as for ForceExit";
 }
 
 TEST_F(SettingsFileTest, ASaveChangesTheValuesAndNothingElse) {
@@ -87,11 +114,13 @@ TEST_F(SettingsFileTest, ASaveChangesTheValuesAndNothingElse) {
     expected.replace("IntervalSec= 3\r\n", "IntervalSec= 2.5\r\n");
     expected.replace("StartExitSec= 10\r\n", "StartExitSec= 10\r\nStartExitRate= 15\r\n"
                                              "CountDownSec= 10\r\nHowToExit= 1\r\nForceExit=0\r\n");
+    expected += "[Activity]\r\nNetworkKBps= 50\r\nDiskKBps= 1000\r\nInhibitors=1\r\n"
+                "RemoteLogins=1\r\nUserInput=1\r\n";
     EXPECT_EQ(fileContent(), expected);
 }
 
 TEST_F(SettingsFileTest, SavedValuesComeBack) {
-    const Options saved{2.5, 65535, 0, 0.5, 3, false};
+    const Options saved{2.5, 65535, 0, 0.5, 3, false, 0, 1e6, false, true, false};
     m_placement.left = -120;
     m_placement.top = 1234.5f;
     m_settings.SetOptions2File(saved, m_placement);
@@ -106,6 +135,11 @@ TEST_F(SettingsFileTest, SavedValuesComeBack) {
     EXPECT_EQ(m_options.CountDownSec, 0.5);
     EXPECT_EQ(m_options.HowToExit, 3);
     EXPECT_FALSE(m_options.ForceExit);
+    EXPECT_EQ(m_options.NetworkKBps, 0);
+    EXPECT_EQ(m_options.DiskKBps, 1e6);
+    EXPECT_FALSE(m_options.Inhibitors);
+    EXPECT_TRUE(m_options.RemoteLogins);
+    EXPECT_FALSE(m_options.UserInput);
     EXPECT_TRUE(fileContent().contains("CountDownSec= .5\r\n"));
 }
 
