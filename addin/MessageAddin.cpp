@@ -16,7 +16,7 @@ const QString undefinedMessage = QStringLiteral("未定義");
 // The last message number that each window's section holds. Keys beyond it
 // are never read, whatever the file contains.
 constexpr int mainFormMessages = 4;
-constexpr int setupFormMessages = 14;
+constexpr int setupFormMessages = 20;
 constexpr int countDownFormMessages = 8;
 
 // Message numbers of the countdown dialog that are texts used at run time

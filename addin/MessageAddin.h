@@ -26,7 +26,7 @@ public:
     void InitMessages();
     void InitMessages(const SettingsHome &home);
     void InitMessages(const platform::FilePath &appFolder);
-    // Reads the 27 messages; sets msgFileLoaded first.
+    // Reads the 33 messages; sets msgFileLoaded first.
     void LoadMessages();
     QString GetMessage(const QString &section, const QString &key, const QString &defs) const;
     // Sets the captions of window id from the table (and, for id 1 and 3, the
@@ -35,7 +35,7 @@ public:
 
     const platform::FilePath &msgFileName() const { return m_msgFileName; }
     bool msgFileLoaded() const { return m_msgFileLoaded; }
-    // The table cell of message number (1 to 14) for window (1 to 3). Cells
+    // The table cell of message number (1 to 20) for window (1 to 3). Cells
     // that were never loaded, and any outside the table, are empty.
     QString message(int number, int window) const;
 
@@ -56,7 +56,7 @@ private:
     void applyMainWindow(CaptionTarget &window);
     void applyCountDownDialog(CaptionTarget &window);
 
-    static constexpr int messageCount = 15; // numbers 0 to 14; 0 is unused
+    static constexpr int messageCount = 21; // numbers 0 to 20; 0 is unused
     static constexpr int windowCount = 4;   // indexes 0 to 3; 0 is unused
 
     platform::FilePath m_msgFileName;

@@ -1,13 +1,12 @@
 #include "AppId.h"
 #include "addin/MessageAddin.h"
+#include "app/ActivityConditions.h"
 #include "app/CommandLine.h"
-#include "core/CpuUsageSampler.h"
 #include "core/Options.h"
 #include "platform/BootTimeSuspendClock.h"
 #include "platform/DesktopSessionExit.h"
 #include "platform/DiagnosticsOutput.h"
 #include "platform/FreedesktopNotice.h"
-#include "platform/ProcStatPerfStats.h"
 #include "platform/SessionInstance.h"
 #include "platform/TerminationSignals.h"
 #include "platform/TextCodec.h"
@@ -119,14 +118,13 @@ int main(int argc, char *argv[]) {
     useJapaneseGothicFont();
 
     Options options;
-    ProcStatPerfStats perfStats;
-    CpuUsageSampler usage(perfStats);
+    ActivitySampler activity(activityConditions());
     BootTimeSuspendClock suspendClock;
     SettingsFile settings;
     MessageAddin addin;
     DesktopSessionExit exitPlatform;
     FreedesktopNotice desktopNotice;
-    MainFormServices services{options, usage,        suspendClock, settings,
+    MainFormServices services{options, activity,     suspendClock, settings,
                               addin,   exitPlatform, endProgramNow};
     services.desktopNotice = &desktopNotice;
     frmMainForm mainForm(services);

@@ -1,5 +1,6 @@
 // How long a click on the reserve button waits before Zelk reacts to it,
-// while the main window monitors with IntervalSec 1 and the real sampler.
+// while the main window monitors with IntervalSec 1 and the real readings of
+// every source.
 // Another thread posts each click (press and release) into the event queue
 // at a random moment, as the window system delivers input, and the time
 // until the button's clicked signal is taken; 100 clicks.
@@ -8,10 +9,10 @@
 
 #include "RecordingSessionExit.h"
 #include "addin/MessageAddin.h"
-#include "core/CpuUsageSampler.h"
+#include "app/ActivityConditions.h"
+#include "core/ActivitySampler.h"
 #include "core/Options.h"
 #include "platform/BootTimeSuspendClock.h"
-#include "platform/ProcStatPerfStats.h"
 #include "settings/SettingsFile.h"
 #include "ui/frmMainForm.h"
 
@@ -75,8 +76,7 @@ int main(int argc, char *argv[]) {
     ini.close();
 
     Options options;
-    ProcStatPerfStats stats;
-    CpuUsageSampler sampler(stats);
+    ActivitySampler sampler(activityConditions());
     BootTimeSuspendClock suspendClock;
     SettingsFile settings;
     MessageAddin addin;

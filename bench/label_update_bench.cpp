@@ -7,8 +7,8 @@
 
 #include "RecordingSessionExit.h"
 #include "addin/MessageAddin.h"
+#include "core/ActivitySource.h"
 #include "core/Options.h"
-#include "core/UsageSource.h"
 #include "platform/BootTimeSuspendClock.h"
 #include "settings/SettingsFile.h"
 #include "ui/frmMainForm.h"
@@ -24,11 +24,12 @@ namespace {
 
 constexpr int updates = 2000;
 
-// Samples never come: the bench shows the figures itself.
-class NoUsage : public UsageSource {
+// Readings never come: the bench shows the figures itself.
+class NoActivity : public ActivitySource {
 public:
-    void getCPUusage(SampleHandler) override {}
-    void cancelSample() override {}
+    void startReading(const Options &, const QDeadlineTimer &, Handler) override {}
+    void dropReading() override {}
+    bool isReading() const override { return false; }
 };
 
 double threadCpuMicroseconds() {
@@ -43,7 +44,7 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QTemporaryDir folder;
     Options options;
-    NoUsage usage;
+    NoActivity usage;
     BootTimeSuspendClock suspendClock;
     SettingsFile settings;
     MessageAddin addin;

@@ -1,15 +1,25 @@
-// Measures the Linux usage sampler: how far its figure (the busiest
-// processor's usage) lies from an independent reading of /proc/stat over the
-// same window while 0, 1 and 2 processors are kept busy; how much processor
-// time a sample costs; and how that cost grows with the number of processor
-// lines, over generated files of 2, 64 and 1024 processors.
+// Measures the activity readings of a monitor tick:
+//  - how far the processor figure (the busiest processor's usage since the
+//    last reading) lies from an independent reading of /proc/stat over the
+//    same interval while 0, 1 and 2 processors are kept busy;
+//  - the processor time of one tick's readings of every source, as this
+//    machine and its buses offer them, read directly and through the
+//    sampler's worker thread;
+//  - how the cost grows with generated /proc files of 2, 64 and 1024
+//    processors and of 50 network interfaces.
+//   sampler_bench          (any Qt platform; under Xvfb the input is read
+//                           from the X server; run it under with-fake-logind
+//                           for the buses)
+// Prints one "name value unit" line per figure.
 
-#include "core/CpuUsageSampler.h"
-#include "platform/ProcStatPerfStats.h"
+#include "app/ActivityConditions.h"
+#include "core/ActivitySampler.h"
+#include "core/Options.h"
+#include "platform/ProcNetDev.h"
+#include "platform/ProcStatLoad.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -31,6 +41,8 @@ namespace {
 
 constexpr int samplesPerLoad = 20;
 constexpr int readRounds = 2000;
+constexpr int tickRounds = 200;
+constexpr auto accuracyInterval = std::chrono::milliseconds(500);
 
 // The reference: a parser of its own, with the same rules (I/O wait busy,
 // steal and guest time left out).
@@ -70,10 +82,14 @@ double referencePercent(const ReferenceReading &from, const ReferenceReading &to
     return busiest;
 }
 
-double threadCpuMicroseconds() {
+double cpuMicroseconds(clockid_t clock) {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return now.tv_sec * 1e6 + now.tv_nsec / 1e3;
+}
+
+double threadCpuMicroseconds() {
+    return cpuMicroseconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
 // Keeps `count` processors busy until it goes out of scope.
@@ -105,91 +121,107 @@ void print(const std::string &name, double value, const char *unit) {
     std::fflush(stdout);
 }
 
-// One sample through the event loop, as the program takes it.
-UsageSource::Sample takeSample(UsageSource &source) {
-    std::optional<UsageSource::Sample> arrived;
-    source.getCPUusage([&](UsageSource::Sample sample) { arrived = sample; });
-    while (!arrived) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return *arrived;
-}
-
-// A bare half-second timer through the same event loop: what waiting costs
-// without any reading.
-void bareWindow() {
-    bool ended = false;
-    QTimer::singleShot(CpuUsageSampler::measuringWindowMs, Qt::PreciseTimer, [&] { ended = true; });
-    while (!ended) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-}
-
-struct WindowCost {
-    double sampleMicroseconds = 0;
-    double bareMicroseconds = 0;
-    int samples = 0;
-};
-
-void measureAccuracy(int busyCount, WindowCost &cost) {
-    ProcStatPerfStats stats;
-    CpuUsageSampler sampler(stats);
+void measureAccuracy(int busyCount) {
+    ProcStatLoad load;
     BusyProcessors busy(busyCount);
-
     double errorSum = 0, errorMax = 0, sampleSum = 0, referenceSum = 0;
     int noSample = 0;
+    load.readSincePrevious();
+    ReferenceReading before = readReference();
     for (int i = 0; i < samplesPerLoad; ++i) {
-        const ReferenceReading before = readReference();
-        const double sampleStart = threadCpuMicroseconds();
-        const UsageSource::Sample sample = takeSample(sampler);
-        cost.sampleMicroseconds += threadCpuMicroseconds() - sampleStart;
-        const double reference = referencePercent(before, readReference());
-
-        const double bareStart = threadCpuMicroseconds();
-        bareWindow();
-        cost.bareMicroseconds += threadCpuMicroseconds() - bareStart;
-        ++cost.samples;
-
+        std::this_thread::sleep_for(accuracyInterval);
+        const std::optional<ProcessorLoad> sample = load.readSincePrevious();
+        const ReferenceReading after = readReference();
+        const double reference = referencePercent(before, after);
+        before = after;
         if (!sample) {
             ++noSample;
             continue;
         }
-        const double error = std::fabs(*sample - reference);
+        const double error = std::fabs(sample->busiestPercent - reference);
         errorSum += error;
         errorMax = std::max(errorMax, error);
-        sampleSum += *sample;
+        sampleSum += sample->busiestPercent;
         referenceSum += reference;
     }
     const int counted = std::max(1, samplesPerLoad - noSample);
-    const std::string load = "_busy" + std::to_string(busyCount);
-    print("sampler_error" + load, errorSum / counted, "points");
-    print("sampler_error_max" + load, errorMax, "points");
-    print("sampler_mean" + load, sampleSum / counted, "%");
-    print("reference_mean" + load, referenceSum / counted, "%");
-    print("sampler_no_sample" + load, noSample, "samples");
+    const std::string suffix = "_busy" + std::to_string(busyCount);
+    print("sampler_error" + suffix, errorSum / counted, "points");
+    print("sampler_error_max" + suffix, errorMax, "points");
+    print("sampler_mean" + suffix, sampleSum / counted, "%");
+    print("reference_mean" + suffix, referenceSum / counted, "%");
+    print("sampler_no_sample" + suffix, noSample, "samples");
 }
 
-void reportWindowCost(const WindowCost &cost) {
-    const double sample = cost.sampleMicroseconds / cost.samples;
-    const double bare = cost.bareMicroseconds / cost.samples;
-    print("sampler_cpu_per_sample_with_event_loop", sample, "us");
-    print("bare_window_cpu", bare, "us");
-    print("sampler_cpu_beyond_bare_window", sample - bare, "us");
-}
-
-// The three reads of one sample (start, data, stop) back to back on the
-// machine's own /proc/stat, with no wait: the reading and parsing alone.
-void measureReadsOnProcStat() {
-    ProcStatPerfStats stats;
-    std::int32_t value = 0;
-    const double before = threadCpuMicroseconds();
-    for (int i = 0; i < readRounds; ++i) {
-        stats.readCpuUsage(PerfStatsSource::StatPoint::Start, value);
-        stats.readCpuUsage(PerfStatsSource::StatPoint::Data, value);
-        stats.readCpuUsage(PerfStatsSource::StatPoint::Stop, value);
+const char *stateName(ActivityCondition::State state) {
+    switch (state) {
+    case ActivityCondition::State::Quiet:
+        return "quiet";
+    case ActivityCondition::State::Active:
+        return "active";
+    case ActivityCondition::State::Unavailable:
+        return "unavailable";
+    case ActivityCondition::State::Unknown:
+        return "unknown";
+    case ActivityCondition::State::Off:
+        return "off";
     }
-    print("sampler_reads_cpu_per_sample_proc_stat", (threadCpuMicroseconds() - before) / readRounds,
-          "us");
+    return "?";
+}
+
+// One tick's readings of every source, on this thread: what the worker
+// spends, without its waking up. Which sources this machine offers is told
+// on standard error.
+void measureTickReadings() {
+    ActivitySampler::Conditions conditions = activityConditions();
+    const Options options;
+    const QDeadlineTimer deadline(2000);
+    for (const auto &condition : conditions) {
+        condition->prepare(options, deadline);
+    }
+    for (const auto &condition : conditions) {
+        const ActivityCondition::Reading reading = condition->read(options, deadline);
+        std::fprintf(stderr, "sampler_bench: %s is %s\n", qPrintable(condition->name()),
+                     stateName(reading.state));
+    }
+    const double before = threadCpuMicroseconds();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    for (int round = 0; round < tickRounds; ++round) {
+        const QDeadlineTimer tickDeadline(2000);
+        for (const auto &condition : conditions) {
+            condition->prepare(options, tickDeadline);
+        }
+        for (const auto &condition : conditions) {
+            condition->read(options, tickDeadline);
+        }
+    }
+    const std::chrono::duration<double, std::micro> wall =
+        std::chrono::steady_clock::now() - wallBefore;
+    print("tick_readings_cpu_all_sources", (threadCpuMicroseconds() - before) / tickRounds, "us");
+    print("tick_readings_wall_all_sources", wall.count() / tickRounds, "us");
+}
+
+// The same through the sampler, as the monitor takes it: the worker thread
+// woken, the readings taken, the result queued back and handed over. The
+// process's processor time, every thread of it.
+void measureTickThroughSampler() {
+    ActivitySampler sampler(activityConditions());
+    const Options options;
+    const auto readOnce = [&] {
+        bool arrived = false;
+        sampler.startReading(options, QDeadlineTimer(2000),
+                             [&](const ActivitySource::Readings &) { arrived = true; });
+        while (!arrived) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+    };
+    readOnce();
+    const double before = cpuMicroseconds(CLOCK_PROCESS_CPUTIME_ID);
+    for (int round = 0; round < tickRounds; ++round) {
+        readOnce();
+    }
+    print("tick_cpu_through_sampler",
+          (cpuMicroseconds(CLOCK_PROCESS_CPUTIME_ID) - before) / tickRounds, "us");
 }
 
 // A /proc/stat of `processors` lines plus the usual rest, every counter
@@ -206,56 +238,72 @@ std::string generatedStat(int processors, int step) {
     return text;
 }
 
+std::string generatedNetDev(int interfaces, int step) {
+    std::string text =
+        "Inter-|   Receive                                                |  Transmit\n"
+        " face |bytes    packets errs drop fifo frame compressed multicast|bytes    "
+        "packets errs drop fifo colls carrier compressed\n";
+    char line[256];
+    for (int index = 0; index < interfaces; ++index) {
+        std::snprintf(line, sizeof line, "%6s: %012d 1000 0 0 0 0 0 0 %012d 1000 0 0 0 0 0 0\n",
+                      (index == 0 ? std::string("lo") : "eth" + std::to_string(index)).c_str(),
+                      1000000 + step * 1000 * index, 2000000 + step * 10 * index);
+        text += line;
+    }
+    return text;
+}
+
 void rewrite(int fd, const std::string &text) {
     if (::pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) {
         std::perror("sampler_bench: pwrite");
     }
 }
 
-// Only the reads are timed; rewriting the file between them is not.
-void measureGrowth(int processors) {
+// Only the readings are timed; rewriting the file between them is not.
+template <typename Reader, typename Generate>
+void measureGrowth(const std::string &name, Generate generate) {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("stat"));
+    const QString path = dir.filePath(QStringLiteral("file"));
     const int fd = ::open(path.toLocal8Bit().constData(), O_CREAT | O_RDWR | O_TRUNC, 0600);
-    const std::string first = generatedStat(processors, 0);
-    const std::string second = generatedStat(processors, 1);
+    const std::string first = generate(0);
+    const std::string second = generate(1);
     rewrite(fd, first);
-    ProcStatPerfStats stats(path);
-    std::int32_t value = 0;
+    Reader reader(path);
+    reader.readSincePrevious();
     double spent = 0;
     int failures = 0;
     for (int i = 0; i < readRounds; ++i) {
-        rewrite(fd, first);
-        double start = threadCpuMicroseconds();
-        stats.readCpuUsage(PerfStatsSource::StatPoint::Start, value);
-        spent += threadCpuMicroseconds() - start;
-        rewrite(fd, second);
-        start = threadCpuMicroseconds();
-        failures += !stats.readCpuUsage(PerfStatsSource::StatPoint::Data, value);
-        stats.readCpuUsage(PerfStatsSource::StatPoint::Stop, value);
+        rewrite(fd, i % 2 ? first : second);
+        const double start = threadCpuMicroseconds();
+        failures += i % 2 == 0 && !reader.readSincePrevious();
+        if (i % 2) {
+            reader.readSincePrevious(); // counters went back: refused, as it should be
+        }
         spent += threadCpuMicroseconds() - start;
     }
     ::close(fd);
     if (failures) {
-        std::fprintf(stderr, "sampler_bench: %d failed data reads\n", failures);
+        std::fprintf(stderr, "sampler_bench: %d failed readings of %s\n", failures, name.c_str());
     }
-    print("sampler_reads_cpu_per_sample_" + std::to_string(processors) + "_cpus",
-          spent / readRounds, "us");
+    print(name, spent / readRounds, "us");
 }
 
 } // namespace
 
 int main(int argc, char *argv[]) {
-    QCoreApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     print("processors", std::thread::hardware_concurrency(), "cpus");
-    WindowCost cost;
     for (int busyCount = 0; busyCount <= 2; ++busyCount) {
-        measureAccuracy(busyCount, cost);
+        measureAccuracy(busyCount);
     }
-    reportWindowCost(cost);
-    measureReadsOnProcStat();
+    measureTickReadings();
+    measureTickThroughSampler();
     for (const int processors : {2, 64, 1024}) {
-        measureGrowth(processors);
+        measureGrowth<ProcStatLoad>(
+            "proc_stat_reading_" + std::to_string(processors) + "_cpus",
+            [processors](int step) { return generatedStat(processors, step); });
     }
+    measureGrowth<ProcNetDev>("net_dev_reading_50_interfaces",
+                              [](int step) { return generatedNetDev(50, step); });
     return 0;
 }

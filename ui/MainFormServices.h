@@ -7,7 +7,7 @@
 #include <functional>
 
 struct Options;
-class UsageSource;
+class ActivitySource;
 class SettingsFile;
 class MessageAddin;
 class SessionExit;
@@ -18,7 +18,9 @@ class SuspendClock;
 // program's real services, or fakes in the tests.
 struct MainFormServices {
     Options &options;
-    UsageSource &usage;
+    // One reading a tick of what keeps the machine from counting as idle,
+    // the processor's usage among it.
+    ActivitySource &activity;
     // Tells the monitor that the machine slept between two samples.
     SuspendClock &suspendClock;
     SettingsFile &settings;

@@ -3,8 +3,9 @@
 #include "addin/AddinIcon.h"
 #include "addin/MessageAddin.h"
 #include "core/ExitReservationMonitor.h"
+#include "core/MonitorStatus.h"
 #include "core/Options.h"
-#include "core/UsageSource.h"
+#include "core/StatusLine.h"
 #include "settings/ProfileAccess.h"
 #include "settings/SettingsFile.h"
 #include "settings/WindowPlacement.h"
@@ -54,7 +55,7 @@ frmMainForm::frmMainForm(const MainFormServices &services, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      m_options(services.options), m_usage(services.usage), m_settings(services.settings),
+      m_options(services.options), m_activity(services.activity), m_settings(services.settings),
       m_addin(services.addin),
       m_home(services.appFolder.isEmpty()
                  ? SettingsHome::forThisProgram()
@@ -68,8 +69,8 @@ frmMainForm::frmMainForm(const MainFormServices &services, QWidget *parent)
     setFixedSize(Twips::size(2040, 1275));
     createControls();
     createPopupMenu();
-    m_monitor =
-        std::make_unique<ExitReservationMonitor>(m_options, m_usage, *this, services.suspendClock);
+    m_monitor = std::make_unique<ExitReservationMonitor>(m_options, m_activity, *this,
+                                                         services.suspendClock);
     Form_Load();
 }
 
@@ -148,8 +149,9 @@ void frmMainForm::createPopupMenu() {
 }
 
 // The start-up. The order matters: the add-in captions come before the
-// reservation shows its caption, and the window needs its final size before
-// the settings place it (its centred default depends on it).
+// reservation shows its caption, the window needs its final size before the
+// settings place it (its centred default depends on it), and the reading the
+// first tick compares with is taken with the settings read.
 void frmMainForm::Form_Load() {
     m_addin.InitMessages(m_home);
     if (m_addin.msgFileLoaded()) {
@@ -163,10 +165,7 @@ void frmMainForm::Form_Load() {
     MakeIniFileName();
     setFile2Options();
     setOptions2Real();
-}
-
-void frmMainForm::getCPUusage(UsageSource::SampleHandler done) {
-    m_usage.getCPUusage(std::move(done));
+    m_monitor->takeStartReading();
 }
 
 // The monitor rests while the dialog is open; the interval is applied again
@@ -307,8 +306,20 @@ void frmMainForm::showReserveCaption(const QString &caption) {
     cmdStartExitRsv->setText(CaptionText::literal(caption));
 }
 
+// A label repaints when its text is set, also to the same text: an idle
+// machine shows the same figure tick after tick.
 void frmMainForm::showUsage(const QString &usageText) {
-    LblCPUusageRate->setText(usageText);
+    if (LblCPUusageRate->text() != usageText) {
+        LblCPUusageRate->setText(usageText);
+    }
+}
+
+void frmMainForm::showStatus(const MonitorStatus &status) {
+    const QString line = StatusLine::text(status);
+    if (LblCPUusageRate->toolTip() != line) {
+        LblCPUusageRate->setToolTip(line);
+        LblCPUusageRate->setAccessibleDescription(line);
+    }
 }
 
 void frmMainForm::applyCaption(int messageNumber, const QString &text) {
@@ -334,8 +345,8 @@ void frmMainForm::mousePressEvent(QMouseEvent *event) {
     QWidget::mousePressEvent(event);
 }
 
-// A sample being measured is dropped: nothing may act on it once the window
-// has closed. A zelk.ini that could not be read at start-up is left alone: its
+// A reading under way is dropped: nothing may act on it once the window has
+// closed. A zelk.ini that could not be read at start-up is left alone: its
 // values are unknown, and the defaults in use must not replace them unasked.
 // The setup dialog's OK still saves, since the user asks for that.
 void frmMainForm::closeEvent(QCloseEvent *event) {

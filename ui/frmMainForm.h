@@ -2,7 +2,6 @@
 
 #include "addin/CaptionTarget.h"
 #include "core/MonitorView.h"
-#include "core/UsageSource.h"
 #include "settings/SettingsHome.h"
 #include "ui/ClosesOnRequest.h"
 #include "ui/CountDownServices.h"
@@ -35,9 +34,6 @@ public:
     explicit frmMainForm(const MainFormServices &services, QWidget *parent = nullptr);
     ~frmMainForm() override;
 
-    // Starts a sample of the monitor's source; `done` gets it from the event
-    // loop. One sample at a time: the monitor's ticks use this source too.
-    void getCPUusage(UsageSource::SampleHandler done);
     void show_SetupForm();
     void startCheckCPUusage(bool val);
     void setOptions2Form();
@@ -61,6 +57,9 @@ public:
     void setTimerEnabled(bool enabled) override;
     void showReserveCaption(const QString &caption) override;
     void showUsage(const QString &usageText) override;
+    // The usage label's tooltip and accessible description say what the
+    // monitor waits for.
+    void showStatus(const MonitorStatus &status) override;
 
     // CaptionTarget: message 1 is the frame, 2 the setup button.
     void applyCaption(int messageNumber, const QString &text) override;
@@ -85,7 +84,7 @@ private:
     void placeReachably(const QPoint &saved);
 
     Options &m_options;
-    UsageSource &m_usage;
+    ActivitySource &m_activity;
     SettingsFile &m_settings;
     MessageAddin &m_addin;
     SettingsHome m_home;

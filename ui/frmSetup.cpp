@@ -23,6 +23,9 @@ namespace {
 
 constexpr int KeyAsciiBackspace = 8;
 constexpr double raisedAboveCentre = 1000; // twips
+// A thousand megabytes a second: more than any network or disk a desktop
+// has, and a whole number of six digits.
+constexpr int maxKBps = 1000000;
 
 // Keys that never reach a box as a typed character: focus moves, Cancel by
 // Esc, and shortcuts such as paste, which put text in the box by other means
@@ -46,7 +49,7 @@ frmSetup::frmSetup(const SetupServices &services, QWidget *mainWindow)
       m_services(services) {
     setObjectName(QStringLiteral("frmSetup"));
     setWindowTitle(QStringLiteral("設定"));
-    setFixedSize(Twips::size(7020, 2490));
+    setFixedSize(Twips::size(7020, 3690));
     createControls();
 
     if (m_services.addin.msgFileLoaded()) {
@@ -77,11 +80,12 @@ QLabel *frmSetup::addCaption(int index, const QString &text, QGroupBox *frame, d
 
 // Number boxes take no input method: a composed text would bypass the
 // keystroke filter, and digits need none.
-QLineEdit *frmSetup::addNumberBox(const char *name, QGroupBox *frame, double left, double top) {
+QLineEdit *frmSetup::addNumberBox(const char *name, QGroupBox *frame, double left, double top,
+                                  double width) {
     auto *box = new QLineEdit(frame);
     box->setObjectName(QLatin1String(name));
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    box->setGeometry(Twips::rect(left, top, 615, 270));
+    box->setGeometry(Twips::rect(left, top, width, 270));
     box->setAttribute(Qt::WA_InputMethodEnabled, false);
     box->installEventFilter(this);
     return box;
@@ -146,14 +150,44 @@ void frmSetup::createControls() {
     m_numberBoxes[2] = {txtStartExitSec, 1, 65535};
     m_numberBoxes[3] = {txtCountdownSec, 1, 65535};
 
+    createActivityControls();
     setFocusOrder();
     txtCPUchkInterval->setFocus();
+}
+
+// What else keeps the machine from counting as idle, below everything else:
+// a threshold for each kind of traffic (0 turns it off) and a switch for
+// each of the others.
+void frmSetup::createActivityControls() {
+    fraWaitFor =
+        addFrame("fraWaitFor", QStringLiteral("次の間は終了を待つ"), 120, 2460, 6735, 1095);
+    addCaption(8, QStringLiteral("ネットワーク"), fraWaitFor, 360, 300, 1395);
+    txtNetworkKBps = addNumberBox("txtNetworkKBps", fraWaitFor, 1800, 240, 855);
+    addCaption(9, QStringLiteral("KB/s"), fraWaitFor, 2760, 300, 495);
+    addCaption(10, QStringLiteral("ディスク"), fraWaitFor, 360, 600, 1395);
+    txtDiskKBps = addNumberBox("txtDiskKBps", fraWaitFor, 1800, 540, 855);
+    addCaption(11, QStringLiteral("KB/s"), fraWaitFor, 2760, 600, 495);
+
+    chkInhibitors = addCheckBox("chkInhibitors", QStringLiteral("アプリの停止抑制"), 270);
+    chkRemoteLogins = addCheckBox("chkRemoteLogins", QStringLiteral("リモートログイン"), 510);
+    chkUserInput = addCheckBox("chkUserInput", QStringLiteral("キーボード・マウス操作"), 750);
+
+    m_numberBoxes[4] = {txtNetworkKBps, 0, maxKBps};
+    m_numberBoxes[5] = {txtDiskKBps, 0, maxKBps};
+}
+
+QCheckBox *frmSetup::addCheckBox(const char *name, const QString &caption, double top) {
+    auto *box = new QCheckBox(CaptionText::literal(caption), fraWaitFor);
+    box->setObjectName(QLatin1String(name));
+    box->setGeometry(Twips::rect(3840, top, 2775, 255));
+    return box;
 }
 
 void frmSetup::setFocusOrder() {
     QWidget *const order[] = {txtCPUchkInterval, optHowExit[0],   optHowExit[1],   chkForceExit,
                               txtStartExitRate,  txtStartExitSec, txtCountdownSec, btnOK,
-                              btnCancel};
+                              btnCancel,         txtNetworkKBps,  txtDiskKBps,     chkInhibitors,
+                              chkRemoteLogins,   chkUserInput};
     for (std::size_t index = 1; index < std::size(order); ++index) {
         setTabOrder(order[index - 1], order[index]);
     }
@@ -172,6 +206,11 @@ void frmSetup::setOptions2Form() {
         optHowExit[static_cast<int>(options.HowToExit) - 1]->setChecked(true);
     }
     chkForceExit->setChecked(options.ForceExit);
+    txtNetworkKBps->setText(NumberText::plainNumber(options.NetworkKBps));
+    txtDiskKBps->setText(NumberText::plainNumber(options.DiskKBps));
+    chkInhibitors->setChecked(options.Inhibitors);
+    chkRemoteLogins->setChecked(options.RemoteLogins);
+    chkUserInput->setChecked(options.UserInput);
 }
 
 void frmSetup::setForm2Options() {
@@ -188,6 +227,11 @@ void frmSetup::setForm2Options() {
         options.HowToExit = 3;
     }
     options.ForceExit = chkForceExit->isChecked();
+    options.NetworkKBps = NumberText::readNumber(txtNetworkKBps->text());
+    options.DiskKBps = NumberText::readNumber(txtDiskKBps->text());
+    options.Inhibitors = chkInhibitors->isChecked();
+    options.RemoteLogins = chkRemoteLogins->isChecked();
+    options.UserInput = chkUserInput->isChecked();
 }
 
 void frmSetup::chkFromTo(double val, int fromVal, int toVal, QWidget *setControl) {
@@ -261,6 +305,24 @@ void frmSetup::applyCaption(int messageNumber, const QString &text) {
         break;
     case 14:
         lblCaptions[6]->setText(text);
+        break;
+    case 15:
+        fraWaitFor->setTitle(caption);
+        break;
+    case 16:
+        lblCaptions[8]->setText(text);
+        break;
+    case 17:
+        lblCaptions[10]->setText(text);
+        break;
+    case 18:
+        chkInhibitors->setText(caption);
+        break;
+    case 19:
+        chkRemoteLogins->setText(caption);
+        break;
+    case 20:
+        chkUserInput->setText(caption);
         break;
     default:
         break;

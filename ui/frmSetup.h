@@ -12,9 +12,10 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-// The setup dialog: edits the six settings. Only OK changes them (and saves
-// them at once); Cancel, Esc and a close request from the window manager
-// leave everything as it was.
+// The setup dialog: edits the settings, those of the exit and, in a group of
+// its own, what else keeps the machine from counting as idle. Only OK changes
+// them (and saves them at once); Cancel, Esc and a close request from the
+// window manager leave everything as it was.
 class frmSetup : public QDialog, public CaptionTarget {
     Q_OBJECT
 public:
@@ -50,7 +51,10 @@ private:
                         double width, double height);
     QLabel *addCaption(int index, const QString &text, QGroupBox *frame, double left, double top,
                        double width);
-    QLineEdit *addNumberBox(const char *name, QGroupBox *frame, double left, double top);
+    QLineEdit *addNumberBox(const char *name, QGroupBox *frame, double left, double top,
+                            double width = 615);
+    void createActivityControls();
+    QCheckBox *addCheckBox(const char *name, const QString &caption, double top);
     void setFocusOrder();
     const NumberBox *numberBoxFor(const QObject *object) const;
     bool filterKeyPress(QKeyEvent *event);
@@ -64,7 +68,8 @@ private:
     QGroupBox *fraHowToExit = nullptr;
     QGroupBox *fraStartExit = nullptr;
     QGroupBox *fraCountDown = nullptr;
-    QLabel *lblCaptions[8] = {};
+    QGroupBox *fraWaitFor = nullptr;
+    QLabel *lblCaptions[12] = {};
     QLineEdit *txtCPUchkInterval = nullptr;
     QLineEdit *txtStartExitRate = nullptr;
     QLineEdit *txtStartExitSec = nullptr;
@@ -73,8 +78,13 @@ private:
     QCheckBox *chkForceExit = nullptr;
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
+    QLineEdit *txtNetworkKBps = nullptr;
+    QLineEdit *txtDiskKBps = nullptr;
+    QCheckBox *chkInhibitors = nullptr;
+    QCheckBox *chkRemoteLogins = nullptr;
+    QCheckBox *chkUserInput = nullptr;
 
-    NumberBox m_numberBoxes[4] = {};
+    NumberBox m_numberBoxes[6] = {};
     // A range message is on its way: a click on OK or Cancel that took the
     // focus from the box does not take effect.
     bool m_rangeMessagePending = false;

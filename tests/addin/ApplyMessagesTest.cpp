@@ -53,7 +53,7 @@ const ApplyCase applyCases[] = {
      MessageAddin::MainWindow,
      numberedCalls("main", 2),
      {QStringLiteral("main 3"), QStringLiteral("main 4"), {}, {}, {}}},
-    {"setupDialog", MessageAddin::SetupDialog, numberedCalls("setup", 14), {}},
+    {"setupDialog", MessageAddin::SetupDialog, numberedCalls("setup", 20), {}},
     {"countDownDialog",
      MessageAddin::CountDownDialog,
      numberedCalls("countdown", 5),
@@ -114,7 +114,7 @@ TEST(ApplyMessagesFileTest, UsesTheTextsReadAtStartUp) {
         QFile::copy(addinFixtureFolder("partial") + QStringLiteral("zelkmsg.ini"), fileName));
     RecordingCaptionTarget setup;
     addin.ApplyMessages(MessageAddin::SetupDialog, setup);
-    EXPECT_EQ(setup.calls, numberedCalls("setup", 14));
+    EXPECT_EQ(setup.calls, numberedCalls("setup", 20));
 }
 
 // With an empty message file the reserve button shows "未定義" armed and not

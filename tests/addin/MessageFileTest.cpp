@@ -17,7 +17,7 @@ namespace {
 using Cell = std::pair<int, int>; // message number, window
 
 // How many messages each window's section holds; other cells are never loaded.
-const std::map<int, int> messagesPerWindow = {{1, 4}, {2, 14}, {3, 8}};
+const std::map<int, int> messagesPerWindow = {{1, 4}, {2, 20}, {3, 8}};
 
 struct MessageFileCase {
     const char *name;
@@ -68,7 +68,7 @@ TEST_P(MessageFileTest, LoadsTheCoveredMessagesAndNothingElse) {
     EXPECT_EQ(addin.msgFileLoaded(), c.loaded);
     EXPECT_EQ(addin.addinTitle(), c.title);
     for (int window = 0; window < 4; ++window) {
-        for (int number = 0; number < 15; ++number) {
+        for (int number = 0; number < 21; ++number) {
             const auto covered = messagesPerWindow.find(window);
             const bool read =
                 covered != messagesPerWindow.end() && number >= 1 && number <= covered->second;
@@ -91,7 +91,7 @@ TEST(MessageFileTest, CellsOutsideTheTableAreEmpty) {
     MessageAddin addin;
     addin.InitMessages(addinFixtureFolder("numbered"));
     EXPECT_EQ(addin.message(-1, 1), QString());
-    EXPECT_EQ(addin.message(15, 2), QString());
+    EXPECT_EQ(addin.message(21, 2), QString());
     EXPECT_EQ(addin.message(1, 4), QString());
     EXPECT_EQ(addin.message(1, -1), QString());
 }

@@ -3,8 +3,8 @@
 // saves finite values when it closes; the countdown shows finite texts and
 // ends as documented. Exit requests reach a recording platform only, and
 // ending the program is only counted.
+#include "FakeActivitySource.h"
 #include "FakeSuspendClock.h"
-#include "FakeUsageSource.h"
 #include "NoticeWatcher.h"
 #include "RecordingSessionExit.h"
 #include "addin/MessageAddin.h"
@@ -66,10 +66,10 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_folder;
     Options m_options;
-    // An idle machine. With a window of 0 ms the monitor ticks as fast as its
-    // timer lets it; with 500 ms each sample is measured as long as the real
-    // sampler's is.
-    FakeUsageSource m_usage;
+    // An idle machine. With readings of 0 ms the monitor ticks as fast as its
+    // timer lets it; with 500 ms each reading takes long, as one that waits
+    // for a slow bus would.
+    FakeActivitySource m_usage;
     FakeSuspendClock m_awake;
     SettingsFile m_settings;
     MessageAddin m_addin;
@@ -81,9 +81,9 @@ private:
 void tst_HandEditedWindows::init() {
     m_folder = std::make_unique<QTemporaryDir>();
     m_options = Options();
-    m_usage.sample = 0;
+    m_usage.usage = 0;
     m_usage.calls = 0;
-    m_usage.setWindowMs(0);
+    m_usage.setReadingMs(0);
     m_settings = SettingsFile();
     m_addin = MessageAddin();
     m_exitPlatform = RecordingSessionExit();
@@ -138,27 +138,27 @@ void tst_HandEditedWindows::mainWindowStaysResponsive_data() {
     QTest::addColumn<int>("samplerWaitMs");
 
     QTest::newRow("IntervalSec 0") << QByteArray("[Option]\nIntervalSec=0\n") << 1 << 0;
-    // Samples measured as long as the real sampler's, one after the other.
+    // Readings that take half a second, one after the other.
     QTest::newRow("IntervalSec 0, sampler waiting")
         << QByteArray("[Option]\nIntervalSec=0\n") << 1 << 500;
-    QTest::newRow("IntervalSec 0.25") << QByteArray("[Option]\nIntervalSec=0.25\n") << 1 << 0;
+    QTest::newRow("IntervalSec 0.25") << QByteArray("[Option]\nIntervalSec=0.25\n") << 250 << 0;
     QTest::newRow("IntervalSec -5") << QByteArray("[Option]\nIntervalSec=-5\n") << 1 << 0;
     QTest::newRow("IntervalSec 1e9") << QByteArray("[Option]\nIntervalSec=1e9\n") << INT_MAX << 0;
     QTest::newRow("IntervalSec 1e400")
         << QByteArray("[Option]\nIntervalSec=1e400\n") << INT_MAX << 0;
-    QTest::newRow("IntervalSec &H10") << QByteArray("[Option]\nIntervalSec=&H10\n") << 15500 << 0;
+    QTest::newRow("IntervalSec &H10") << QByteArray("[Option]\nIntervalSec=&H10\n") << 16000 << 0;
     QTest::newRow("CountDownSec 1e308")
-        << QByteArray("[Option]\nCountDownSec=1e308\n") << 2500 << 0;
+        << QByteArray("[Option]\nCountDownSec=1e308\n") << 3000 << 0;
     QTest::newRow("CountDownSec -1e308")
-        << QByteArray("[Option]\nCountDownSec=-1e308\n") << 2500 << 0;
-    QTest::newRow("StartExitRate -1") << QByteArray("[Option]\nStartExitRate=-1\n") << 2500 << 0;
-    QTest::newRow("HowToExit 7") << QByteArray("[Option]\nHowToExit=7\n") << 2500 << 0;
-    QTest::newRow("HowToExit -3") << QByteArray("[Option]\nHowToExit=-3\n") << 2500 << 0;
-    QTest::newRow("HowToExit 1e20") << QByteArray("[Option]\nHowToExit=1e20\n") << 2500 << 0;
+        << QByteArray("[Option]\nCountDownSec=-1e308\n") << 3000 << 0;
+    QTest::newRow("StartExitRate -1") << QByteArray("[Option]\nStartExitRate=-1\n") << 3000 << 0;
+    QTest::newRow("HowToExit 7") << QByteArray("[Option]\nHowToExit=7\n") << 3000 << 0;
+    QTest::newRow("HowToExit -3") << QByteArray("[Option]\nHowToExit=-3\n") << 3000 << 0;
+    QTest::newRow("HowToExit 1e20") << QByteArray("[Option]\nHowToExit=1e20\n") << 3000 << 0;
     QTest::newRow("positions 1e30")
-        << QByteArray("[MainWindow]\nPosLeft=1e30\nPosTop=-1e30\n") << 2500 << 0;
+        << QByteArray("[MainWindow]\nPosLeft=1e30\nPosTop=-1e30\n") << 3000 << 0;
     QTest::newRow("positions abc and empty")
-        << QByteArray("[MainWindow]\nPosLeft=abc\nPosTop=\n") << 2500 << 0;
+        << QByteArray("[MainWindow]\nPosLeft=abc\nPosTop=\n") << 3000 << 0;
     QTest::newRow("all at once") << QByteArray("[MainWindow]\nPosLeft=1e30\nPosTop=abc\n"
                                                "[Option]\nIntervalSec=0\n"
                                                "StartExitRate=-1e308\nCountDownSec=1e308\n"
@@ -172,7 +172,7 @@ void tst_HandEditedWindows::mainWindowStaysResponsive() {
     QFETCH(QByteArray, lines);
     QFETCH(int, timerMs);
     QFETCH(int, samplerWaitMs);
-    m_usage.setWindowMs(samplerWaitMs);
+    m_usage.setReadingMs(samplerWaitMs);
     frmMainForm &window = startWith(lines);
     QCOMPARE(window.findChild<QTimer *>(u"Timer1"_s)->interval(), timerMs);
     window.show();

@@ -12,10 +12,10 @@
 #include "settings/SettingsFile.h"
 #include "ui/frmMainForm.h"
 
+#include "FakeActivitySource.h"
 #include "FakeLogind.h"
 #include "FakeNotifications.h"
 #include "FakeSuspendClock.h"
-#include "FakeUsageSource.h"
 #include "ModalWatch.h"
 #include "NoticeWatcher.h"
 #include "TestFiles.h"
@@ -148,10 +148,10 @@ void tst_DesktopNotice::actionCancelsTheMonitorsCountdown() {
     QTemporaryDir folder;
     TestFiles::write(
         folder.filePath(QStringLiteral("zelk.ini")),
-        "[Option]\nIntervalSec=0.51\nStartExitSec=0.5\nCountDownSec=60\nHowToExit=1\n");
+        "[Option]\nIntervalSec=0.05\nStartExitSec=0.05\nCountDownSec=60\nHowToExit=1\n");
     Options options;
-    FakeUsageSource usage;
-    usage.sample = 0;
+    FakeActivitySource usage;
+    usage.usage = 0;
     SettingsFile settings;
     MessageAddin addin;
     FreedesktopNotice notice;

@@ -1,18 +1,20 @@
 #include "CaptionFit.h"
+#include "GatedCondition.h"
 #include "IniLines.h"
 #include "MainFormFixture.h"
 #include "ModalWatch.h"
 #include "NoticeWatcher.h"
 #include "TestFiles.h"
-#include "core/CpuUsageSampler.h"
+#include "TestReadings.h"
+#include "core/ActivitySampler.h"
 #include "core/ExitReservationMonitor.h"
-#include "platform/ProcStatPerfStats.h"
 #include "ui/Twips.h"
 #include "ui/frmAbout.h"
 #include "ui/frmCountDown.h"
 #include "ui/frmSetup.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,6 +48,26 @@ private:
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
+    }
+    static QLabel *usageLabel(frmMainForm &window) {
+        return window.findChild<QLabel *>(QStringLiteral("LblCPUusageRate"));
+    }
+    static ActivitySampler::Conditions
+    gatedConditions(const std::shared_ptr<GatedCondition::Gate> &gate, int usagePercent) {
+        ActivitySampler::Conditions conditions;
+        conditions.push_back(std::make_unique<GatedCondition>(gate, usagePercent));
+        return conditions;
+    }
+    // A click posted as the window system posts input.
+    static void postClick(QPushButton *button) {
+        const QPoint centre = button->rect().center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QCoreApplication::postEvent(
+                button,
+                new QMouseEvent(type, centre, button->mapToGlobal(centre), Qt::LeftButton,
+                                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                Qt::NoModifier));
+        }
     }
 
 private slots:
@@ -101,8 +123,9 @@ private slots:
         QVERIFY(!window.monitor().exitReserved());
         QCOMPARE(window.findChild<QLabel *>(QStringLiteral("LblCPUusageRate"))->text(), QString());
         QVERIFY(timer1(window)->isActive());
-        QCOMPARE(timer1(window)->interval(), 2500);
-        QCOMPARE(fixture.usage.calls, 0);
+        QCOMPARE(timer1(window)->interval(), 3000);
+        // The reading the first tick compares with.
+        QCOMPARE(fixture.activity.calls, 1);
         // (12000 - 2040) / 2 and (12000 - 1275) / 2 twips.
         QCOMPARE(window.pos(), QPoint(332, 358));
         QCOMPARE(fixture.settings.iniFileName(), fixture.path(QStringLiteral("zelk.ini")));
@@ -114,7 +137,7 @@ private slots:
                           "[MainWindow]\nPosLeft=-120\nPosTop= 1500\n[Option]\nIntervalSec=5\n");
         frmMainForm &window = fixture.create();
         QCOMPARE(window.pos(), QPoint(-8, 100));
-        QCOMPARE(timer1(window)->interval(), 4500);
+        QCOMPARE(timer1(window)->interval(), 5000);
     }
 
     // The offscreen screen is 800 × 800 pixels (12000 twips); the window's
@@ -220,10 +243,10 @@ private slots:
 
     void ticksShowTheUsage() {
         MainFormFixture fixture;
-        // A 10 ms timer, as only a hand-edited file gives.
-        fixture.writeFile(QStringLiteral("zelk.ini"), "[Option]\nIntervalSec=0.51\n");
+        // A 50 ms timer, as only a hand-edited file gives.
+        fixture.writeFile(QStringLiteral("zelk.ini"), "[Option]\nIntervalSec=0.05\n");
         frmMainForm &window = fixture.create();
-        fixture.usage.sample = 42;
+        fixture.activity.usage = 42;
         QTRY_COMPARE(window.findChild<QLabel *>(QStringLiteral("LblCPUusageRate"))->text(),
                      QStringLiteral("42"));
     }
@@ -330,7 +353,7 @@ private slots:
         QVERIFY(sawDialog);
         QVERIFY(!timerRanInside);
         QVERIFY(timer1(window)->isActive());
-        QCOMPARE(timer1(window)->interval(), 2500);
+        QCOMPARE(timer1(window)->interval(), 3000);
         QVERIFY(window.monitor().exitReserved());
         QCOMPARE(fixture.options.IntervalSec, 3.0);
         QVERIFY(!QFile::exists(fixture.path(QStringLiteral("zelk.ini"))));
@@ -347,7 +370,7 @@ private slots:
         button(window, "CmdSetup")->click();
         QCOMPARE(fixture.options.IntervalSec, 7.0);
         QCOMPARE(fixture.options.CountDownSec, 20.0);
-        QCOMPARE(timer1(window)->interval(), 6500);
+        QCOMPARE(timer1(window)->interval(), 7000);
         QVERIFY(timer1(window)->isActive());
         const QStringList lines = iniLines(fixture.path(QStringLiteral("zelk.ini")));
         QVERIFY(lines.contains(QStringLiteral("IntervalSec= 7")));
@@ -418,17 +441,17 @@ private slots:
     void monitorCountdownKeepsTheMonitorRunning() {
         MainFormFixture fixture;
         fixture.writeFile(QStringLiteral("zelk.ini"),
-                          "[Option]\nIntervalSec=0.51\nStartExitSec=0.5\nCountDownSec=60\n");
+                          "[Option]\nIntervalSec=0.05\nStartExitSec=0.05\nCountDownSec=60\n");
         frmMainForm &window = fixture.create();
-        fixture.usage.sample = 0;
+        fixture.activity.usage = 0;
         button(window, "cmdStartExitRsv")->click();
         bool timerRanInside = false;
         int samplesInside = 0;
         onModal<frmCountDown>([&](frmCountDown *dialog) {
             timerRanInside = timer1(window)->isActive();
-            const int before = fixture.usage.calls;
+            const int before = fixture.activity.calls;
             QTest::qWait(200);
-            samplesInside = fixture.usage.calls - before;
+            samplesInside = fixture.activity.calls - before;
             dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
         });
         NoticeWatcher closer;
@@ -439,52 +462,82 @@ private slots:
         QVERIFY(fixture.exitPlatform.requests.empty());
     }
 
-    // The real sampler measures its half second on a timer: a click that
-    // comes meanwhile, posted as the window system posts input, is answered
-    // in the next turn of the event loop, while the sample is still measured.
-    void clickDuringTheMeasuringWindowIsAnsweredAtOnce() {
+    // Every reading runs on the sampler's worker thread: a click that comes
+    // while one is under way, posted as the window system posts input, is
+    // answered in the next turn of the event loop.
+    void clickWhileAReadingIsUnderWayIsAnsweredAtOnce() {
         MainFormFixture fixture;
-        // A 10 ms timer, so that a sample starts soon after the window shows.
-        fixture.writeFile(QStringLiteral("zelk.ini"), "[Option]\nIntervalSec=0.51\n");
-        ProcStatPerfStats stats;
-        CpuUsageSampler sampler(stats);
+        fixture.writeFile(QStringLiteral("zelk.ini"), "[Option]\nIntervalSec=0.05\n");
+        auto gate = std::make_shared<GatedCondition::Gate>();
+        ActivitySampler sampler(gatedConditions(gate, 5));
         frmMainForm &window = fixture.create(sampler);
         showAndActivate(window);
-        QTRY_VERIFY(sampler.isMeasuring());
+        QTRY_COMPARE(gate->waitingNow(), 1);
 
         QPushButton *reserve = button(window, "cmdStartExitRsv");
-        const QPoint centre = reserve->rect().center();
-        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QCoreApplication::postEvent(
-                reserve,
-                new QMouseEvent(type, centre, reserve->mapToGlobal(centre), Qt::LeftButton,
-                                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                                Qt::NoModifier));
-        }
+        postClick(reserve);
         QCoreApplication::processEvents();
-        QVERIFY(sampler.isMeasuring());
+        QCOMPARE(gate->waitingNow(), 1);
         QVERIFY(window.monitor().exitReserved());
         QCOMPARE(reserve->text(), QStringLiteral("終了予約中"));
-        // The sample still arrives and is shown.
-        QTRY_VERIFY(
-            !window.findChild<QLabel *>(QStringLiteral("LblCPUusageRate"))->text().isEmpty());
+        // The readings still arrive and are shown.
+        gate->setOpen(true);
+        QTRY_COMPARE(usageLabel(window)->text(), QStringLiteral("5"));
     }
 
-    // Closing, or a termination signal, while a sample is measured: the window
-    // closes and saves at once, and the sample is never shown.
-    void closingDuringTheMeasuringWindowSavesAtOnce_data() {
+    // A reading that never ends (a /proc/stat that stopped answering): the
+    // window answers, every tick shows that it has no reading and counts
+    // nothing, and closing saves at once, without waiting for the reading.
+    void hungReadingLeavesTheWindowAnsweringAndSavesOnClosing() {
+        MainFormFixture fixture;
+        fixture.writeFile(QStringLiteral("zelk.ini"),
+                          "[Option]\nIntervalSec=0.05\nStartExitSec=0.05\n");
+        auto gate = std::make_shared<GatedCondition::Gate>();
+        QElapsedTimer closing;
+        {
+            ActivitySampler sampler(gatedConditions(gate, 0));
+            frmMainForm &window = fixture.create(sampler);
+            showAndActivate(window);
+            QPushButton *reserve = button(window, "cmdStartExitRsv");
+            reserve->click();
+            QTRY_COMPARE(usageLabel(window)->text(), QStringLiteral("–"));
+            QCOMPARE(usageLabel(window)->toolTip(), QStringLiteral("計測が間に合いません"));
+            QTest::qWait(200);
+            QCOMPARE(window.monitor().lowUsageTicks(), 0);
+            QVERIFY(window.monitor().exitReserved());
+            QCOMPARE(gate->waitingNow(), 1);
+            QVERIFY(fixture.exitPlatform.requests.empty());
+            reserve->click();
+            QVERIFY(!window.monitor().exitReserved());
+
+            closing.start();
+            QVERIFY(window.close());
+            fixture.window.reset();
+        }
+        QVERIFY2(closing.elapsed() < 1000, qPrintable(QString::number(closing.elapsed())));
+        QVERIFY(iniLines(fixture.path(QStringLiteral("zelk.ini")))
+                    .contains(QStringLiteral("IntervalSec= .05")));
+        // The worker left behind ends once its reading does.
+        gate->setOpen(true);
+    }
+
+    // Closing, or a termination signal, while a reading is under way: the
+    // window closes and saves at once, and the reading is never shown.
+    void closingDuringAReadingSavesAtOnce_data() {
         QTest::addColumn<bool>("byRequest");
         QTest::newRow("user") << false;
         QTest::newRow("termination signal") << true;
     }
-    void closingDuringTheMeasuringWindowSavesAtOnce() {
+    void closingDuringAReadingSavesAtOnce() {
         QFETCH(bool, byRequest);
         MainFormFixture fixture;
-        fixture.writeFile(QStringLiteral("zelk.ini"), "[Option]\nIntervalSec=0.51\n");
-        fixture.usage.setWindowMs(500);
+        fixture.writeFile(QStringLiteral("zelk.ini"), "[Option]\nIntervalSec=1\n");
+        fixture.activity.setReadingMs(500);
         frmMainForm &window = fixture.create();
         showAndActivate(window);
-        QTRY_VERIFY(fixture.usage.isMeasuring());
+        // The start-up reading is done before the first tick starts another.
+        QTRY_COMPARE(fixture.activity.calls, 2);
+        QVERIFY(fixture.activity.isAwaited());
 
         if (byRequest) {
             window.closeOnRequest();
@@ -492,28 +545,52 @@ private slots:
             QVERIFY(window.close());
         }
         QVERIFY(!window.isVisible());
-        QVERIFY(!fixture.usage.isMeasuring());
+        QVERIFY(!fixture.activity.isAwaited());
         QVERIFY(iniLines(fixture.path(QStringLiteral("zelk.ini")))
-                    .contains(QStringLiteral("IntervalSec= .51")));
+                    .contains(QStringLiteral("IntervalSec= 1")));
         QTest::qWait(600);
-        QCOMPARE(window.findChild<QLabel *>(QStringLiteral("LblCPUusageRate"))->text(), QString());
-        QCOMPARE(fixture.usage.calls, 1);
+        QCOMPARE(usageLabel(window)->text(), QString());
+        QCOMPARE(fixture.activity.calls, 2);
     }
 
-    // A failing sample shows a dash, and the count starts again.
-    void noSampleShowsADashAndRestartsTheCount() {
+    // A reading without a usage figure shows a dash, and the count starts
+    // again.
+    void noUsageShowsADashAndRestartsTheCount() {
         MainFormFixture fixture;
         fixture.writeFile(QStringLiteral("zelk.ini"),
-                          "[Option]\nIntervalSec=0.51\nStartExitSec=1000\n");
+                          "[Option]\nIntervalSec=0.05\nStartExitSec=1000\n");
         frmMainForm &window = fixture.create();
-        fixture.usage.sample = 0;
+        fixture.activity.usage = 0;
         button(window, "cmdStartExitRsv")->click();
         QTRY_VERIFY(window.monitor().lowUsageTicks() > 0);
-        fixture.usage.sample = std::nullopt;
-        QTRY_COMPARE(window.findChild<QLabel *>(QStringLiteral("LblCPUusageRate"))->text(),
-                     QStringLiteral("–"));
+        fixture.activity.usage = std::nullopt;
+        QTRY_COMPARE(usageLabel(window)->text(), QStringLiteral("–"));
         QCOMPARE(window.monitor().lowUsageTicks(), 0);
         QVERIFY(window.monitor().exitReserved());
+    }
+
+    // The usage label tells in one line, to the eye and to a screen reader,
+    // what keeps the machine from counting as idle, or how long it has.
+    void usageLabelSaysWhatTheMonitorWaitsFor() {
+        MainFormFixture fixture;
+        fixture.writeFile(QStringLiteral("zelk.ini"),
+                          "[Option]\nIntervalSec=0.05\nStartExitSec=1000\n");
+        fixture.activity.usage = 3;
+        fixture.activity.others = {
+            TestReadings::condition(QStringLiteral("network"), ActivityCondition::State::Active)};
+        frmMainForm &window = fixture.create();
+        QLabel *label = usageLabel(window);
+        QTRY_COMPARE(label->toolTip(), QStringLiteral("network detail"));
+        QCOMPARE(label->accessibleDescription(), QStringLiteral("network detail"));
+        QCOMPARE(label->text(), QStringLiteral("3"));
+
+        fixture.activity.others.clear();
+        QTRY_COMPARE(label->toolTip(), QStringLiteral("低負荷"));
+        button(window, "cmdStartExitRsv")->click();
+        QTRY_VERIFY(label->toolTip().startsWith(QStringLiteral("低負荷 ")));
+        QVERIFY(label->toolTip().endsWith(QStringLiteral("/1000 秒")));
+        QCOMPARE(label->accessibleDescription(), label->toolTip());
+        QVERIFY(fixture.exitPlatform.requests.empty());
     }
 
     void closingSavesPositionAndSettings() {

@@ -59,15 +59,27 @@ private slots:
     void layoutInPixels() {
         SetupFixture fixture;
         frmSetup &dialog = fixture.create();
-        QCOMPARE(dialog.size(), QSize(468, 166));
+        QCOMPARE(dialog.size(), QSize(468, 246));
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
         const std::pair<const char *, QRect> places[] = {
-            {"fraCPUusageChk", {8, 8, 217, 49}},      {"fraHowToExit", {8, 64, 217, 93}},
-            {"fraStartExit", {240, 8, 217, 65}},      {"fraCountDown", {240, 80, 217, 45}},
-            {"txtCPUchkInterval", {136, 16, 41, 18}}, {"txtStartExitSec", {136, 36, 41, 18}},
-            {"lblCaptions(4)", {24, 40, 113, 17}},    {"optHowExit(1)", {24, 36, 185, 17}},
-            {"chkForceExit", {24, 60, 185, 25}},      {"btnOK", {240, 136, 105, 21}},
+            {"fraCPUusageChk", {8, 8, 217, 49}},
+            {"fraHowToExit", {8, 64, 217, 93}},
+            {"fraStartExit", {240, 8, 217, 65}},
+            {"fraCountDown", {240, 80, 217, 45}},
+            {"txtCPUchkInterval", {136, 16, 41, 18}},
+            {"txtStartExitSec", {136, 36, 41, 18}},
+            {"lblCaptions(4)", {24, 40, 113, 17}},
+            {"optHowExit(1)", {24, 36, 185, 17}},
+            {"chkForceExit", {24, 60, 185, 25}},
+            {"btnOK", {240, 136, 105, 21}},
             {"btnCancel", {352, 136, 105, 21}},
+            // What else keeps the machine on: a group of its own below.
+            {"fraWaitFor", {8, 164, 449, 73}},
+            {"txtNetworkKBps", {120, 16, 57, 18}},
+            {"txtDiskKBps", {120, 36, 57, 18}},
+            {"lblCaptions(9)", {184, 20, 33, 17}},
+            {"chkInhibitors", {256, 18, 185, 17}},
+            {"chkUserInput", {256, 50, 185, 17}},
         };
         for (const auto &[name, place] : places) {
             QWidget *widget = fixture.child(QLatin1String(name));
@@ -97,9 +109,12 @@ private slots:
             QCOMPARE(fixture.child<QGroupBox>(QLatin1String(name))->title(),
                      QString::fromUtf16(title));
         }
-        const char16_t *labels[] = {u"監視間隔", u"秒", u"使用率しきい値",     u"％",
-                                    u"継続秒数", u"秒", u"カウントダウン秒数", u"秒"};
-        for (int index = 0; index < 8; ++index) {
+        QCOMPARE(fixture.child<QGroupBox>(QStringLiteral("fraWaitFor"))->title(),
+                 QStringLiteral("次の間は終了を待つ"));
+        const char16_t *labels[] = {u"監視間隔",     u"秒",   u"使用率しきい値",     u"％",
+                                    u"継続秒数",     u"秒",   u"カウントダウン秒数", u"秒",
+                                    u"ネットワーク", u"KB/s", u"ディスク",           u"KB/s"};
+        for (int index = 0; index < 12; ++index) {
             auto *label = fixture.child<QLabel>(QStringLiteral("lblCaptions(%1)").arg(index));
             QCOMPARE(label->text(), QString::fromUtf16(labels[index]));
             QCOMPARE(label->textFormat(), Qt::PlainText);
@@ -110,6 +125,12 @@ private slots:
                  QStringLiteral("再起動"));
         QCOMPARE(fixture.child<QCheckBox>(QStringLiteral("chkForceExit"))->text(),
                  QStringLiteral("他アプリに終了を通知しない"));
+        QCOMPARE(fixture.child<QCheckBox>(QStringLiteral("chkInhibitors"))->text(),
+                 QStringLiteral("アプリの停止抑制"));
+        QCOMPARE(fixture.child<QCheckBox>(QStringLiteral("chkRemoteLogins"))->text(),
+                 QStringLiteral("リモートログイン"));
+        QCOMPARE(fixture.child<QCheckBox>(QStringLiteral("chkUserInput"))->text(),
+                 QStringLiteral("キーボード・マウス操作"));
         QCOMPARE(fixture.child<QPushButton>(QStringLiteral("btnOK"))->text(), QStringLiteral("OK"));
         QCOMPARE(fixture.child<QPushButton>(QStringLiteral("btnCancel"))->text(),
                  QStringLiteral("ｷｬﾝｾﾙ"));
@@ -123,20 +144,22 @@ private slots:
                  qPrintable(clippedCaptions(*fixture.dialog).join(u", "_s)));
     }
 
-    // (12000 - 7020) / 2 twips across; (12000 - 2490) / 2 - 1000 down.
+    // (12000 - 7020) / 2 twips across; (12000 - 3690) / 2 - 1000 down.
     void opensCentredAndRaised() {
         SetupFixture fixture;
-        QCOMPARE(fixture.create().pos(), QPoint(166, 250));
+        QCOMPARE(fixture.create().pos(), QPoint(166, 210));
     }
 
     void focusOrder() {
         SetupFixture fixture;
         frmSetup &dialog = fixture.createShown();
         QCOMPARE(QApplication::focusWidget(), fixture.box("txtCPUchkInterval"));
+        // The settings of old first, in their order; the new group follows.
         const QStringList expected = {
             u"txtCPUchkInterval"_s, u"optHowExit(0)"_s,   u"optHowExit(1)"_s,   u"chkForceExit"_s,
             u"txtStartExitRate"_s,  u"txtStartExitSec"_s, u"txtCountdownSec"_s, u"btnOK"_s,
-            u"btnCancel"_s};
+            u"btnCancel"_s,         u"txtNetworkKBps"_s,  u"txtDiskKBps"_s,     u"chkInhibitors"_s,
+            u"chkRemoteLogins"_s,   u"chkUserInput"_s};
         QStringList order;
         QWidget *widget = fixture.box("txtCPUchkInterval");
         do {
@@ -159,6 +182,36 @@ private slots:
         QVERIFY(fixture.child<QRadioButton>(QStringLiteral("optHowExit(0)"))->isChecked());
         QVERIFY(!fixture.child<QRadioButton>(QStringLiteral("optHowExit(1)"))->isChecked());
         QVERIFY(fixture.child<QCheckBox>(QStringLiteral("chkForceExit"))->isChecked());
+        QCOMPARE(fixture.box("txtNetworkKBps")->text(), QStringLiteral("50"));
+        QCOMPARE(fixture.box("txtDiskKBps")->text(), QStringLiteral("1000"));
+        for (const char *name : {"chkInhibitors", "chkRemoteLogins", "chkUserInput"}) {
+            QVERIFY2(fixture.child<QCheckBox>(QLatin1String(name))->isChecked(), name);
+        }
+    }
+
+    // Each activity can be turned off: a threshold by 0, the others by their
+    // switch. OK stores them; Cancel keeps what was there.
+    void activitySettingsAreShownAndStored() {
+        SetupFixture fixture;
+        fixture.options.DiskKBps = 2.5; // from a hand-edited file
+        fixture.options.RemoteLogins = false;
+        frmSetup &dialog = fixture.create();
+        QCOMPARE(fixture.box("txtDiskKBps")->text(), QStringLiteral("2.5"));
+        QVERIFY(!fixture.child<QCheckBox>(QStringLiteral("chkRemoteLogins"))->isChecked());
+
+        fixture.box("txtNetworkKBps")->setText(QStringLiteral("0"));
+        fixture.box("txtDiskKBps")->setText(QStringLiteral("250000"));
+        fixture.child<QCheckBox>(QStringLiteral("chkInhibitors"))->setChecked(false);
+        fixture.child<QCheckBox>(QStringLiteral("chkRemoteLogins"))->setChecked(true);
+        fixture.child<QCheckBox>(QStringLiteral("chkUserInput"))->setChecked(false);
+        fixture.child<QPushButton>(QStringLiteral("btnOK"))->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(fixture.saves, 1);
+        QCOMPARE(fixture.options.NetworkKBps, 0.0);
+        QCOMPARE(fixture.options.DiskKBps, 250000.0);
+        QVERIFY(!fixture.options.Inhibitors);
+        QVERIFY(fixture.options.RemoteLogins);
+        QVERIFY(!fixture.options.UserInput);
     }
 
     void exitModeShownAndKept_data() {
@@ -256,7 +309,8 @@ private slots:
         }
         const char *others[] = {"txtCPUchkInterval", "txtStartExitRate", "txtStartExitSec",
                                 "txtCountdownSec",   "optHowExit(0)",    "optHowExit(1)",
-                                "chkForceExit"};
+                                "chkForceExit",      "txtNetworkKBps",   "txtDiskKBps",
+                                "chkInhibitors",     "chkUserInput"};
         for (const char *other : others) {
             for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
                 QTest::addRow("%s %s", other, key == Qt::Key_Return ? "Return" : "Enter")
@@ -413,6 +467,20 @@ private slots:
                                          << "";
         QTest::newRow("countdown 65536") << "txtCountdownSec"
                                          << "65536" << seconds;
+        const QString rate = QStringLiteral("0から1000000の値を指定してください");
+        QTest::newRow("network 0") << "txtNetworkKBps"
+                                   << "0"
+                                   << "";
+        QTest::newRow("network empty") << "txtNetworkKBps"
+                                       << ""
+                                       << "";
+        QTest::newRow("network 1000000") << "txtNetworkKBps"
+                                         << "1000000"
+                                         << "";
+        QTest::newRow("network 1000001") << "txtNetworkKBps"
+                                         << "1000001" << rate;
+        QTest::newRow("disk 2000000") << "txtDiskKBps"
+                                      << "2000000" << rate;
     }
 
     void rangeCheckOnLeavingABox() {
@@ -521,7 +589,7 @@ private slots:
     void addinCaptions() {
         QTemporaryDir folder;
         QByteArray messages = "[SetupForm]\n";
-        for (int number = 1; number <= 14; ++number) {
+        for (int number = 1; number <= 20; ++number) {
             messages += QStringLiteral("msg%1=S%1 & <i>\n").arg(number).toUtf8();
         }
         TestFiles::write(folder.filePath(QStringLiteral("zelkmsg.ini")), messages);
@@ -546,9 +614,23 @@ private slots:
                  QStringLiteral("S13 && <i>"));
         QCOMPARE(fixture.child<QLabel>(QStringLiteral("lblCaptions(6)"))->text(),
                  QStringLiteral("S14 & <i>"));
+        QCOMPARE(fixture.child<QGroupBox>(QStringLiteral("fraWaitFor"))->title(),
+                 QStringLiteral("S15 && <i>"));
+        QCOMPARE(fixture.child<QLabel>(QStringLiteral("lblCaptions(8)"))->text(),
+                 QStringLiteral("S16 & <i>"));
+        QCOMPARE(fixture.child<QLabel>(QStringLiteral("lblCaptions(10)"))->text(),
+                 QStringLiteral("S17 & <i>"));
+        QCOMPARE(fixture.child<QCheckBox>(QStringLiteral("chkInhibitors"))->text(),
+                 QStringLiteral("S18 && <i>"));
+        QCOMPARE(fixture.child<QCheckBox>(QStringLiteral("chkRemoteLogins"))->text(),
+                 QStringLiteral("S19 && <i>"));
+        QCOMPARE(fixture.child<QCheckBox>(QStringLiteral("chkUserInput"))->text(),
+                 QStringLiteral("S20 && <i>"));
         // The unit labels keep their built-in texts.
         QCOMPARE(fixture.child<QLabel>(QStringLiteral("lblCaptions(1)"))->text(),
                  QStringLiteral("秒"));
+        QCOMPARE(fixture.child<QLabel>(QStringLiteral("lblCaptions(9)"))->text(),
+                 QStringLiteral("KB/s"));
     }
 };
 
