@@ -84,6 +84,32 @@ QDBusUnixFileDescriptor FakeLogind::inhibit(const QString &what, const QString &
     return reply.arguments().value(0).value<QDBusUnixFileDescriptor>();
 }
 
+QString FakeLogind::addSession(const QString &id, uint uid, const QString &user, bool remote) {
+    const QString path = m_mock
+                             .callMock(QStringLiteral("AddSession"),
+                                       {id, QStringLiteral("seat0"), uid, user, !remote})
+                             .arguments()
+                             .value(0)
+                             .toString();
+    if (remote) {
+        setSessionProperty(path, QStringLiteral("Remote"), true);
+    }
+    return path;
+}
+
+void FakeLogind::setSessionProperty(const QString &path, const QString &name,
+                                    const QVariant &value) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        logindService, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("Set"));
+    call.setArguments({QStringLiteral("org.freedesktop.login1.Session"), name,
+                       QVariant::fromValue(QDBusVariant(value))});
+    const QDBusMessage reply = m_bus.call(call, QDBus::Block, fixtureTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        m_mock.fixtureBroken(QStringLiteral("setting ") + name, errorOf(reply));
+    }
+}
+
 void FakeLogind::replaceMethod(const QString &method, const QString &inSignature,
                                const QString &pythonCode) {
     m_mock.addMethod(QLatin1String(managerInterface), method, inSignature, QString(), pythonCode);

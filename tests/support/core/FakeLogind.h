@@ -42,6 +42,12 @@ public:
     QDBusUnixFileDescriptor inhibit(const QString &what, const QString &who, const QString &why,
                                     const QString &mode);
 
+    // A session of `user` on seat0: active at the machine, or online from
+    // elsewhere (Remote true) as an SSH login is; returns its object path.
+    QString addSession(const QString &id, uint uid, const QString &user, bool remote);
+    // Sets a property of a session, as logind changes it ("State").
+    void setSessionProperty(const QString &path, const QString &name, const QVariant &value);
+
     // Makes a method of the manager run the given Python code instead (the
     // mock's AddMethod); the call is still recorded.
     void replaceMethod(const QString &method, const QString &inSignature,

@@ -2,9 +2,35 @@
 
 #include "PrivateBus.h"
 
+#include <QDBusArgument>
 #include <QDBusConnectionInterface>
+#include <QDBusMetaType>
 #include <QDeadlineTimer>
 #include <QThread>
+
+// A method of dbusmock's AddObject, marshalled as (ssss): name, in and out
+// signatures, Python code.
+struct FakeServiceMethod {
+    QString name;
+    QString inSignature;
+    QString outSignature;
+    QString code;
+};
+Q_DECLARE_METATYPE(FakeServiceMethod)
+
+QDBusArgument &operator<<(QDBusArgument &argument, const FakeServiceMethod &method) {
+    argument.beginStructure();
+    argument << method.name << method.inSignature << method.outSignature << method.code;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, FakeServiceMethod &method) {
+    argument.beginStructure();
+    argument >> method.name >> method.inSignature >> method.outSignature >> method.code;
+    argument.endStructure();
+    return argument;
+}
 
 namespace {
 
@@ -16,6 +42,8 @@ FakeSessionManager::FakeSessionManager(const QString &service, const QString &pa
                                        const QString &interface)
     : m_service(service), m_path(path), m_interface(interface), m_bus(PrivateBus::sessionBus()),
       m_mock(m_bus, service, path, QStringLiteral("fake session manager")) {
+    qDBusRegisterMetaType<FakeServiceMethod>();
+    qDBusRegisterMetaType<QList<FakeServiceMethod>>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"));
     m_process.setProcessEnvironment(environment);
@@ -49,6 +77,21 @@ FakeSessionManager::~FakeSessionManager() {
 void FakeSessionManager::addMethod(const QString &method, const QString &inSignature,
                                    const QString &pythonCode) {
     m_mock.addMethod(m_interface, method, inSignature, QString(), pythonCode);
+}
+
+void FakeSessionManager::addMethod(const QString &method, const QString &inSignature,
+                                   const QString &outSignature, const QString &pythonCode) {
+    m_mock.addMethod(m_interface, method, inSignature, outSignature, pythonCode);
+}
+
+void FakeSessionManager::addObject(const QString &path, const QString &interface,
+                                   const QList<QStringList> &methods) {
+    QList<FakeServiceMethod> list;
+    for (const QStringList &method : methods) {
+        list.append({method.value(0), method.value(1), method.value(2), method.value(3)});
+    }
+    m_mock.callMock(QStringLiteral("AddObject"),
+                    {path, interface, QVariantMap(), QVariant::fromValue(list)});
 }
 
 void FakeSessionManager::addFailingMethod(const QString &method, const QString &inSignature,

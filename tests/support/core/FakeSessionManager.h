@@ -7,9 +7,11 @@
 #include <QString>
 #include <QStringList>
 
-// A desktop session manager played by python3-dbusmock on the private
-// session bus of tests/support/with-fake-logind: the given bus name, object
-// and interface, with methods added at run time. Every call is recorded.
+// A desktop session manager, or another service of the desktop, played by
+// python3-dbusmock on the private session bus of
+// tests/support/with-fake-logind: the given bus name, object and interface,
+// with methods and objects added at run time. Every call to the first
+// object is recorded.
 //
 // Constructing one first proves that this process's session bus is that
 // private bus (PrivateBus); if not, the whole test program aborts, so that
@@ -25,6 +27,12 @@ public:
     // Adds a method that answers at once (code empty) or runs Python code.
     void addMethod(const QString &method, const QString &inSignature,
                    const QString &pythonCode = QString());
+    // Adds a method that returns `ret` of the Python code, of outSignature.
+    void addMethod(const QString &method, const QString &inSignature, const QString &outSignature,
+                   const QString &pythonCode);
+    // Adds another object, with methods (name, in, out, code) of interface.
+    void addObject(const QString &path, const QString &interface,
+                   const QList<QStringList> &methods);
     // Adds a method that answers with a D-Bus error.
     void addFailingMethod(const QString &method, const QString &inSignature,
                           const QString &errorName, const QString &errorMessage);
