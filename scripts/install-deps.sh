@@ -10,7 +10,9 @@ run_packages=(xvfb xauth fonts-ipafont-gothic)
 # Making the Debian package and checking it.
 package_packages=(dpkg-dev file lintian appstream libxml2-utils)
 test_packages=(dbus-daemon python3-dbusmock python3-dbus python3-gi xdotool openbox x11-utils xterm at-spi2-core
-               desktop-file-utils clang libclang-rt-14-dev locales)
+               desktop-file-utils clang libclang-rt-14-dev locales
+               # a /proc/stat that stops answering, served through FUSE
+               python3-fusepy)
 # The install test makes the package and checks it.
 test_packages+=("${package_packages[@]}")
 # scripts/check-format.sh: the formatter the sources are kept clean with.

@@ -4,9 +4,12 @@ with the real program on a virtual display against the fake logind.
 
     with-fake-logind -- test_countdown.py CASE
 
-Every sample counts as low (threshold 100), so the machine's own load does not
-matter. A sample is measured while Zelk's thread goes on, so the window answers
-the accessibility bus, through which the texts are read, at any interval.
+Zelk sees an idle machine (the harness's stand-ins for /proc), and the
+monitor does not ask logind or the session bus about locks and sessions
+([Activity] Inhibitors=0, RemoteLogins=0), so that every call logind or a
+session manager hears is the exit's own. The readings are taken while
+Zelk's thread goes on, so the window answers the accessibility bus, through
+which the texts are read, at any interval.
 '''
 
 import os
@@ -38,7 +41,10 @@ def settings(how_to_exit, force_exit, count_down_sec, start_exit_sec=1):
             'StartExitRate=100\n'
             f'CountDownSec={count_down_sec}\n'
             f'HowToExit={how_to_exit}\n'
-            f'ForceExit={force_exit}\n')
+            f'ForceExit={force_exit}\n'
+            '[Activity]\n'
+            'Inhibitors=0\n'
+            'RemoteLogins=0\n')
 
 
 def arm(session):

@@ -10,9 +10,9 @@ from zelk_e2e import Session, check, run_cases, source_path
 
 def hand_edited_file_kept():
     '''A file with comments, other sections, odd values and a missing key:
-    the eight keys are written by the writing rule in their places (the
-    missing one after the last key of its section) and every other line stays
-    as it was. The window is restored where the file says and saved there.'''
+    the keys are written by the writing rule in their places (the missing
+    one after the last key of its section, the missing [Activity] section at
+    the end) and every other line stays as it was. The window is restored where the file says and saved there.'''
     with open(source_path('tests', 'fixtures', 'e2e', 'hand-edited.ini'), encoding='utf-8') as ini:
         hand_edited = ini.read()
     with open(source_path('tests', 'fixtures', 'e2e', 'hand-edited.expected.ini'), 'rb') as ini:

@@ -8,7 +8,12 @@ Each test gets a session of its own (Session, a context manager):
     tests can run side by side, with openbox as the window manager;
   - a private session bus with the AT-SPI accessibility bus on it, through
     which the test reads the texts of Zelk's windows;
-  - zelk itself, whose system bus is the private bus of with-fake-logind.
+  - zelk itself, whose system bus is the private bus of with-fake-logind,
+    in a mount namespace of its own where /proc/stat, /proc/net/dev and
+    /proc/diskstats are stand-ins that the test moves on (ProcStandIns: an
+    idle machine unless the test says otherwise), so that the load of the
+    machine that runs the tests never decides what zelk sees. Making the
+    namespace needs root, as the test suite runs.
 
 Tests find windows by title with xdotool, click at the places the layout
 gives in twips (15 twips to a pixel at 96 DPI) relative to a window's client
@@ -30,6 +35,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 import dbus
@@ -153,10 +159,26 @@ class FakeLogind:
     def exit_calls(self):
         return [call for call in self.calls() if call[0] in EXIT_METHODS]
 
-    def take_block_lock(self, who, why):
-        '''Holds a shutdown block lock, as another application would, until close.'''
-        descriptor = self.logind.Inhibit('shutdown', who, why, 'block', dbus_interface=MANAGER)
-        self._locks.append(descriptor.take())
+    def take_block_lock(self, who, why, what='shutdown'):
+        '''Holds a block lock, as another application would, until
+        release_lock or close; returns it.'''
+        descriptor = self.logind.Inhibit(what, who, why, 'block', dbus_interface=MANAGER)
+        lock = descriptor.take()
+        self._locks.append(lock)
+        return lock
+
+    def release_lock(self, lock):
+        self._locks.remove(lock)
+        os.close(lock)
+
+    def add_remote_session(self, session_id, uid, user):
+        '''A session logged in from elsewhere (SSH), online; returns its object.'''
+        path = self.logind.AddSession(session_id, 'seat0', dbus.UInt32(uid), user, False,
+                                      dbus_interface=MOCK)
+        remote = self.bus.get_object(LOGIND_NAME, path)
+        remote.Set('org.freedesktop.login1.Session', 'Remote', True,
+                   dbus_interface=dbus.PROPERTIES_IFACE)
+        return remote
 
     def fail(self, method, signature, error_name, message):
         '''Makes a manager method answer with a D-Bus error.'''
@@ -178,10 +200,11 @@ class FakeLogind:
 class Node:
     '''One object of an application's accessibility tree, read at one moment.'''
 
-    def __init__(self, role, name, children):
+    def __init__(self, role, name, children, description=''):
         self.role = role
         self.name = name
         self.children = children
+        self.description = description
 
     def descendants(self):
         for child in self.children:
@@ -192,15 +215,128 @@ class Node:
         return [node.name for node in self.descendants() if node.role == role]
 
 
+# Builds a /proc for the command in a mount namespace of its own: every
+# entry of the real /proc, through links to a bind mount of it, except
+# stat, diskstats and net/dev, which lead to the stand-ins. /proc/net is a
+# link into the process's own folder, which a bind mount cannot cover, so
+# the whole /proc is covered instead. The command replaces the shell, so it
+# keeps the shell's process, whose /proc entry is there.
+PROC_TREE_SCRIPT = r'''
+set -e
+tree=$0 stat=$1 diskstats=$2 netdev=$3
+shift 3
+mkdir -p "$tree/real" "$tree/fake"
+mount --rbind /proc "$tree/real"
+mount -t tmpfs -o mode=755 zelk-proc "$tree/fake"
+for entry in $(ls -A "$tree/real"); do ln -s "$tree/real/$entry" "$tree/fake/$entry"; done
+rm "$tree/fake/stat" "$tree/fake/diskstats" "$tree/fake/net"
+ln -s "$stat" "$tree/fake/stat"
+ln -s "$diskstats" "$tree/fake/diskstats"
+mkdir "$tree/fake/net"
+for entry in $(ls -A "$tree/real/self/net"); do
+    ln -s "$tree/real/self/net/$entry" "$tree/fake/net/$entry"
+done
+rm "$tree/fake/net/dev"
+ln -s "$netdev" "$tree/fake/net/dev"
+mount --rbind "$tree/fake" /proc
+exec "$@"
+'''
+
+NET_HEADINGS = ('Inter-|   Receive                                                |  Transmit\n'
+                ' face |bytes    packets errs drop fifo frame compressed multicast|bytes    '
+                'packets errs drop fifo colls carrier compressed\n')
+
+
+class ProcStandIns:
+    '''/proc/stat, /proc/net/dev and /proc/diskstats of a machine whose
+    counters move on while it runs: every STEP_S each processor gains
+    TICKS_PER_STEP clock ticks, user time in the share it is busy, idle time
+    in the rest; eth0 and sda move the bytes a second they are set to. Numbers
+    of a fixed width keep each file's size, so that it can be rewritten in
+    place: zelk keeps the files open.'''
+
+    STEP_S = 0.1
+    TICKS_PER_STEP = 10
+
+    def __init__(self, folder, busy=None, processors=8):
+        self._busy = list(busy) if busy is not None else [0.0] * processors
+        self._steps = 0
+        # Kept as fractions, so that a share such as 14 % adds up exactly.
+        self._busy_ticks = [0.0] * len(self._busy)
+        self._received = 0.0
+        self._sectors_written = 0.0
+        self.network_bytes_per_s = 0
+        self.disk_bytes_per_s = 0
+        self._lock = threading.Lock()
+        self._stop = threading.Event()
+        self.paths = {name: os.path.join(folder, name) for name in ('stat', 'diskstats', 'net-dev')}
+        for path in self.paths.values():
+            open(path, 'wb').close()
+        self._write()
+        self._thread = threading.Thread(target=self._run, daemon=True)
+        self._thread.start()
+
+    def set_busy(self, busy):
+        '''The share each processor is busy from now on.'''
+        with self._lock:
+            self._busy = list(busy)
+
+    def _stat(self):
+        ticks = self._steps * self.TICKS_PER_STEP
+        lines = []
+        for cpu, busy_ticks in enumerate(self._busy_ticks):
+            busy = int(busy_ticks)
+            lines.append(f'cpu{cpu} {1000 + busy:015d} 0 500 {100000 + ticks - busy:015d} '
+                         '20 0 5 0 0 0')
+        aggregate = (f'cpu  {int(sum(self._busy_ticks)):015d} 0 4000 '
+                     f'{ticks * len(lines):015d} 160 0 40 0 0 0')
+        return '\n'.join([aggregate] + lines + ['intr 1 0 0', 'ctxt 100', '']).encode()
+
+    def _net_dev(self):
+        return (NET_HEADINGS +
+                f'    lo: {5000:015d} 10 0 0 0 0 0 0 {5000:015d} 10 0 0 0 0 0 0\n'
+                f'  eth0: {1000000 + int(self._received):015d} 1000 0 0 0 0 0 0 '
+                f'{200000:015d} 2000 0 0 0 0 0 0\n').encode()
+
+    def _diskstats(self):
+        written = int(self._sectors_written)
+        return (f'   8       0 sda 100 0 {4000:015d} 50 200 0 {8000 + written:015d} 400 0 300 '
+                '450 0 0 0 0 0 0\n'
+                f'   8       1 sda1 90 0 {3900:015d} 50 190 0 {7900 + written:015d} 400 0 300 '
+                '450 0 0 0 0 0 0\n').encode()
+
+    def _write(self):
+        with self._lock:
+            contents = {'stat': self._stat(), 'net-dev': self._net_dev(),
+                        'diskstats': self._diskstats()}
+        for name, content in contents.items():
+            with open(self.paths[name], 'r+b') as stand_in:
+                stand_in.write(content)
+                stand_in.truncate()
+
+    def _run(self):
+        while not self._stop.wait(self.STEP_S):
+            with self._lock:
+                self._steps += 1
+                for cpu, busy in enumerate(self._busy):
+                    self._busy_ticks[cpu] += busy * self.TICKS_PER_STEP
+                self._received += self.network_bytes_per_s * self.STEP_S
+                self._sectors_written += self.disk_bytes_per_s * self.STEP_S / 512
+            self._write()
+
+    def close(self):
+        self._stop.set()
+        self._thread.join()
+
+
 class Session:
     '''A display, a window manager, an accessibility bus and one run of zelk.'''
 
-    def __init__(self, ini=None, addin=None, system_bus=None, proc_stat=None):
+    def __init__(self, ini=None, addin=None, system_bus=None, busy=None):
         '''ini: the text of zelk.ini (None: no file); addin: a message file to
         copy beside the program as zelkmsg.ini; system_bus: another address
-        for zelk's system bus than the fake logind's; proc_stat: a file that
-        zelk sees as /proc/stat (bind-mounted over it in a mount namespace of
-        its own, which needs root).'''
+        for zelk's system bus than the fake logind's; busy: the share each
+        processor of the stand-in /proc/stat is busy (8 idle ones when None).'''
         self.root = tempfile.mkdtemp(prefix='zelk-e2e-')
         self.app_folder = os.path.join(self.root, 'app')
         self.ini_path = os.path.join(self.app_folder, 'zelk.ini')
@@ -208,7 +344,8 @@ class Session:
         self._ini = ini
         self._addin = addin
         self._system_bus = system_bus
-        self._proc_stat = proc_stat
+        self._busy = busy
+        self.proc = None
         self.zelk = None
         self._output = None
         self.env = None
@@ -220,6 +357,7 @@ class Session:
     def __enter__(self):
         try:
             self._prepare_folders()
+            self.proc = ProcStandIns(self.root, busy=self._busy)
             self._start_display()
             self._start_window_manager()
             self._start_accessibility()
@@ -238,6 +376,8 @@ class Session:
             self._a11y_bus.close()
         for process in reversed(self._processes):
             self._stop(process)
+        if self.proc is not None:
+            self.proc.close()
         if self._output is not None:
             self._output.close()
         shutil.rmtree(self.root, ignore_errors=True)
@@ -342,14 +482,18 @@ class Session:
         with open(self.ini_path, 'rb') as ini:
             return ini.read()
 
-    def start(self):
-        '''Starts zelk and waits for its main window.'''
+    def start(self, proc_stat=None):
+        '''Starts zelk and waits for its main window; proc_stat: another file
+        for zelk's /proc/stat than the stand-in.'''
         self._output = open(os.path.join(self.root, 'zelk-output.txt'), 'w+b')
-        command = [os.path.join(self.app_folder, 'zelk')]
-        if self._proc_stat is not None:
-            # The shell and unshare replace themselves: the process is zelk's.
-            command = ['unshare', '--mount', '--propagation', 'private', '--', 'sh', '-c',
-                       'mount --bind "$0" /proc/stat && exec "$1"', self._proc_stat, command[0]]
+        if os.geteuid() != 0:
+            raise TestFailure('the stand-ins for /proc need a mount namespace, which needs root')
+        stat = proc_stat or self.proc.paths['stat']
+        # The shell and unshare replace themselves: the process is zelk's.
+        command = ['unshare', '--mount', '--propagation', 'private', '--', 'sh', '-c',
+                   PROC_TREE_SCRIPT, os.path.join(self.root, 'proc-tree'), stat,
+                   self.proc.paths['diskstats'], self.proc.paths['net-dev'],
+                   os.path.join(self.app_folder, 'zelk')]
         self.zelk = self._spawn(command, cwd=self.root,
                                 stdout=self._output, stderr=subprocess.STDOUT)
         self.main_window = self.window('Zelk')
@@ -466,7 +610,9 @@ class Session:
         role = str(self._call(*reference, 'GetRoleName'))
         children = [self._tree(child, depth + 1) for child in self._children(reference)
                     ] if depth < 8 else []
-        return Node(role, self._name(reference), children)
+        description = str(self._call(*reference, 'Get', ACCESSIBLE, 'Description',
+                                     interface=dbus.PROPERTIES_IFACE)) if role == 'label' else ''
+        return Node(role, self._name(reference), children, description)
 
     def _top_level(self):
         '''Zelk's windows as (reference, title).'''
