@@ -15,7 +15,7 @@ TEST(ExampleAddinTest, SetsEveryMessageAndItsTitle) {
     addin.InitMessages(exampleFolder);
     ASSERT_TRUE(addin.msgFileLoaded());
     EXPECT_EQ(addin.addinTitle(), QStringLiteral("English messages for Zelk"));
-    for (const auto &[window, count] : {std::pair{1, 4}, {2, 14}, {3, 8}}) {
+    for (const auto &[window, count] : {std::pair{1, 4}, {2, 20}, {3, 8}}) {
         for (int number = 1; number <= count; ++number)
             EXPECT_NE(addin.message(number, window), undefinedMessage)
                 << "message " << number << " of window " << window;
