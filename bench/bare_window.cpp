@@ -4,13 +4,18 @@
 //   bare_window [--wake] [TEXT]
 // Given a text, the window shows it in a label: what drawing any text costs
 // (the font system, the shaping and the glyphs), which the bare window never
-// pays and Zelk cannot avoid. With --wake, the window wakes as often as Zelk's
-// monitor does at the defaults (a 2500 ms timer, then a 500 ms window) and
-// does nothing else: what the wake-ups alone cost on this machine.
+// pays and Zelk cannot avoid. With --wake, the window's thread wakes as often
+// as Zelk's monitor wakes it at the defaults (its 3000 ms timer, and the
+// readings handed back by a queued call from another thread) and does nothing
+// else: what the wake-ups alone cost on this machine.
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
@@ -19,18 +24,30 @@ int main(int argc, char *argv[]) {
     window.setFixedSize(136, 85);
     int textArgument = 1;
     QTimer interval;
-    QTimer measuringWindow;
+    std::mutex mutex;
+    std::condition_variable wake;
+    int asked = 0;
     if (argc > 1 && qstrcmp(argv[1], "--wake") == 0) {
         ++textArgument;
-        interval.setInterval(2500);
-        measuringWindow.setSingleShot(true);
-        measuringWindow.setTimerType(Qt::PreciseTimer);
-        measuringWindow.setInterval(500);
+        // A thread that answers each tick at once, as Zelk's worker does.
+        std::thread([&] {
+            int answered = 0;
+            std::unique_lock lock(mutex);
+            while (true) {
+                wake.wait(lock, [&] { return asked > answered; });
+                answered = asked;
+                QMetaObject::invokeMethod(
+                    &window, [] {}, Qt::QueuedConnection);
+            }
+        }).detach();
+        interval.setInterval(3000);
         QObject::connect(&interval, &QTimer::timeout, [&] {
-            interval.stop();
-            measuringWindow.start();
+            {
+                const std::lock_guard lock(mutex);
+                ++asked;
+            }
+            wake.notify_one();
         });
-        QObject::connect(&measuringWindow, &QTimer::timeout, [&] { interval.start(); });
         interval.start();
     }
     if (argc > textArgument) {

@@ -27,9 +27,10 @@ constexpr int updates = 2000;
 // Readings never come: the bench shows the figures itself.
 class NoActivity : public ActivitySource {
 public:
-    void startReading(const Options &, const QDeadlineTimer &, Handler) override {}
+    void takeFirstReading(const Options &) override {}
+    void scheduleReading(const Options &, Clock::time_point) override {}
+    std::optional<Readings> takeReadings() override { return std::nullopt; }
     void dropReading() override {}
-    bool isReading() const override { return false; }
 };
 
 double threadCpuMicroseconds() {

@@ -202,17 +202,15 @@ void measureTickReadings() {
 }
 
 // The same through the sampler, as the monitor takes it: the worker thread
-// woken, the readings taken, the result queued back and handed over. The
-// process's processor time, every thread of it.
+// woken, the readings taken and kept, the caller taking them. The process's
+// processor time, every thread of it.
 void measureTickThroughSampler() {
     ActivitySampler sampler(activityConditions());
     const Options options;
     const auto readOnce = [&] {
-        bool arrived = false;
-        sampler.startReading(options, QDeadlineTimer(2000),
-                             [&](const ActivitySource::Readings &) { arrived = true; });
-        while (!arrived) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        sampler.scheduleReading(options, ActivitySource::Clock::now());
+        if (!sampler.waitUntilReady(std::chrono::seconds(5)) || !sampler.takeReadings()) {
+            std::fprintf(stderr, "sampler_bench: a reading did not come\n");
         }
     };
     readOnce();

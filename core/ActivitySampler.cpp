@@ -3,6 +3,7 @@
 #include "core/CoreLog.h"
 #include "core/Options.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -15,66 +16,76 @@
 struct ActivitySampler::Shared {
     struct Job {
         Options options;
+        Clock::time_point start;
         QDeadlineTimer deadline;
-        std::uint64_t generation = 0;
+        std::uint64_t generation = 0; // 0: the first reading, never handed over
     };
 
     std::mutex mutex;
     std::condition_variable wake;
     Conditions conditions; // the worker's alone once it runs
-    std::optional<Job> job;
+    std::optional<Job> first;
+    std::optional<Job> scheduled;
+    std::optional<std::pair<std::uint64_t, Readings>> done;
+    bool reading = false;
     bool stopping = false;
     bool finished = false;
-    // Where results go; null once the sampler has gone.
-    ActivitySampler *sampler = nullptr;
-    QObject *receiver = nullptr;
 
     void work();
+    std::optional<Job> nextJob(std::unique_lock<std::mutex> &lock);
     Readings readAll(const Job &job);
 };
 
+// Waits for the first reading, or for the time to start the scheduled one.
+std::optional<ActivitySampler::Shared::Job>
+ActivitySampler::Shared::nextJob(std::unique_lock<std::mutex> &lock) {
+    while (!stopping) {
+        if (first) {
+            return std::exchange(first, std::nullopt);
+        }
+        if (scheduled && Clock::now() >= scheduled->start) {
+            return std::exchange(scheduled, std::nullopt);
+        }
+        if (scheduled) {
+            wake.wait_until(lock, scheduled->start);
+        } else {
+            wake.wait(lock);
+        }
+    }
+    return std::nullopt;
+}
+
 void ActivitySampler::Shared::work() {
     std::unique_lock lock(mutex);
-    while (true) {
-        wake.wait(lock, [this] { return job || stopping; });
-        if (stopping) {
-            break;
-        }
-        const Job current = std::move(*job);
-        job.reset();
+    while (std::optional<Job> job = nextJob(lock)) {
+        reading = true;
         lock.unlock();
-        Readings readings = readAll(current);
+        Readings readings = readAll(*job);
         lock.lock();
-        if (sampler) {
-            ActivitySampler *to = sampler;
-            QMetaObject::invokeMethod(
-                receiver,
-                [to, generation = current.generation, readings = std::move(readings)] {
-                    to->arrived(generation, readings);
-                },
-                Qt::QueuedConnection);
+        reading = false;
+        if (job->generation != 0) {
+            done.emplace(job->generation, std::move(readings));
+            wake.notify_all();
         }
     }
     finished = true;
     wake.notify_all();
 }
 
-ActivitySource::Readings ActivitySampler::Shared::readAll(const Job &current) {
+ActivitySource::Readings ActivitySampler::Shared::readAll(const Job &job) {
     for (const std::unique_ptr<ActivityCondition> &condition : conditions) {
-        condition->prepare(current.options, current.deadline);
+        condition->prepare(job.options, job.deadline);
     }
     Readings readings;
     readings.reserve(conditions.size());
     for (const std::unique_ptr<ActivityCondition> &condition : conditions) {
-        readings.push_back({condition->name(), condition->read(current.options, current.deadline)});
+        readings.push_back({condition->name(), condition->read(job.options, job.deadline)});
     }
     return readings;
 }
 
 ActivitySampler::ActivitySampler(Conditions conditions) : m_shared(std::make_shared<Shared>()) {
     m_shared->conditions = std::move(conditions);
-    m_shared->sampler = this;
-    m_shared->receiver = &m_receiver;
     try {
         std::thread([shared = m_shared] { shared->work(); }).detach();
     } catch (const std::system_error &error) {
@@ -91,34 +102,55 @@ ActivitySampler::ActivitySampler(Conditions conditions) : m_shared(std::make_sha
 ActivitySampler::~ActivitySampler() {
     std::unique_lock lock(m_shared->mutex);
     m_shared->stopping = true;
-    m_shared->sampler = nullptr;
     m_shared->wake.notify_all();
     m_shared->wake.wait_for(lock, farewell, [this] { return m_shared->finished; });
 }
 
-void ActivitySampler::startReading(const Options &options, const QDeadlineTimer &deadline,
-                                   Handler done) {
-    m_done = std::move(done);
-    m_reading = true;
+void ActivitySampler::takeFirstReading(const Options &options) {
     {
         const std::lock_guard lock(m_shared->mutex);
-        m_shared->job = Shared::Job{options, deadline, ++m_generation};
+        m_shared->first = Shared::Job{options, Clock::now(), QDeadlineTimer(2000), 0};
     }
     m_shared->wake.notify_all();
 }
 
-void ActivitySampler::dropReading() {
-    m_done = nullptr;
+void ActivitySampler::scheduleReading(const Options &options, Clock::time_point due) {
+    const auto untilDue = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now());
+    {
+        const std::lock_guard lock(m_shared->mutex);
+        m_shared->scheduled =
+            Shared::Job{options, due - std::min(lead, untilDue / 2),
+                        QDeadlineTimer(std::max<qint64>(untilDue.count(), 0)), ++m_generation};
+        m_shared->done.reset();
+    }
+    m_shared->wake.notify_all();
 }
 
-// Taken out first: the handler may start the next reading, and may open the
-// countdown's own event loop before it returns.
-void ActivitySampler::arrived(std::uint64_t generation, const Readings &readings) {
-    if (generation != m_generation) {
-        return;
+std::optional<ActivitySource::Readings> ActivitySampler::takeReadings() {
+    const std::lock_guard lock(m_shared->mutex);
+    // One that has not even started is too late for this tick.
+    m_shared->scheduled.reset();
+    std::optional<std::pair<std::uint64_t, Readings>> done = std::exchange(m_shared->done, {});
+    if (!done || done->first != m_generation) {
+        return std::nullopt;
     }
-    m_reading = false;
-    if (Handler done = std::exchange(m_done, nullptr)) {
-        done(readings);
-    }
+    return std::move(done->second);
+}
+
+void ActivitySampler::dropReading() {
+    const std::lock_guard lock(m_shared->mutex);
+    m_shared->scheduled.reset();
+    m_shared->done.reset();
+    ++m_generation;
+}
+
+bool ActivitySampler::isReading() const {
+    const std::lock_guard lock(m_shared->mutex);
+    return m_shared->reading;
+}
+
+bool ActivitySampler::waitUntilReady(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(m_shared->mutex);
+    return m_shared->wake.wait_for(
+        lock, timeout, [this] { return m_shared->done && m_shared->done->first == m_generation; });
 }

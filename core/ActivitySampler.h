@@ -3,27 +3,29 @@
 #include "core/ActivityCondition.h"
 #include "core/ActivitySource.h"
 
-#include <QObject>
-
 #include <chrono>
 #include <cstdint>
 #include <memory>
 
 // Reads a list of activity conditions, the processor among them, on a worker
-// thread of its own, and hands each tick's readings to the thread that asked
-// by a queued call. Every condition is read once per reading: first all of
+// thread of its own, a little ahead of each tick, and keeps the readings for
+// the tick to take. Every condition is read once per reading: first all of
 // them prepare (send their questions), then all of them read.
 //
 // A reading that hangs (a /proc file served by a program that stopped
-// answering) leaves the worker stuck: the caller goes on, sees isReading()
-// and starts no second reading. At the end the worker is given a moment to
-// finish and is otherwise left behind, never waited for: it ends with the
-// process, and owns the conditions until then. Should the worker thread not
-// start at all, no reading ever ends, which holds the count as well.
+// answering) leaves the worker stuck: the ticks find no readings and start
+// no others. At the end the worker is given a moment to finish and is
+// otherwise left behind, never waited for: it ends with the process, and
+// owns the conditions until then. Should the worker thread not start at all,
+// no readings are ever ready, which holds the count as well.
 class ActivitySampler : public ActivitySource {
 public:
     using Conditions = std::vector<std::unique_ptr<ActivityCondition>>;
 
+    // How long before its tick a reading starts, at most half the interval:
+    // readings take milliseconds, this leaves the buses and a loaded machine
+    // room to answer.
+    static constexpr std::chrono::milliseconds lead{500};
     // How long the end waits for a worker that is still reading.
     static constexpr std::chrono::milliseconds farewell{200};
 
@@ -32,20 +34,20 @@ public:
     ActivitySampler(const ActivitySampler &) = delete;
     ActivitySampler &operator=(const ActivitySampler &) = delete;
 
-    void startReading(const Options &options, const QDeadlineTimer &deadline,
-                      Handler done) override;
+    void takeFirstReading(const Options &options) override;
+    void scheduleReading(const Options &options, Clock::time_point due) override;
+    std::optional<Readings> takeReadings() override;
     void dropReading() override;
-    bool isReading() const override { return m_reading; }
+
+    // Whether the worker is reading now.
+    bool isReading() const;
+    // Waits up to `timeout` for the scheduled readings to be ready, for a
+    // caller that may wait (tests, benchmarks); whether they are.
+    bool waitUntilReady(std::chrono::milliseconds timeout);
 
 private:
     struct Shared;
 
-    void arrived(std::uint64_t generation, const Readings &readings);
-
     std::shared_ptr<Shared> m_shared;
-    // Lives on the caller's thread: the worker's results are queued to it.
-    QObject m_receiver;
-    Handler m_done;
     std::uint64_t m_generation = 0;
-    bool m_reading = false;
 };

@@ -2,37 +2,41 @@
 
 #include "core/ActivityCondition.h"
 
-#include <QDeadlineTimer>
-
-#include <functional>
+#include <chrono>
+#include <optional>
 #include <vector>
 
 struct Options;
 
-// One reading of every activity condition per call, taken off the caller's
-// thread; the monitor depends on this, not on how the readings are taken.
+// One reading of every activity condition per monitor tick, taken off the
+// caller's thread ahead of the tick, so that the tick finds it ready and the
+// caller's thread wakes only for its timer. The monitor depends on this, not
+// on how the readings are taken.
 class ActivitySource {
 public:
+    using Clock = std::chrono::steady_clock;
+
     // Each condition's reading, with its name.
     struct NamedReading {
         QString name;
         ActivityCondition::Reading reading;
     };
     using Readings = std::vector<NamedReading>;
-    using Handler = std::function<void(const Readings &)>;
 
     virtual ~ActivitySource() = default;
 
-    // Starts one reading with these settings; the conditions that ask other
-    // processes give them until the deadline. `done` is called once, on the
-    // caller's thread from its event loop and never from inside this call,
-    // unless dropReading() comes first. An empty `done` takes a reading only
-    // to have something to compare the next one with. Not while isReading().
-    virtual void startReading(const Options &options, const QDeadlineTimer &deadline,
-                              Handler done) = 0;
-    // The reading under way, if any, is not handed over when it ends.
+    // Takes a reading at once, only to have something to compare the first
+    // tick's reading with; it is never handed over.
+    virtual void takeFirstReading(const Options &options) = 0;
+    // Reads ahead with these settings so that the readings are ready at
+    // `due`, the next tick; the conditions that ask other processes give them
+    // until then. Replaces a reading scheduled before.
+    virtual void scheduleReading(const Options &options, Clock::time_point due) = 0;
+    // The readings scheduled for this tick when they are ready; nothing when
+    // they are not (late, or stuck in a read that hangs: no second reading
+    // starts while one is under way) or none was scheduled. The schedule is
+    // used up either way.
+    virtual std::optional<Readings> takeReadings() = 0;
+    // Forgets the reading scheduled, as for a pause.
     virtual void dropReading() = 0;
-    // Whether a reading is under way, also one that was dropped: a reading
-    // that never ends keeps it true, and no second one may start.
-    virtual bool isReading() const = 0;
 };

@@ -28,7 +28,6 @@ ExitReservationMonitor::ExitReservationMonitor(const Options &options, ActivityS
       m_timeSuspended(suspendClock.timeSuspended()) {
 }
 
-// A reading still under way must not call back into a monitor that is gone.
 ExitReservationMonitor::~ExitReservationMonitor() {
     m_activity.dropReading();
 }
@@ -50,18 +49,26 @@ void ExitReservationMonitor::setCheckExitRsv(bool flag) {
     publish();
 }
 
-// The monitor pauses for a dialog, or stops for good as the window closes. A
-// reading under way is dropped, as if its tick had never come: acting on it
-// later could open the countdown over that dialog, or after the close.
+// The monitor pauses for a dialog, or stops for good as the window closes:
+// the reading ahead of the next tick is dropped. The timer starts its
+// interval afresh when it runs again, and the reading ahead of its first
+// tick with it.
 void ExitReservationMonitor::startCheckCPUusage(bool enabled) {
-    if (!enabled) {
+    m_timerEnabled = enabled;
+    m_view.setTimerEnabled(enabled);
+    if (enabled) {
+        scheduleNextReading();
+    } else {
         m_activity.dropReading();
     }
-    m_view.setTimerEnabled(enabled);
 }
 
+// A new interval restarts a running timer.
 void ExitReservationMonitor::setOptions2Real() {
     m_view.setTimerInterval(timerIntervalFor(m_options.IntervalSec));
+    if (m_timerEnabled) {
+        scheduleNextReading();
+    }
     publish();
 }
 
@@ -70,38 +77,28 @@ void ExitReservationMonitor::reserveButtonClicked() {
 }
 
 void ExitReservationMonitor::takeStartReading() {
-    if (!m_activity.isReading()) {
-        m_activity.startReading(m_options, readingDeadline(), {});
-    }
+    m_activity.takeFirstReading(m_options);
 }
 
-// A tick starts the reading and returns to the event loop; the rest of the
-// tick runs when the readings arrive. A tick that comes while the last
-// reading is still under way (it hangs) starts no second one and is a tick
-// without a reading.
+// A tick takes the readings taken ahead of it and has the next ones taken.
+// Readings that are not ready (late, or stuck in a read that hangs) make it
+// a tick without a reading.
 void ExitReservationMonitor::tick() {
-    if (m_activity.isReading()) {
+    const std::optional<ActivitySource::Readings> readings = m_activity.takeReadings();
+    scheduleNextReading();
+    if (readings) {
+        readingsArrived(*readings);
+    } else {
         noReading();
-        return;
     }
-    m_deadline = readingDeadline();
-    m_activity.startReading(
-        m_options, m_deadline,
-        [this](const ActivitySource::Readings &readings) { readingsArrived(readings); });
 }
 
-QDeadlineTimer ExitReservationMonitor::readingDeadline() const {
+void ExitReservationMonitor::scheduleNextReading() {
     const std::chrono::milliseconds interval(timerIntervalFor(m_options.IntervalSec));
-    return QDeadlineTimer(std::min(interval, longestReading));
+    m_activity.scheduleReading(m_options, ActivitySource::Clock::now() + interval);
 }
 
-// Readings that come too late say nothing about the interval they were meant
-// for.
 void ExitReservationMonitor::readingsArrived(const ActivitySource::Readings &readings) {
-    if (m_deadline.hasExpired()) {
-        noReading();
-        return;
-    }
     std::optional<int> usage;
     QList<Hold> holding;
     for (const ActivitySource::NamedReading &named : readings) {
@@ -195,8 +192,8 @@ bool ExitReservationMonitor::sleptSinceLastSample() {
 
 // Only a hand-edited zelk.ini brings IntervalSec values outside 1..60 s, and
 // they get a defined timer: an interval that rounds below 1 ms (negative
-// ones, -infinity) runs at 1 ms, where a tick that finds the last reading
-// still under way has no reading (never an idle one); one beyond INT_MAX ms
+// ones, -infinity) runs at 1 ms, where a tick seldom finds its readings
+// ready and then has none (never an idle one); one beyond INT_MAX ms
 // (about 24.8 days), +infinity and NaN run at INT_MAX ms, the longest a
 // timer accepts.
 int ExitReservationMonitor::timerIntervalFor(double intervalSec) {

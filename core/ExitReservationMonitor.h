@@ -3,7 +3,6 @@
 #include "core/ActivitySource.h"
 #include "core/MonitorStatus.h"
 
-#include <QDeadlineTimer>
 #include <QString>
 
 #include <chrono>
@@ -27,10 +26,6 @@ public:
     // A suspend shorter than this cannot be told from a thread that was kept
     // waiting between two clock reads; a real suspend and resume takes longer.
     static constexpr std::chrono::milliseconds shortestSuspend{1000};
-    // The longest a tick's reading may take; one that takes longer, or does
-    // not end before the next tick, is no reading.
-    static constexpr std::chrono::milliseconds longestReading{2000};
-
     using LogLine = std::function<void(const QString &line)>;
 
     // log: where the lines on what holds an armed count go (by default the
@@ -43,8 +38,6 @@ public:
 
     bool exitReserved() const { return m_exitReserved; }
     int lowUsageTicks() const { return m_lowUsageTicks; }
-    // Whether a tick's reading is under way.
-    bool isSampling() const { return m_activity.isReading(); }
     const MonitorStatus &status() const { return m_status; }
 
     // The reserve button's two captions (built in, or from the message add-in).
@@ -65,6 +58,7 @@ public:
     static int timerIntervalFor(double intervalSec);
 
 private:
+    void scheduleNextReading();
     void readingsArrived(const ActivitySource::Readings &readings);
     void noReading();
     void countTick(bool idle);
@@ -72,7 +66,6 @@ private:
     // Tells the view of the state when it changed.
     void publish();
     bool sleptSinceLastSample();
-    QDeadlineTimer readingDeadline() const;
 
     const Options &m_options;
     ActivitySource &m_activity;
@@ -82,7 +75,8 @@ private:
     std::chrono::milliseconds m_timeSuspended;
     bool m_exitReserved = false;
     int m_lowUsageTicks = 0;
-    QDeadlineTimer m_deadline;
+    // The monitor timer is created running.
+    bool m_timerEnabled = true;
     MonitorStatus m_status;
     std::optional<MonitorStatus> m_shown;
     // What held the armed count at the last tick, as logged.

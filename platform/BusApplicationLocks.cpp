@@ -77,10 +77,18 @@ void BusApplicationLocks::ask(const QDeadlineTimer &deadline) {
                                     QStringLiteral("org.freedesktop.login1.Manager"),
                                     QStringLiteral("ListInhibitors"), {}, deadline);
     }
+    if (m_gnomeAbsence.isRecent() && m_kdeAbsence.isRecent()) {
+        return;
+    }
     m_sessionState = m_sessionBus.connect(deadline);
-    if (m_sessionState == WorkerBus::State::Connected) {
+    if (m_sessionState != WorkerBus::State::Connected) {
+        return;
+    }
+    if (!m_gnomeAbsence.isRecent()) {
         m_gnome = m_sessionBus.send(gnomeService, gnomePath, gnomeService,
                                     QStringLiteral("IsInhibited"), {gnomeSuspendOrIdle}, deadline);
+    }
+    if (!m_kdeAbsence.isRecent()) {
         m_kde = m_sessionBus.send(kdeService,
                                   QStringLiteral("/org/freedesktop/PowerManagement/Inhibit"),
                                   QStringLiteral("org.freedesktop.PowerManagement.Inhibit"),
@@ -89,7 +97,22 @@ void BusApplicationLocks::ask(const QDeadlineTimer &deadline) {
 }
 
 QList<LockReport> BusApplicationLocks::answers(const QDeadlineTimer &deadline) {
-    return {logindAnswer(), gnomeAnswer(deadline), kdeAnswer()};
+    return {logindAnswer(), m_gnomeAbsence.noted(gnomeAnswer(deadline)),
+            m_kdeAbsence.noted(kdeAnswer())};
+}
+
+bool BusApplicationLocks::Absence::isRecent() const {
+    return since && std::chrono::steady_clock::now() - *since < WorkerBus::absentRetry;
+}
+
+// An answer of "not here" starts a while of not asking; any other ends it.
+LockReport BusApplicationLocks::Absence::noted(LockReport report) {
+    if (report.state != LockReport::State::Absent) {
+        since.reset();
+    } else if (!isRecent()) {
+        since = std::chrono::steady_clock::now();
+    }
+    return report;
 }
 
 LockReport BusApplicationLocks::logindAnswer() {
@@ -117,6 +140,9 @@ LockReport BusApplicationLocks::logindAnswer() {
 
 LockReport BusApplicationLocks::gnomeAnswer(const QDeadlineTimer &deadline) {
     const char *place = "GNOME";
+    if (m_gnomeAbsence.isRecent()) {
+        return report(LockReport::State::Absent, place);
+    }
     if (!m_gnome) {
         return unconnected(m_sessionState, m_sessionBus, place);
     }
@@ -168,6 +194,9 @@ QString BusApplicationLocks::gnomeHolder(const QDeadlineTimer &deadline) {
 
 LockReport BusApplicationLocks::kdeAnswer() {
     const char *place = "KDE";
+    if (m_kdeAbsence.isRecent()) {
+        return report(LockReport::State::Absent, place);
+    }
     if (!m_kde) {
         return unconnected(m_sessionState, m_sessionBus, place);
     }

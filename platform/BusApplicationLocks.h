@@ -5,6 +5,7 @@
 
 #include <QDBusPendingCall>
 
+#include <chrono>
 #include <optional>
 
 // Applications' requests to keep the machine on, from the places that keep
@@ -19,6 +20,9 @@
 //                    the session bus
 // Applications that ask the desktop through org.freedesktop.ScreenSaver
 // (web browsers playing a film) reach GNOME's or KDE's inhibitions that way.
+// A desktop place that is not there is asked again only after a while, as a
+// bus that is not there is: a desktop does not change while it runs, and
+// each question costs the bus and Zelk a round trip.
 // For a worker thread: every call waits.
 class BusApplicationLocks : public LockSource {
 public:
@@ -32,6 +36,13 @@ private:
     LockReport gnomeAnswer(const QDeadlineTimer &deadline);
     LockReport kdeAnswer();
     QString gnomeHolder(const QDeadlineTimer &deadline);
+    // A desktop place that answered "not here": when, so that it is left
+    // alone for a while.
+    struct Absence {
+        std::optional<std::chrono::steady_clock::time_point> since;
+        bool isRecent() const;
+        LockReport noted(LockReport report);
+    };
 
     WorkerBus m_systemBus;
     WorkerBus m_sessionBus;
@@ -40,4 +51,6 @@ private:
     std::optional<QDBusPendingCall> m_logind;
     std::optional<QDBusPendingCall> m_gnome;
     std::optional<QDBusPendingCall> m_kde;
+    Absence m_gnomeAbsence;
+    Absence m_kdeAbsence;
 };

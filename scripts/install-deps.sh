@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a build, a run or the tests need, asking
 # apt-get only for those that are missing.
-#   scripts/install-deps.sh build|run|package|test|format|screenshots
+#   scripts/install-deps.sh build|run|package|test|format|screenshots|bench
 set -euo pipefail
 
 build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
@@ -21,6 +21,9 @@ format_packages=(git clang-format)
 # fake logind, clicked with xdotool, placed with xprop and xwininfo, and shot
 # and put together with ImageMagick (import, convert, identify).
 screenshots_packages=(dbus-daemon python3-dbusmock python3-dbus xdotool openbox x11-utils imagemagick)
+# bench/footprint.sh: the shutdown timers Zelk is compared with, on displays of
+# their own beside Zelk against the fake logind.
+bench_packages=(kshutdown qshutdown dbus-daemon python3-dbusmock python3-dbus xdotool x11-utils)
 
 case "${1:-}" in
 build) wanted=("${build_packages[@]}") ;;
@@ -29,8 +32,9 @@ package) wanted=("${build_packages[@]}" "${package_packages[@]}") ;;
 test) wanted=("${build_packages[@]}" "${run_packages[@]}" "${test_packages[@]}") ;;
 format) wanted=("${format_packages[@]}") ;;
 screenshots) wanted=("${build_packages[@]}" "${run_packages[@]}" "${screenshots_packages[@]}") ;;
+bench) wanted=("${build_packages[@]}" "${run_packages[@]}" "${bench_packages[@]}") ;;
 *)
-    echo "usage: $0 build|run|package|test|format|screenshots" >&2
+    echo "usage: $0 build|run|package|test|format|screenshots|bench" >&2
     exit 2
     ;;
 esac

@@ -120,8 +120,15 @@ void frmMainForm::createControls() {
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
+    // The readings are taken just ahead of each tick: a coarse timer may
+    // come up to 5 % early, before they are done.
+    Timer1->setTimerType(Qt::PreciseTimer);
     Timer1->setInterval(2500);
-    connect(Timer1, &QTimer::timeout, this, [this] { m_monitor->tick(); });
+    // Queued: the countdown the tick may open runs its own event loop, and Qt
+    // fires no timer again while its timeout is still being handled; the
+    // monitor's ticks must go on meanwhile.
+    connect(
+        Timer1, &QTimer::timeout, this, [this] { m_monitor->tick(); }, Qt::QueuedConnection);
     Timer1->start();
 }
 

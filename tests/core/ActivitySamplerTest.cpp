@@ -7,22 +7,22 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QThread>
 
-#include <atomic>
 #include <mutex>
 #include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
 using Readings = ActivitySource::Readings;
 using State = ActivityCondition::State;
+using Clock = ActivitySource::Clock;
 
 // Writes down, from whatever thread reads it, when it prepares and reads.
 class LoggingCondition : public ActivityCondition {
@@ -32,6 +32,11 @@ public:
         QStringList lines;
         std::vector<Qt::HANDLE> threads;
         std::vector<double> thresholds;
+
+        QStringList linesNow() {
+            const std::lock_guard lock(mutex);
+            return lines;
+        }
     };
 
     LoggingCondition(QString name, std::shared_ptr<Log> log)
@@ -60,34 +65,15 @@ private:
     std::shared_ptr<Log> m_log;
 };
 
-// The results are queued to the caller's thread: these tests need an event
-// loop.
 class ActivitySamplerTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "test_core";
-        static char *argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) {
-            new QCoreApplication(argc, argv);
-        }
+    // Readings due now, waited for.
+    std::optional<Readings> readingOf(ActivitySampler &sampler,
+                                      const Options &options = Options()) {
+        sampler.scheduleReading(options, Clock::now());
+        EXPECT_TRUE(sampler.waitUntilReady(5s));
+        return sampler.takeReadings();
     }
-
-    // Starts a reading and runs the event loop until it arrives.
-    Readings readingOf(ActivitySource &source, const Options &options = Options()) {
-        std::optional<Readings> arrived;
-        source.startReading(options, QDeadlineTimer(5000),
-                            [&](const Readings &readings) { arrived = readings; });
-        EXPECT_FALSE(arrived) << "handed over inside the call";
-        QElapsedTimer clock;
-        clock.start();
-        while (!arrived && clock.elapsed() < 5000) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        }
-        return arrived.value_or(Readings{});
-    }
-
-    std::shared_ptr<LoggingCondition::Log> log = std::make_shared<LoggingCondition::Log>();
 
     ActivitySampler::Conditions logging(std::initializer_list<const char *> names) {
         ActivitySampler::Conditions conditions;
@@ -96,18 +82,26 @@ protected:
         }
         return conditions;
     }
+
+    static ActivitySampler::Conditions gated(const std::shared_ptr<GatedCondition::Gate> &gate) {
+        ActivitySampler::Conditions conditions;
+        conditions.push_back(std::make_unique<GatedCondition>(gate, 5));
+        return conditions;
+    }
+
+    std::shared_ptr<LoggingCondition::Log> log = std::make_shared<LoggingCondition::Log>();
 };
 
 // Questions to other processes go out together: every condition prepares,
 // then every one reads, once, on one thread that is not the caller's.
 TEST_F(ActivitySamplerTest, ReadsEveryConditionOnceOffTheCallersThread) {
     ActivitySampler sampler(logging({"processor", "network", "disk"}));
-    const Readings readings = readingOf(sampler);
-    ASSERT_EQ(readings.size(), 3u);
-    EXPECT_EQ(readings[0].name, u"processor"_s);
-    EXPECT_EQ(readings[0].reading.usagePercent, 9);
-    EXPECT_EQ(readings[2].name, u"disk"_s);
-    EXPECT_FALSE(sampler.isReading());
+    const std::optional<Readings> readings = readingOf(sampler);
+    ASSERT_TRUE(readings);
+    ASSERT_EQ(readings->size(), 3u);
+    EXPECT_EQ((*readings)[0].name, u"processor"_s);
+    EXPECT_EQ((*readings)[0].reading.usagePercent, 9);
+    EXPECT_EQ((*readings)[2].name, u"disk"_s);
 
     const std::lock_guard lock(log->mutex);
     EXPECT_EQ(log->lines,
@@ -119,8 +113,8 @@ TEST_F(ActivitySamplerTest, ReadsEveryConditionOnceOffTheCallersThread) {
     }
 }
 
-// The settings are those of the moment the reading starts.
-TEST_F(ActivitySamplerTest, ReadsWithTheSettingsGivenAtTheStart) {
+// The settings are those the reading was scheduled with.
+TEST_F(ActivitySamplerTest, ReadsWithTheSettingsItWasScheduledWith) {
     ActivitySampler sampler(logging({"network"}));
     Options options;
     options.NetworkKBps = 7;
@@ -131,47 +125,67 @@ TEST_F(ActivitySamplerTest, ReadsWithTheSettingsGivenAtTheStart) {
     EXPECT_EQ(log->thresholds, (std::vector<double>{7, 8}));
 }
 
-TEST_F(ActivitySamplerTest, DroppedReadingIsNeverHandedOver) {
-    auto gate = std::make_shared<GatedCondition::Gate>();
-    ActivitySampler::Conditions conditions;
-    conditions.push_back(std::make_unique<GatedCondition>(gate, 5));
-    ActivitySampler sampler(std::move(conditions));
-    bool arrived = false;
-    sampler.startReading(Options(), QDeadlineTimer(5000),
-                         [&](const Readings &) { arrived = true; });
-    sampler.dropReading();
-    EXPECT_TRUE(sampler.isReading()) << "the worker still reads";
-    gate->setOpen(true);
-
-    QElapsedTimer clock;
-    clock.start();
-    while (sampler.isReading() && clock.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    EXPECT_FALSE(sampler.isReading());
-    EXPECT_FALSE(arrived);
+// The reading starts shortly before its tick (at most half an interval
+// before), so that it covers nearly the whole interval and is ready in time.
+TEST_F(ActivitySamplerTest, ReadsShortlyAheadOfTheTick) {
+    ActivitySampler sampler(logging({"processor"}));
+    const Clock::time_point due = Clock::now() + 1500ms;
+    sampler.scheduleReading(Options(), due);
+    QThread::msleep(400);
+    EXPECT_TRUE(log->linesNow().isEmpty()) << "read a second before its tick";
+    ASSERT_TRUE(sampler.waitUntilReady(3s));
+    EXPECT_GE(Clock::now(), due - ActivitySampler::lead);
+    EXPECT_TRUE(sampler.takeReadings());
 }
 
-// The monitor starts the next reading from inside the handler of the last one
-// (the countdown it opens there runs its own event loop).
-TEST_F(ActivitySamplerTest, HandlerMayStartTheNextReading) {
-    ActivitySampler sampler(logging({"processor"}));
-    std::vector<int> figures;
-    sampler.startReading(Options(), QDeadlineTimer(5000), [&](const Readings &first) {
-        figures.push_back(first[0].reading.usagePercent.value_or(-1));
-        sampler.startReading(Options(), QDeadlineTimer(5000), [&](const Readings &second) {
-            figures.push_back(second[0].reading.usagePercent.value_or(-1));
-        });
-        while (figures.size() < 2) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        }
-    });
-    QElapsedTimer clock;
-    clock.start();
-    while (figures.size() < 2 && clock.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+// A tick whose readings are not ready has none; a reading that hangs holds
+// the worker, and no other starts until it ends; what it brings then is too
+// late for any tick.
+TEST_F(ActivitySamplerTest, ReadingsThatAreNotReadyAreNone) {
+    auto gate = std::make_shared<GatedCondition::Gate>();
+    ActivitySampler sampler(gated(gate));
+    sampler.scheduleReading(Options(), Clock::now());
+    while (gate->waitingNow() == 0) {
+        QThread::msleep(5);
     }
-    EXPECT_EQ(figures, (std::vector<int>{9, 9}));
+    EXPECT_EQ(sampler.takeReadings(), std::nullopt);
+    sampler.scheduleReading(Options(), Clock::now());
+    QThread::msleep(100);
+    EXPECT_EQ(gate->waitingNow(), 1) << "a second reading started";
+    EXPECT_EQ(sampler.takeReadings(), std::nullopt);
+
+    gate->setOpen(true);
+    while (gate->readsSoFar() == 0 || sampler.isReading()) {
+        QThread::msleep(5);
+    }
+    EXPECT_EQ(sampler.takeReadings(), std::nullopt);
+    EXPECT_EQ(gate->readsSoFar(), 1);
+    EXPECT_TRUE(readingOf(sampler));
+}
+
+TEST_F(ActivitySamplerTest, DroppedReadingIsNotTaken) {
+    ActivitySampler sampler(logging({"processor"}));
+    sampler.scheduleReading(Options(), Clock::now());
+    ASSERT_TRUE(sampler.waitUntilReady(5s));
+    sampler.dropReading();
+    EXPECT_EQ(sampler.takeReadings(), std::nullopt);
+}
+
+// The first reading is only there to compare with: on this machine's
+// /proc/stat the reading after it gives a percent.
+TEST_F(ActivitySamplerTest, FirstReadingIsComparedWithAndNeverTaken) {
+    ActivitySampler::Conditions conditions;
+    conditions.push_back(std::make_unique<ProcessorCondition>(std::make_unique<ProcStatLoad>()));
+    ActivitySampler sampler(std::move(conditions));
+    sampler.takeFirstReading(Options());
+    QThread::msleep(100);
+    EXPECT_EQ(sampler.takeReadings(), std::nullopt);
+    const std::optional<Readings> readings = readingOf(sampler);
+    ASSERT_TRUE(readings);
+    const std::optional<int> usage = (*readings)[0].reading.usagePercent;
+    ASSERT_TRUE(usage);
+    EXPECT_GE(*usage, 0);
+    EXPECT_LE(*usage, 100);
 }
 
 // A reading that never ends holds its worker; the sampler still goes away
@@ -180,12 +194,8 @@ TEST_F(ActivitySamplerTest, GoingAwayDoesNotWaitForAReadingThatHangs) {
     auto gate = std::make_shared<GatedCondition::Gate>();
     QElapsedTimer clock;
     {
-        ActivitySampler::Conditions conditions;
-        conditions.push_back(std::make_unique<GatedCondition>(gate, 5));
-        ActivitySampler sampler(std::move(conditions));
-        sampler.startReading(Options(), QDeadlineTimer(5000), [](const Readings &) {
-            ADD_FAILURE() << "handed over after the sampler went";
-        });
+        ActivitySampler sampler(gated(gate));
+        sampler.scheduleReading(Options(), Clock::now());
         while (gate->waitingNow() == 0) {
             QThread::msleep(5);
         }
@@ -196,21 +206,6 @@ TEST_F(ActivitySamplerTest, GoingAwayDoesNotWaitForAReadingThatHangs) {
     while (gate->readsSoFar() == 0) {
         QThread::msleep(5);
     }
-    QCoreApplication::processEvents();
-}
-
-// On this machine's /proc/stat: the first reading has nothing to compare
-// with, the next gives a percent.
-TEST_F(ActivitySamplerTest, OnLinuxTheProcessorGivesAPercent) {
-    ActivitySampler::Conditions conditions;
-    conditions.push_back(std::make_unique<ProcessorCondition>(std::make_unique<ProcStatLoad>()));
-    ActivitySampler sampler(std::move(conditions));
-    EXPECT_EQ(readingOf(sampler)[0].reading.state, State::Unknown);
-    QThread::msleep(100);
-    const std::optional<int> usage = readingOf(sampler)[0].reading.usagePercent;
-    ASSERT_TRUE(usage);
-    EXPECT_GE(*usage, 0);
-    EXPECT_LE(*usage, 100);
 }
 
 } // namespace

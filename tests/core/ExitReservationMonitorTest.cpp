@@ -15,7 +15,6 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <thread>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -64,10 +63,10 @@ protected:
         monitor.setReserveCaptions(QStringLiteral("idle"), QStringLiteral("armed"));
     }
 
-    // One tick whose reading ends with these readings.
+    // One tick that finds these readings ready.
     void tickWith(const Readings &readings) {
+        activity.ready(readings);
         monitor.tick();
-        activity.end(readings);
     }
     // One tick that finds the processor at `sample` and nothing else going on.
     void tickWith(Sample sample) {
@@ -297,7 +296,7 @@ TEST_F(MonitorTest, DisarmingTwiceLeavesItDisarmedWithNoCount) {
 }
 
 // The timer runs on while the readings are taken: no wake-up of the window
-// to stop and start it.
+// but its tick.
 TEST_F(MonitorTest, CountdownOpensOnlyAfterDisarmingAndShowingTheIdleCaption) {
     bool reservedDuringCountDown = true;
     int ticksDuringCountDown = -1;
@@ -355,82 +354,72 @@ TEST_F(MonitorTest, StartCheckCPUusageOnlySwitchesTheTimer) {
     EXPECT_EQ(monitor.lowUsageTicks(), 1);
 }
 
-// The reading is taken with the settings in force at the tick, and the
-// conditions that ask other processes get until the next tick, at most two
-// seconds.
-TEST_F(MonitorTest, ReadingGetsTheSettingsAndADeadline) {
+// Each tick has the next tick's readings taken ahead of it, with the
+// settings in force, due one interval on.
+TEST_F(MonitorTest, EachTickSchedulesTheNextReadingWithTheSettingsInForce) {
     options.NetworkKBps = 12;
-    monitor.tick();
+    const auto before = ActivitySource::Clock::now();
+    tickWith(0);
+    EXPECT_EQ(activity.schedules, 1);
+    EXPECT_TRUE(activity.isScheduled());
     EXPECT_EQ(activity.lastOptions.NetworkKBps, 12);
-    EXPECT_GT(activity.lastDeadline.remainingTime(), 1900);
-    EXPECT_LE(activity.lastDeadline.remainingTime(), 2000);
-    activity.end({});
+    EXPECT_GE(activity.lastDue, before + std::chrono::milliseconds(3000));
+    EXPECT_LE(activity.lastDue, ActivitySource::Clock::now() + std::chrono::milliseconds(3000));
 
     options.IntervalSec = 1;
     monitor.tick();
-    EXPECT_LE(activity.lastDeadline.remainingTime(), 1000);
+    EXPECT_LE(activity.lastDue, ActivitySource::Clock::now() + std::chrono::milliseconds(1000));
 }
 
-// A reading that hangs (a /proc file that stops answering): every tick that
-// finds it still under way starts no second one, shows no usage and counts
-// no idle time.
-TEST_F(MonitorTest, TickWhileTheLastReadingHangsIsATickWithoutAReading) {
+// A new interval restarts a running timer: the reading ahead of its first
+// tick is scheduled anew; a paused timer gets one when it runs again.
+TEST_F(MonitorTest, NewIntervalOrRestartSchedulesTheReadingAhead) {
+    monitor.setOptions2Real();
+    EXPECT_EQ(activity.schedules, 1);
+    monitor.startCheckCPUusage(false);
+    monitor.setOptions2Real();
+    EXPECT_EQ(activity.schedules, 1);
+    EXPECT_FALSE(activity.isScheduled());
+    monitor.startCheckCPUusage(true);
+    EXPECT_EQ(activity.schedules, 2);
+    EXPECT_TRUE(activity.isScheduled());
+}
+
+// Readings that are not ready at the tick (late, or stuck in a /proc file
+// that stopped answering): the tick shows no usage and counts no idle time,
+// and the next one that finds its readings goes on.
+TEST_F(MonitorTest, TickWithoutReadyReadingsIsATickWithoutAReading) {
     monitor.setCheckExitRsv(true);
     tickWith(0);
     tickWith(0);
     monitor.tick();
-    ASSERT_TRUE(monitor.isSampling());
-
-    monitor.tick();
-    EXPECT_EQ(activity.starts, 3);
     EXPECT_EQ(view.usageText, u"–"_s);
     EXPECT_EQ(monitor.lowUsageTicks(), 0);
     EXPECT_EQ(monitor.status().holding.value(0).name, u"readings"_s);
+    EXPECT_EQ(StatusLine::text(monitor.status()), u"計測が間に合いません"_s);
     monitor.tick();
-    EXPECT_EQ(activity.starts, 3);
-
-    activity.end({TestReadings::processor(0, options.StartExitRate)});
-    EXPECT_EQ(monitor.lowUsageTicks(), 1);
-    tickWith(0);
-    EXPECT_EQ(activity.starts, 4);
-    EXPECT_EQ(monitor.lowUsageTicks(), 2);
-}
-
-// Readings that arrive after their deadline say nothing about their interval.
-TEST_F(MonitorTest, LateReadingIsATickWithoutAReading) {
-    options.IntervalSec = 0.002;
-    monitor.setCheckExitRsv(true);
-    tickWith(0);
-    ASSERT_EQ(monitor.lowUsageTicks(), 1);
-
-    monitor.tick();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    activity.end({TestReadings::processor(0, options.StartExitRate)});
-    EXPECT_EQ(view.usageText, u"–"_s);
     EXPECT_EQ(monitor.lowUsageTicks(), 0);
+
+    tickWith(0);
+    EXPECT_EQ(view.usageText, u"0"_s);
+    EXPECT_EQ(monitor.lowUsageTicks(), 1);
 }
 
-TEST_F(MonitorTest, StartReadingIsTakenOnceAndHandsNothingOver) {
+TEST_F(MonitorTest, StartReadingIsTakenWithoutBeingShown) {
     monitor.takeStartReading();
-    EXPECT_EQ(activity.starts, 1);
-    EXPECT_FALSE(activity.isAwaited());
-    monitor.takeStartReading();
-    EXPECT_EQ(activity.starts, 1);
-    activity.end({TestReadings::processor(3, options.StartExitRate)});
+    EXPECT_EQ(activity.firstReadings, 1);
     EXPECT_EQ(view.usageText, QString());
 }
 
-// A dialog opened during the reading pauses the monitor: the reading is
-// dropped as if its tick had not come, and the count stays as it was.
-TEST_F(MonitorTest, PausingDropsTheReadingUnderWay) {
+// A dialog opened pauses the monitor: the reading ahead of the next tick is
+// dropped, and the count stays as it was.
+TEST_F(MonitorTest, PausingDropsTheReadingAhead) {
     monitor.setCheckExitRsv(true);
     tickWith(0);
-    monitor.tick();
     view.events.clear();
 
     monitor.startCheckCPUusage(false);
-    EXPECT_FALSE(activity.isAwaited());
-    activity.end({TestReadings::processor(0, options.StartExitRate)});
+    EXPECT_FALSE(activity.isScheduled());
     EXPECT_EQ(monitor.lowUsageTicks(), 1);
 
     monitor.startCheckCPUusage(true);
@@ -439,7 +428,7 @@ TEST_F(MonitorTest, PausingDropsTheReadingUnderWay) {
     EXPECT_EQ(monitor.lowUsageTicks(), 2);
 }
 
-TEST(MonitorLifetimeTest, GoingAwayDropsTheReadingUnderWay) {
+TEST(MonitorLifetimeTest, GoingAwayDropsTheReadingAhead) {
     Options options;
     PendingActivity activity;
     RecordingView view;
@@ -447,8 +436,9 @@ TEST(MonitorLifetimeTest, GoingAwayDropsTheReadingUnderWay) {
     {
         ExitReservationMonitor monitor(options, activity, view, clock, [](const QString &) {});
         monitor.tick();
+        EXPECT_TRUE(activity.isScheduled());
     }
-    EXPECT_FALSE(activity.isAwaited());
+    EXPECT_FALSE(activity.isScheduled());
 }
 
 // After a suspend the count starts again; the reservation stays armed.
@@ -565,6 +555,7 @@ TEST_F(MonitorTest, SetOptions2RealTakesTheCurrentInterval) {
     options.IntervalSec = 2.5;
     monitor.setOptions2Real();
     EXPECT_EQ(view.events, QStringList({u"interval 3000"_s, u"interval 2500"_s}));
+    EXPECT_LE(activity.lastDue, ActivitySource::Clock::now() + std::chrono::milliseconds(2500));
 }
 
 struct IntervalCase {

@@ -82,8 +82,9 @@ class LogindLockTest : public ActivityBusesTest, public testing::WithParamInterf
 // Block locks on idle, sleep or shutdown keep the machine on; a delay lock
 // only postpones, and the keys and the lid are other items.
 TEST_P(LogindLockTest, OnlyABlockOnIdleSleepOrShutdownHolds) {
-    const QDBusUnixFileDescriptor lock = logind.inhibit(
-        QLatin1String(GetParam().what), u"Videos"_s, u"Playing video"_s, QLatin1String(GetParam().mode));
+    const QDBusUnixFileDescriptor lock =
+        logind.inhibit(QLatin1String(GetParam().what), u"Videos"_s, u"Playing video"_s,
+                       QLatin1String(GetParam().mode));
     BusApplicationLocks locks;
     const LockReport report = placeIn(locksNow(locks), u"systemd-logind"_s);
     EXPECT_EQ(report.state, GetParam().expected);
@@ -130,7 +131,8 @@ TEST_F(ActivityBusesTest, GnomeInhibitionNamesItsHolder) {
     const LockReport report = placeIn(locksNow(locks), u"GNOME"_s);
     EXPECT_EQ(report.state, Lock::Held);
     EXPECT_EQ(report.holder, u"org.gnome.Totem (Playing a film)"_s);
-    EXPECT_TRUE(gnome.callTexts().contains(u"IsInhibited(12)"_s)) << gnome.callTexts().join(u' ').toStdString();
+    EXPECT_TRUE(gnome.callTexts().contains(u"IsInhibited(12)"_s))
+        << gnome.callTexts().join(u' ').toStdString();
 }
 
 TEST_F(ActivityBusesTest, GnomeThatFailsIsNoAnswer) {

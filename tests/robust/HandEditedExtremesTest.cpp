@@ -100,9 +100,9 @@ protected:
         ExitReservationMonitor monitor(m_options, idle, view, awake, [](const QString &) {});
         monitor.setCheckExitRsv(true);
         for (int tick = 1; tick <= patience; ++tick) {
+            // The machine is idle, and the readings are ready in time.
+            idle.ready({TestReadings::processor(0, m_options.StartExitRate)});
             monitor.tick();
-            // The machine is idle, and the reading comes in time.
-            idle.end({TestReadings::processor(0, m_options.StartExitRate)});
             if (view.countDowns > 0)
                 return tick;
         }
@@ -134,7 +134,7 @@ TEST_P(HandEditedExtreme, BecomesADefinedSetting) {
         EXPECT_TRUE(std::isfinite(value));
     EXPECT_TRUE(std::isfinite(m_placement.left) && std::isfinite(m_placement.top));
     // At least 1 ms: a tick always returns to the event loop, and one that
-    // finds the last reading still under way starts no other.
+    // finds no readings ready counts nothing.
     EXPECT_EQ(timerInterval(), GetParam().timerMs);
     EXPECT_EQ(countdownTick(), GetParam().countdownTick);
 }

@@ -66,9 +66,8 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_folder;
     Options m_options;
-    // An idle machine. With readings of 0 ms the monitor ticks as fast as its
-    // timer lets it; with 500 ms each reading takes long, as one that waits
-    // for a slow bus would.
+    // An idle machine, whose readings are ready at every tick, or never (a
+    // /proc file that stopped answering).
     FakeActivitySource m_usage;
     FakeSuspendClock m_awake;
     SettingsFile m_settings;
@@ -82,8 +81,9 @@ void tst_HandEditedWindows::init() {
     m_folder = std::make_unique<QTemporaryDir>();
     m_options = Options();
     m_usage.usage = 0;
-    m_usage.calls = 0;
-    m_usage.setReadingMs(0);
+    m_usage.taken = 0;
+    m_usage.schedules = 0;
+    m_usage.hung = false;
     m_settings = SettingsFile();
     m_addin = MessageAddin();
     m_exitPlatform = RecordingSessionExit();
@@ -135,35 +135,38 @@ QString tst_HandEditedWindows::countdownText() const {
 void tst_HandEditedWindows::mainWindowStaysResponsive_data() {
     QTest::addColumn<QByteArray>("lines");
     QTest::addColumn<int>("timerMs");
-    QTest::addColumn<int>("samplerWaitMs");
+    QTest::addColumn<bool>("hung");
 
-    QTest::newRow("IntervalSec 0") << QByteArray("[Option]\nIntervalSec=0\n") << 1 << 0;
-    // Readings that take half a second, one after the other.
-    QTest::newRow("IntervalSec 0, sampler waiting")
-        << QByteArray("[Option]\nIntervalSec=0\n") << 1 << 500;
-    QTest::newRow("IntervalSec 0.25") << QByteArray("[Option]\nIntervalSec=0.25\n") << 250 << 0;
-    QTest::newRow("IntervalSec -5") << QByteArray("[Option]\nIntervalSec=-5\n") << 1 << 0;
-    QTest::newRow("IntervalSec 1e9") << QByteArray("[Option]\nIntervalSec=1e9\n") << INT_MAX << 0;
+    QTest::newRow("IntervalSec 0") << QByteArray("[Option]\nIntervalSec=0\n") << 1 << false;
+    // Readings that never come.
+    QTest::newRow("IntervalSec 0, readings hung")
+        << QByteArray("[Option]\nIntervalSec=0\n") << 1 << true;
+    QTest::newRow("IntervalSec 0.25") << QByteArray("[Option]\nIntervalSec=0.25\n") << 250 << false;
+    QTest::newRow("IntervalSec -5") << QByteArray("[Option]\nIntervalSec=-5\n") << 1 << false;
+    QTest::newRow("IntervalSec 1e9")
+        << QByteArray("[Option]\nIntervalSec=1e9\n") << INT_MAX << false;
     QTest::newRow("IntervalSec 1e400")
-        << QByteArray("[Option]\nIntervalSec=1e400\n") << INT_MAX << 0;
-    QTest::newRow("IntervalSec &H10") << QByteArray("[Option]\nIntervalSec=&H10\n") << 16000 << 0;
+        << QByteArray("[Option]\nIntervalSec=1e400\n") << INT_MAX << false;
+    QTest::newRow("IntervalSec &H10")
+        << QByteArray("[Option]\nIntervalSec=&H10\n") << 16000 << false;
     QTest::newRow("CountDownSec 1e308")
-        << QByteArray("[Option]\nCountDownSec=1e308\n") << 3000 << 0;
+        << QByteArray("[Option]\nCountDownSec=1e308\n") << 3000 << false;
     QTest::newRow("CountDownSec -1e308")
-        << QByteArray("[Option]\nCountDownSec=-1e308\n") << 3000 << 0;
-    QTest::newRow("StartExitRate -1") << QByteArray("[Option]\nStartExitRate=-1\n") << 3000 << 0;
-    QTest::newRow("HowToExit 7") << QByteArray("[Option]\nHowToExit=7\n") << 3000 << 0;
-    QTest::newRow("HowToExit -3") << QByteArray("[Option]\nHowToExit=-3\n") << 3000 << 0;
-    QTest::newRow("HowToExit 1e20") << QByteArray("[Option]\nHowToExit=1e20\n") << 3000 << 0;
+        << QByteArray("[Option]\nCountDownSec=-1e308\n") << 3000 << false;
+    QTest::newRow("StartExitRate -1")
+        << QByteArray("[Option]\nStartExitRate=-1\n") << 3000 << false;
+    QTest::newRow("HowToExit 7") << QByteArray("[Option]\nHowToExit=7\n") << 3000 << false;
+    QTest::newRow("HowToExit -3") << QByteArray("[Option]\nHowToExit=-3\n") << 3000 << false;
+    QTest::newRow("HowToExit 1e20") << QByteArray("[Option]\nHowToExit=1e20\n") << 3000 << false;
     QTest::newRow("positions 1e30")
-        << QByteArray("[MainWindow]\nPosLeft=1e30\nPosTop=-1e30\n") << 3000 << 0;
+        << QByteArray("[MainWindow]\nPosLeft=1e30\nPosTop=-1e30\n") << 3000 << false;
     QTest::newRow("positions abc and empty")
-        << QByteArray("[MainWindow]\nPosLeft=abc\nPosTop=\n") << 3000 << 0;
+        << QByteArray("[MainWindow]\nPosLeft=abc\nPosTop=\n") << 3000 << false;
     QTest::newRow("all at once") << QByteArray("[MainWindow]\nPosLeft=1e30\nPosTop=abc\n"
                                                "[Option]\nIntervalSec=0\n"
                                                "StartExitRate=-1e308\nCountDownSec=1e308\n"
                                                "HowToExit=1e20\nForceExit=1e400\n")
-                                 << 1 << 0;
+                                 << 1 << false;
 }
 
 // The monitor ticks on, disarmed, while the user moves the focus between the
@@ -171,8 +174,8 @@ void tst_HandEditedWindows::mainWindowStaysResponsive_data() {
 void tst_HandEditedWindows::mainWindowStaysResponsive() {
     QFETCH(QByteArray, lines);
     QFETCH(int, timerMs);
-    QFETCH(int, samplerWaitMs);
-    m_usage.setReadingMs(samplerWaitMs);
+    QFETCH(bool, hung);
+    m_usage.hung = hung;
     frmMainForm &window = startWith(lines);
     QCOMPARE(window.findChild<QTimer *>(u"Timer1"_s)->interval(), timerMs);
     window.show();
@@ -190,7 +193,7 @@ void tst_HandEditedWindows::mainWindowStaysResponsive() {
     QVERIFY(!QTest::currentTestFailed());
     qInfo("slowest Tab handled after %lld ms", static_cast<long long>(m_slowestInputMs));
     if (timerMs == 1)
-        QTRY_VERIFY2(m_usage.calls > 1, "the monitor ticks on");
+        QTRY_VERIFY2(m_usage.schedules > 1, "the monitor ticks on");
     QVERIFY(m_exitPlatform.requests.empty());
 
     window.close();

@@ -124,8 +124,11 @@ private slots:
         QCOMPARE(window.findChild<QLabel *>(QStringLiteral("LblCPUusageRate"))->text(), QString());
         QVERIFY(timer1(window)->isActive());
         QCOMPARE(timer1(window)->interval(), 3000);
-        // The reading the first tick compares with.
-        QCOMPARE(fixture.activity.calls, 1);
+        // The reading the first tick compares with, and the one taken ahead of
+        // that tick.
+        QCOMPARE(fixture.activity.firstReadings, 1);
+        QVERIFY(fixture.activity.isScheduled());
+        QCOMPARE(fixture.activity.taken, 0);
         // (12000 - 2040) / 2 and (12000 - 1275) / 2 twips.
         QCOMPARE(window.pos(), QPoint(332, 358));
         QCOMPARE(fixture.settings.iniFileName(), fixture.path(QStringLiteral("zelk.ini")));
@@ -449,9 +452,9 @@ private slots:
         int samplesInside = 0;
         onModal<frmCountDown>([&](frmCountDown *dialog) {
             timerRanInside = timer1(window)->isActive();
-            const int before = fixture.activity.calls;
+            const int before = fixture.activity.taken;
             QTest::qWait(200);
-            samplesInside = fixture.activity.calls - before;
+            samplesInside = fixture.activity.taken - before;
             dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
         });
         NoticeWatcher closer;
@@ -521,23 +524,21 @@ private slots:
         gate->setOpen(true);
     }
 
-    // Closing, or a termination signal, while a reading is under way: the
-    // window closes and saves at once, and the reading is never shown.
-    void closingDuringAReadingSavesAtOnce_data() {
+    // Closing, or a termination signal: the window closes and saves at once,
+    // the reading ahead of the next tick is dropped and no tick comes.
+    void closingSavesAtOnceAndReadsNoMore_data() {
         QTest::addColumn<bool>("byRequest");
         QTest::newRow("user") << false;
         QTest::newRow("termination signal") << true;
     }
-    void closingDuringAReadingSavesAtOnce() {
+    void closingSavesAtOnceAndReadsNoMore() {
         QFETCH(bool, byRequest);
         MainFormFixture fixture;
-        fixture.writeFile(QStringLiteral("zelk.ini"), "[Option]\nIntervalSec=1\n");
-        fixture.activity.setReadingMs(500);
+        fixture.writeFile(QStringLiteral("zelk.ini"), "[Option]\nIntervalSec=0.2\n");
         frmMainForm &window = fixture.create();
         showAndActivate(window);
-        // The start-up reading is done before the first tick starts another.
-        QTRY_COMPARE(fixture.activity.calls, 2);
-        QVERIFY(fixture.activity.isAwaited());
+        QTRY_VERIFY(fixture.activity.taken > 0);
+        QVERIFY(fixture.activity.isScheduled());
 
         if (byRequest) {
             window.closeOnRequest();
@@ -545,12 +546,12 @@ private slots:
             QVERIFY(window.close());
         }
         QVERIFY(!window.isVisible());
-        QVERIFY(!fixture.activity.isAwaited());
+        QVERIFY(!fixture.activity.isScheduled());
         QVERIFY(iniLines(fixture.path(QStringLiteral("zelk.ini")))
-                    .contains(QStringLiteral("IntervalSec= 1")));
-        QTest::qWait(600);
-        QCOMPARE(usageLabel(window)->text(), QString());
-        QCOMPARE(fixture.activity.calls, 2);
+                    .contains(QStringLiteral("IntervalSec= .2")));
+        const int taken = fixture.activity.taken;
+        QTest::qWait(500);
+        QCOMPARE(fixture.activity.taken, taken);
     }
 
     // A reading without a usage figure shows a dash, and the count starts

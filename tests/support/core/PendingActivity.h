@@ -3,43 +3,44 @@
 #include "core/ActivitySource.h"
 #include "core/Options.h"
 
+#include <optional>
 #include <utility>
 
-// An activity source whose reading stays under way until the test ends it
-// with the readings of its choice, or never, as a reading that hangs; it
-// counts the readings started and dropped. Tests that include it link
-// zelk_core.
+// An activity source whose readings are ready when the test says so, with
+// the readings of its choice; until then a tick finds none, as when a
+// reading is late or hangs. It counts the readings scheduled and keeps what
+// they were scheduled with. Tests that include it link zelk_core.
 class PendingActivity : public ActivitySource {
 public:
-    int starts = 0;
+    int firstReadings = 0;
+    int schedules = 0;
     int drops = 0;
     Options lastOptions;
-    QDeadlineTimer lastDeadline;
+    Clock::time_point lastDue;
 
-    void startReading(const Options &options, const QDeadlineTimer &deadline,
-                      Handler done) override {
-        ++starts;
-        m_reading = true;
+    void takeFirstReading(const Options &) override { ++firstReadings; }
+    void scheduleReading(const Options &options, Clock::time_point due) override {
+        ++schedules;
         lastOptions = options;
-        lastDeadline = deadline;
-        m_done = std::move(done);
+        lastDue = due;
+        m_scheduled = true;
+    }
+    std::optional<Readings> takeReadings() override {
+        m_scheduled = false;
+        return std::exchange(m_ready, std::nullopt);
     }
     void dropReading() override {
         ++drops;
-        m_done = nullptr;
+        m_scheduled = false;
+        m_ready.reset();
     }
-    bool isReading() const override { return m_reading; }
-    // Whether someone still waits for the reading under way.
-    bool isAwaited() const { return static_cast<bool>(m_done); }
 
-    void end(const Readings &readings) {
-        m_reading = false;
-        if (Handler done = std::exchange(m_done, nullptr)) {
-            done(readings);
-        }
-    }
+    // Whether a reading is scheduled for the next tick.
+    bool isScheduled() const { return m_scheduled; }
+    // The readings the next tick finds.
+    void ready(Readings readings) { m_ready = std::move(readings); }
 
 private:
-    Handler m_done;
-    bool m_reading = false;
+    std::optional<Readings> m_ready;
+    bool m_scheduled = false;
 };
