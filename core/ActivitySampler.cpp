@@ -11,6 +11,14 @@
 #include <thread>
 #include <utility>
 
+namespace {
+
+// How much earlier than planned a reading may start, rather than have the
+// worker sleep again for that little.
+constexpr std::chrono::milliseconds earlyStart{50};
+
+} // namespace
+
 // What the worker and the caller share. The worker holds it too, so that a
 // worker left behind still has its conditions.
 struct ActivitySampler::Shared {
@@ -19,6 +27,10 @@ struct ActivitySampler::Shared {
         Clock::time_point start;
         QDeadlineTimer deadline;
         std::uint64_t generation = 0; // 0: the first reading, never handed over
+        // When the reading after this one will start, if the ticks go on as
+        // they are: the worker sleeps until then, so that the tick that
+        // schedules it need not wake it.
+        std::optional<Clock::time_point> nextStart;
     };
 
     std::mutex mutex;
@@ -27,6 +39,10 @@ struct ActivitySampler::Shared {
     std::optional<Job> first;
     std::optional<Job> scheduled;
     std::optional<std::pair<std::uint64_t, Readings>> done;
+    // When the worker will wake by itself; Clock::time_point::max() when it
+    // waits to be told.
+    Clock::time_point plannedWake = Clock::time_point::max();
+    std::optional<Clock::time_point> plan;
     bool reading = false;
     bool stopping = false;
     bool finished = false;
@@ -36,20 +52,32 @@ struct ActivitySampler::Shared {
     Readings readAll(const Job &job);
 };
 
-// Waits for the first reading, or for the time to start the scheduled one.
+// Waits for the first reading, or for the time to start the scheduled one,
+// sleeping until the planned start of the next while none is scheduled yet.
+// A reading starts a little early rather than with a wake-up of its own.
 std::optional<ActivitySampler::Shared::Job>
 ActivitySampler::Shared::nextJob(std::unique_lock<std::mutex> &lock) {
     while (!stopping) {
         if (first) {
             return std::exchange(first, std::nullopt);
         }
-        if (scheduled && Clock::now() >= scheduled->start) {
+        const Clock::time_point now = Clock::now();
+        if (scheduled && now + earlyStart >= scheduled->start) {
+            plan = scheduled->nextStart;
             return std::exchange(scheduled, std::nullopt);
         }
         if (scheduled) {
-            wake.wait_until(lock, scheduled->start);
+            plannedWake = scheduled->start;
+        } else if (plan && *plan > now) {
+            plannedWake = *plan;
         } else {
+            plan.reset();
+            plannedWake = Clock::time_point::max();
+        }
+        if (plannedWake == Clock::time_point::max()) {
             wake.wait(lock);
+        } else {
+            wake.wait_until(lock, plannedWake);
         }
     }
     return std::nullopt;
@@ -109,21 +137,29 @@ ActivitySampler::~ActivitySampler() {
 void ActivitySampler::takeFirstReading(const Options &options) {
     {
         const std::lock_guard lock(m_shared->mutex);
-        m_shared->first = Shared::Job{options, Clock::now(), QDeadlineTimer(2000), 0};
+        m_shared->first = Shared::Job{options, Clock::now(), QDeadlineTimer(2000), 0, {}};
     }
     m_shared->wake.notify_all();
 }
 
+// The worker is told only when it would otherwise sleep past the start: the
+// ticks come one interval apart, and it planned for that.
 void ActivitySampler::scheduleReading(const Options &options, Clock::time_point due) {
     const auto untilDue = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now());
+    const auto ahead = std::min(lead, untilDue / 2);
+    bool tell = false;
     {
         const std::lock_guard lock(m_shared->mutex);
+        const Clock::time_point start = due - ahead;
         m_shared->scheduled =
-            Shared::Job{options, due - std::min(lead, untilDue / 2),
-                        QDeadlineTimer(std::max<qint64>(untilDue.count(), 0)), ++m_generation};
+            Shared::Job{options, start, QDeadlineTimer(std::max<qint64>(untilDue.count(), 0)),
+                        ++m_generation, due + untilDue - ahead};
         m_shared->done.reset();
+        tell = start + earlyStart < m_shared->plannedWake;
     }
-    m_shared->wake.notify_all();
+    if (tell) {
+        m_shared->wake.notify_all();
+    }
 }
 
 std::optional<ActivitySource::Readings> ActivitySampler::takeReadings() {

@@ -3,6 +3,8 @@
 #include "platform/DesktopInputIdle.h"
 #include "platform/X11InputIdle.h"
 
+#include <QGuiApplication>
+
 namespace {
 
 bool isWaylandSession() {
@@ -12,11 +14,10 @@ bool isWaylandSession() {
 
 } // namespace
 
+// Qt on xcb in an X11 session: the X server of Qt's display.
 std::unique_ptr<InputIdleSource> inputIdleForThisSession() {
-    if (!isWaylandSession()) {
-        if (std::optional<X11InputIdle> x11 = X11InputIdle::ofQtConnection()) {
-            return std::make_unique<X11InputIdle>(*x11);
-        }
+    if (!isWaylandSession() && qGuiApp && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        return std::make_unique<X11InputIdle>(qgetenv("DISPLAY"));
     }
     return std::make_unique<DesktopInputIdle>();
 }
