@@ -131,7 +131,7 @@ void ExitReservationMonitor::noReading() {
 // returns: count and reservation are cleared before it opens, and those
 // ticks only show the usage.
 void ExitReservationMonitor::countTick(bool idle) {
-    const bool slept = sleptSinceLastSample();
+    const bool slept = sleptSinceLastTick();
     if (!m_exitReserved) {
         publish();
         return;
@@ -183,7 +183,7 @@ void ExitReservationMonitor::publish() {
 
 // Idle ticks before a suspend say nothing about the machine after it: whoever
 // woke it may be about to use it.
-bool ExitReservationMonitor::sleptSinceLastSample() {
+bool ExitReservationMonitor::sleptSinceLastTick() {
     const std::chrono::milliseconds timeSuspended = m_suspendClock.timeSuspended();
     const bool slept = timeSuspended - m_timeSuspended >= shortestSuspend;
     m_timeSuspended = timeSuspended;

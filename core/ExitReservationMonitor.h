@@ -65,7 +65,7 @@ private:
     void logHolds(const QList<MonitorStatus::Hold> &holding);
     // Tells the view of the state when it changed.
     void publish();
-    bool sleptSinceLastSample();
+    bool sleptSinceLastTick();
 
     const Options &m_options;
     ActivitySource &m_activity;

@@ -10,7 +10,7 @@
 struct Options {
     double IntervalSec = 3;    // seconds one monitor tick stands for
     double StartExitSec = 10;  // seconds the usage must stay low
-    double StartExitRate = 15; // percent at or below which a sample counts as low
+    double StartExitRate = 15; // percent the busiest processor may be busy in an idle tick
     double CountDownSec = 10;  // length of the countdown in seconds
     double HowToExit = 1;      // an ExitMode, held as a number
     bool ForceExit = true;     // end the session without asking other applications

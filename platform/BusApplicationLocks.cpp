@@ -139,24 +139,36 @@ LockReport BusApplicationLocks::logindAnswer() {
 }
 
 LockReport BusApplicationLocks::gnomeAnswer(const QDeadlineTimer &deadline) {
-    const char *place = "GNOME";
-    if (m_gnomeAbsence.isRecent()) {
+    LockReport answer = desktopAnswer(m_gnome, m_gnomeAbsence, "GNOME");
+    if (answer.state == LockReport::State::Held) {
+        answer.holder = gnomeHolder(deadline);
+    }
+    return answer;
+}
+
+LockReport BusApplicationLocks::kdeAnswer() {
+    return desktopAnswer(m_kde, m_kdeAbsence, "KDE");
+}
+
+// A desktop's answer to whether something inhibits: true or false.
+LockReport BusApplicationLocks::desktopAnswer(std::optional<QDBusPendingCall> &call,
+                                              const Absence &absence, const char *place) {
+    if (absence.isRecent()) {
         return report(LockReport::State::Absent, place);
     }
-    if (!m_gnome) {
+    if (!call) {
         return unconnected(m_sessionState, m_sessionBus, place);
     }
-    const QDBusMessage reply = WorkerBus::replyOf(*m_gnome);
+    const QDBusMessage reply = WorkerBus::replyOf(*call);
     if (WorkerBus::answerOf(reply) != WorkerBus::Answer::Reply) {
         return unanswered(reply, place);
     }
     const std::optional<bool> inhibited = booleanOf(reply);
     if (!inhibited) {
         return report(LockReport::State::Failed, place,
-                      QStringLiteral("unexpected reply to IsInhibited: %1").arg(reply.signature()));
+                      QStringLiteral("unexpected reply: %1").arg(reply.signature()));
     }
-    return *inhibited ? report(LockReport::State::Held, place, gnomeHolder(deadline))
-                      : report(LockReport::State::Free, place);
+    return report(*inhibited ? LockReport::State::Held : LockReport::State::Free, place);
 }
 
 // Who holds GNOME's inhibition, as far as GNOME tells in time; empty when it
@@ -190,24 +202,4 @@ QString BusApplicationLocks::gnomeHolder(const QDeadlineTimer &deadline) {
                          WorkerBus::replyOf(reason).arguments().value(0).toString());
     }
     return QString();
-}
-
-LockReport BusApplicationLocks::kdeAnswer() {
-    const char *place = "KDE";
-    if (m_kdeAbsence.isRecent()) {
-        return report(LockReport::State::Absent, place);
-    }
-    if (!m_kde) {
-        return unconnected(m_sessionState, m_sessionBus, place);
-    }
-    const QDBusMessage reply = WorkerBus::replyOf(*m_kde);
-    if (WorkerBus::answerOf(reply) != WorkerBus::Answer::Reply) {
-        return unanswered(reply, place);
-    }
-    const std::optional<bool> inhibited = booleanOf(reply);
-    if (!inhibited) {
-        return report(LockReport::State::Failed, place,
-                      QStringLiteral("unexpected reply to HasInhibit: %1").arg(reply.signature()));
-    }
-    return report(*inhibited ? LockReport::State::Held : LockReport::State::Free, place);
 }

@@ -43,6 +43,8 @@ private:
         bool isRecent() const;
         LockReport noted(LockReport report);
     };
+    LockReport desktopAnswer(std::optional<QDBusPendingCall> &call, const Absence &absence,
+                             const char *place);
 
     WorkerBus m_systemBus;
     WorkerBus m_sessionBus;

@@ -21,7 +21,7 @@ struct MainFormServices {
     // One reading a tick of what keeps the machine from counting as idle,
     // the processor's usage among it.
     ActivitySource &activity;
-    // Tells the monitor that the machine slept between two samples.
+    // Tells the monitor that the machine slept between two ticks.
     SuspendClock &suspendClock;
     SettingsFile &settings;
     MessageAddin &addin;
