@@ -15,7 +15,8 @@
 #     monitor wakes its window ("wake", what the wake-ups alone cost here).
 #   bench/footprint.sh [build folder]   (default: build-tests)
 # Environment: RUNS (start-ups per program, default 11), CPU_WINDOW_SECONDS
-# (default 60).
+# (default 60), BASELINE_ZELK (another zelk program, an earlier build say, to
+# run disarmed beside the others as "zelk_baseline").
 # Prints one "name value unit" line per figure. Needs the packages of
 # scripts/install-deps.sh bench.
 set -euo pipefail
@@ -88,6 +89,10 @@ for copy in zelk zelk_armed; do
     mkdir "$work/$copy"
     cp "$build/app/zelk" "$work/$copy/zelk"
 done
+if [ -n "${BASELINE_ZELK:-}" ]; then
+    mkdir "$work/zelk_baseline"
+    cp "$BASELINE_ZELK" "$work/zelk_baseline/zelk"
+fi
 mkdir "$work/bare" "$work/home"
 cp "$build/bench/bare_window" "$work/bare/bare_window"
 # The armed Zelk never reaches its countdown.
@@ -101,6 +106,7 @@ declare -A commands=(
     [zelk_armed]="$work/zelk_armed/zelk"
     [kshutdown]="/usr/bin/kshutdown"
     [qshutdown]="/usr/bin/qshutdown"
+    [zelk_baseline]="$work/zelk_baseline/zelk"
 )
 declare -A running
 display=
@@ -172,6 +178,9 @@ rss_kib() { # pid
 startup_times
 
 programs=(bare text wake zelk zelk_armed kshutdown qshutdown)
+if [ -n "${BASELINE_ZELK:-}" ]; then
+    programs+=(zelk_baseline)
+fi
 for program in "${programs[@]}"; do
     start_program "$program"
 done
