@@ -31,7 +31,8 @@ public:
         State state = State::Unknown;
         // For people, in one line, when it holds: "ネットワーク 2.1 MB/s".
         QString detail;
-        // The same for the system log, in English: "network 2.1 MB/s".
+        // The same for the system log, in English: "network 2.1 MB/s"; when
+        // unavailable, what cannot be told and why.
         QString logDetail;
         // The figure the main window shows, in percent; only the processor
         // gives one.

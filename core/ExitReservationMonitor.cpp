@@ -112,7 +112,34 @@ void ExitReservationMonitor::readingsArrived(const ActivitySource::Readings &rea
     m_view.showUsage(usage ? QString::number(*usage) : QStringLiteral("–"));
     m_status.usagePercent = usage;
     m_status.holding = holding;
+    noteUnavailable(readings);
     countTick(usage && holding.isEmpty());
+}
+
+// A condition that this machine cannot tell is left out, which the system
+// log says once, armed or not, and again when it can be told after all.
+void ExitReservationMonitor::noteUnavailable(const ActivitySource::Readings &readings) {
+    QStringList unavailable;
+    for (const ActivitySource::NamedReading &named : readings) {
+        const bool wasUnavailable = m_status.unavailable.contains(named.name);
+        switch (named.reading.state) {
+        case ActivityCondition::State::Unavailable:
+            unavailable.append(named.name);
+            if (!wasUnavailable) {
+                m_log(QStringLiteral("left out, as nothing here tells it: %1")
+                          .arg(named.reading.logDetail));
+            }
+            break;
+        case ActivityCondition::State::Off:
+            break;
+        default:
+            if (wasUnavailable) {
+                m_log(QStringLiteral("%1 can be told again").arg(named.name));
+            }
+            break;
+        }
+    }
+    m_status.unavailable = unavailable;
 }
 
 void ExitReservationMonitor::noReading() {

@@ -63,6 +63,7 @@ private:
     void noReading();
     void countTick(bool idle);
     void logHolds(const QList<MonitorStatus::Hold> &holding);
+    void noteUnavailable(const ActivitySource::Readings &readings);
     // Tells the view of the state when it changed.
     void publish();
     bool sleptSinceLastTick();

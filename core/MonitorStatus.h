@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -28,6 +29,8 @@ struct MonitorStatus {
     // What held the last tick, in the order of the conditions; empty when it
     // counted as idle (or before the first tick).
     QList<Hold> holding;
+    // The conditions this machine has no source for, which hold nothing.
+    QStringList unavailable;
     // How the countdown would end the session (Options::HowToExit,
     // Options::ForceExit).
     double howToExit = 1;

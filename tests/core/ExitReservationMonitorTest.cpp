@@ -550,6 +550,25 @@ TEST_F(MonitorTest, LogTellsWhenSomethingStartsAndStopsHoldingAnArmedCount) {
     EXPECT_EQ(logLines, QStringList{u"waiting: network log"_s});
 }
 
+// A condition this machine cannot tell holds nothing; the log says once
+// that it is left out, armed or not, and once when it can be told again.
+TEST_F(MonitorTest, UnavailableConditionIsLeftOutAndSaidSoOnce) {
+    monitor.setCheckExitRsv(true);
+    tickWithCondition(State::Unavailable);
+    tickWithCondition(State::Unavailable);
+    EXPECT_EQ(monitor.lowUsageTicks(), 2);
+    EXPECT_EQ(monitor.status().unavailable, QStringList{u"network"_s});
+    EXPECT_EQ(logLines, QStringList{u"left out, as nothing here tells it: network log"_s});
+
+    tickWithCondition(State::Quiet);
+    EXPECT_TRUE(monitor.status().unavailable.isEmpty());
+    EXPECT_EQ(logLines.last(), u"network can be told again"_s);
+    tickWithCondition(State::Unavailable);
+    logLines.clear();
+    tickWithCondition(State::Off);
+    EXPECT_TRUE(logLines.isEmpty());
+}
+
 TEST_F(MonitorTest, SetOptions2RealTakesTheCurrentInterval) {
     monitor.setOptions2Real();
     options.IntervalSec = 2.5;

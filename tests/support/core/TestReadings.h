@@ -25,12 +25,14 @@ inline ActivitySource::NamedReading processor(std::optional<int> usage, double s
             ProcessorCondition::readingFor({*usage, processorsWorth}, startExitRate)};
 }
 
-// Another condition's reading; one that holds gets a detail of its name.
+// Another condition's reading; one that holds gets a detail of its name,
+// and one that holds or is unavailable a log detail.
 inline ActivitySource::NamedReading condition(const QString &name, State state) {
     const bool holds = state == State::Active || state == State::Unknown;
+    const bool told = holds || state == State::Unavailable;
     return {name,
             {state, holds ? name + QStringLiteral(" detail") : QString(),
-             holds ? name + QStringLiteral(" log") : QString(), std::nullopt}};
+             told ? name + QStringLiteral(" log") : QString(), std::nullopt}};
 }
 
 } // namespace TestReadings
