@@ -156,12 +156,11 @@ void frmCountDown::doCountDown(double val, double how, bool force) {
 void frmCountDown::cdTimer_Timer() {
     const bool ranOut = m_logic.tick();
     lblCountTime->setText(m_logic.countText());
-    if (m_desktopNoticeShown) {
-        m_services.desktopNotice->update(noticeText());
-    }
     if (ranOut) {
-        stopTimer();
+        stopTimer(); // and the notice goes
         endProc();
+    } else if (m_desktopNoticeShown) {
+        m_services.desktopNotice->update(noticeText());
     }
 }
 

@@ -243,9 +243,8 @@ void tst_DesktopNotice::noticeCountsDownInPlace() {
     }
     QCOMPARE(texts, QStringList({QStringLiteral("あと3秒で終了するふりします"),
                                  QStringLiteral("あと2秒で終了するふりします"),
-                                 QStringLiteral("あと1秒で終了するふりします"),
-                                 QStringLiteral("あと0秒で終了するふりします")}));
-    QCOMPARE(replaced, QList<uint>({0, 1, 1, 1}));
+                                 QStringLiteral("あと1秒で終了するふりします")}));
+    QCOMPARE(replaced, QList<uint>({0, 1, 1}));
 }
 
 // A text that comes while the service still answers the first showing goes

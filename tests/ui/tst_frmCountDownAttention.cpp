@@ -178,23 +178,21 @@ void tst_frmCountDownAttention::noticeCountsDownWithTheWindow_data() {
     QTest::newRow("shutdown") << false << 1.0
                               << QStringList{QStringLiteral("あと3秒でWindowsを終了します"),
                                              QStringLiteral("あと2秒でWindowsを終了します"),
-                                             QStringLiteral("あと1秒でWindowsを終了します"),
-                                             QStringLiteral("あと0秒でWindowsを終了します")};
+                                             QStringLiteral("あと1秒でWindowsを終了します")};
     QTest::newRow("English restart")
         << true << 2.0
         << QStringList{QStringLiteral("In 3 s: restart"), QStringLiteral("In 2 s: restart"),
-                       QStringLiteral("In 1 s: restart"), QStringLiteral("In 0 s: restart")};
+                       QStringLiteral("In 1 s: restart")};
     // The add-in has no word for the test mode, and the window shows none;
     // the notice names it all the same.
     QTest::newRow("English test mode") << true << 3.0
                                        << QStringList{QStringLiteral("In 3 s: 終了するふり"),
                                                       QStringLiteral("In 2 s: 終了するふり"),
-                                                      QStringLiteral("In 1 s: 終了するふり"),
-                                                      QStringLiteral("In 0 s: 終了するふり")};
+                                                      QStringLiteral("In 1 s: 終了するふり")};
 }
 
 // Shown with the first text, then each tick's text, until the count runs out
-// and the notice is withdrawn.
+// and the notice is withdrawn with it.
 void tst_frmCountDownAttention::noticeCountsDownWithTheWindow() {
     QFETCH(bool, englishAddin);
     QFETCH(double, how);
@@ -209,7 +207,7 @@ void tst_frmCountDownAttention::noticeCountsDownWithTheWindow() {
     QStringList windowSentences;
     onModal<frmCountDown>([&](frmCountDown *dialog) {
         windowSentences << dialog->sentence();
-        QTRY_COMPARE_WITH_TIMEOUT(notice.updates.size(), 3, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(notice.updates.size(), 2, 5000);
     });
     NoticeWatcher watcher;
     frmCountDown::startSequence(&mainWindow, withMessages, 3, how, false);
