@@ -39,6 +39,7 @@ import dbus
 
 from zelk_e2e import (Session, TestFailure, _die_with_parent, check, require_fake_session_bus,
                       run_cases, stays_false, wait_for)
+from test_attention import typed
 from test_countdown import settings
 
 SKIPPED = 77
@@ -272,14 +273,6 @@ def start_terminal(session, typed_path):
         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     wait_for(lambda: session.kwin.windows().get('other', {}).get('active'), 15,
              'the terminal to have the keyboard')
-
-
-def typed(path):
-    try:
-        with open(path, encoding='utf-8') as text:
-            return text.read()
-    except FileNotFoundError:
-        return ''
 
 
 def countdown_above_the_terminal(session):
