@@ -32,7 +32,6 @@ import re
 import shutil
 import subprocess
 import sys
-import time
 import uuid
 
 import dbus
