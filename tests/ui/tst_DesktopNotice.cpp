@@ -247,19 +247,29 @@ void tst_DesktopNotice::noticeCountsDownInPlace() {
     QCOMPARE(replaced, QList<uint>({0, 1, 1}));
 }
 
-// A text that comes while the service still answers the first showing goes
-// once the answer is in; the same text again sends nothing.
+// A text that comes before the notice is first sent, or while the service
+// answers, waits: the newest one goes once the answer is in. The same text
+// again sends nothing.
 void tst_DesktopNotice::aNewTextReplacesTheNotice() {
     FreedesktopNotice notice;
     notice.show({QStringLiteral("Zelk"), QStringLiteral("one"), QStringLiteral("中止")}, [] {});
     notice.update(QStringLiteral("two"));
-    QTRY_COMPARE(notifications->notifyCalls().size(), 2);
-    notice.update(QStringLiteral("two"));
+    QTRY_COMPARE(notifications->notifyCalls().size(), 1);
+    QTest::qWait(200); // the answer, with the notice's id
+    notice.update(QStringLiteral("three"));
+    notice.update(QStringLiteral("four"));
+    QTRY_COMPARE(notifications->notifyCalls().size(), 3);
+    notice.update(QStringLiteral("four"));
     QTest::qWait(300);
-    const QList<QVariantList> calls = notifications->notifyCalls();
-    QCOMPARE(calls.size(), 2);
-    QCOMPARE(calls.at(1).at(1).toUInt(), 1U);
-    QCOMPARE(calls.at(1).at(4).toString(), QStringLiteral("two"));
+    QStringList texts;
+    QList<uint> replaced;
+    for (const QVariantList &call : notifications->notifyCalls()) {
+        texts << call.at(4).toString();
+        replaced << call.at(1).toUInt();
+    }
+    QCOMPARE(texts,
+             QStringList({QStringLiteral("two"), QStringLiteral("three"), QStringLiteral("four")}));
+    QCOMPARE(replaced, QList<uint>({0, 1, 1}));
     notice.withdraw();
     QCOMPARE(notifications->waitForCall(QStringLiteral("CloseNotification")).value(0).toUInt(), 1U);
 }
