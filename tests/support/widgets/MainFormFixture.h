@@ -40,10 +40,14 @@ struct MainFormFixture {
 
     // With another source of samples, such as the real sampler.
     frmMainForm &create(UsageSource &usageSource) {
-        MainFormServices services{options,      usageSource,
-                                  awake,        settings,
-                                  addin,        exitPlatform,
-                                  [this] { ++endProgramCalls; }, folder.path(),
+        MainFormServices services{options,
+                                  usageSource,
+                                  awake,
+                                  settings,
+                                  addin,
+                                  exitPlatform,
+                                  [this] { ++endProgramCalls; },
+                                  folder.path(),
                                   [this] { ++beeps; }};
         services.windowing = windowing;
         window = std::make_unique<frmMainForm>(services);
