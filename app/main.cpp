@@ -1,40 +1,45 @@
 #include "AppId.h"
 #include "addin/MessageAddin.h"
 #include "app/CommandLine.h"
+#include "app/PlatformChoice.h"
 #include "core/CpuUsageSampler.h"
 #include "core/Options.h"
 #include "platform/BootTimeSuspendClock.h"
 #include "platform/DesktopSessionExit.h"
 #include "platform/DiagnosticsOutput.h"
 #include "platform/FreedesktopNotice.h"
+#include "platform/LaunchTokens.h"
 #include "platform/ProcStatPerfStats.h"
 #include "platform/SessionInstance.h"
 #include "platform/TerminationSignals.h"
 #include "platform/TextCodec.h"
+#include "platform/WindowManagerRequests.h"
 #include "settings/SettingsFile.h"
 #include "ui/JapaneseGothic.h"
+#include "ui/WindowingRules.h"
 #include "ui/frmMainForm.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QLoggingCategory>
 #include <QSessionManager>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
 Q_LOGGING_CATEGORY(appLog, "zelk.app")
 
-// Zelk keeps its windows where the user put them, which Wayland does not let
-// a program do. Where XWayland is at hand, Zelk runs through it, unless the
-// user has chosen a Qt platform.
-void preferXWayland() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
-        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        !qEnvironmentVariableIsEmpty("DISPLAY")) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
+// Where an X server is at hand Zelk runs as an X11 client, unless the user
+// chose otherwise for Zelk itself (see PlatformChoice).
+void choosePlatform(const QStringList &arguments) {
+    const std::optional<QString> platform =
+        PlatformChoice::qtPlatformFor(arguments, PlatformChoice::fromProcessEnvironment());
+    if (platform) {
+        qputenv("QT_QPA_PLATFORM", platform->toLocal8Bit());
     }
 }
 
@@ -76,14 +81,18 @@ int answerCommandLine(const CommandLine::Outcome &outcome) {
 
 // A second start of Zelk lands here: the window comes back from the taskbar
 // and to the front, with an open dialog (a countdown, the setup) above it.
-void bringToFront(QWidget &mainWindow) {
+// The launcher's token goes to the window that takes the keyboard.
+void bringToFront(QWidget &mainWindow, const QString &activationToken) {
     mainWindow.setWindowState(mainWindow.windowState() & ~Qt::WindowMinimized);
     mainWindow.show();
     mainWindow.raise();
-    mainWindow.activateWindow();
+    QWidget *front = &mainWindow;
     if (QWidget *dialog = QApplication::activeModalWidget()) {
         dialog->raise();
-        dialog->activateWindow();
+        front = dialog;
+    }
+    if (QWindow *window = front->windowHandle()) {
+        platform::activateWithToken(*window, activationToken);
     }
 }
 
@@ -93,18 +102,21 @@ int main(int argc, char *argv[]) {
     // Before Qt starts: Qt may switch LC_CTYPE to a UTF-8 locale on its way,
     // while the profile files stay in the user's character set.
     platform::TextCodec::captureLocaleCharset();
-    const CommandLine::Outcome command = CommandLine::parse(argumentsOf(argc, argv));
+    const QStringList arguments = argumentsOf(argc, argv);
+    const CommandLine::Outcome command = CommandLine::parse(arguments);
     if (!command.run) {
         return answerCommandLine(command);
     }
-    preferXWayland();
+    choosePlatform(arguments);
+    const LaunchTokens launchTokens = LaunchTokens::fromEnvironment();
     platform::DiagnosticsOutput::install();
     QApplication app(argc, argv);
+    const WindowingRules windowing = WindowingRules::forPlatform(QGuiApplication::platformName());
     QApplication::setApplicationName(QStringLiteral("Zelk"));
     QApplication::setDesktopFileName(QLatin1String(AppId::text));
 
     SessionInstance instance(QLatin1String(AppId::text), SessionInstance::connectSessionBus());
-    switch (instance.claim()) {
+    switch (instance.claim(launchTokens.platformData())) {
     case SessionInstance::Claim::HandedOver:
         return 0;
     case SessionInstance::Claim::OtherDidNotAnswer:
@@ -115,6 +127,9 @@ int main(int argc, char *argv[]) {
     case SessionInstance::Claim::First:
     case SessionInstance::Claim::Unknown:
         break;
+    }
+    if (windowing.isNativeWayland()) {
+        qCWarning(appLog, "%s", qUtf8Printable(PlatformChoice::nativeWaylandNote()));
     }
     useJapaneseGothicFont();
 
@@ -129,6 +144,7 @@ int main(int argc, char *argv[]) {
     MainFormServices services{options, usage,        suspendClock, settings,
                               addin,   exitPlatform, endProgramNow};
     services.desktopNotice = &desktopNotice;
+    services.windowing = windowing;
     frmMainForm mainForm(services);
 
     // A termination signal and the end of the desktop session close Zelk the
@@ -141,8 +157,9 @@ int main(int argc, char *argv[]) {
                      [&mainForm](QSessionManager &) { mainForm.closeOnRequest(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &mainForm, &frmMainForm::closeOnRequest);
 
-    QObject::connect(&instance, &SessionInstance::activationRequested, &mainForm,
-                     [&mainForm] { bringToFront(mainForm); });
+    QObject::connect(
+        &instance, &SessionInstance::activationRequested, &mainForm,
+        [&mainForm](const QString &activationToken) { bringToFront(mainForm, activationToken); });
 
     mainForm.show();
     app.exec();

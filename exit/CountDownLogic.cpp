@@ -88,6 +88,13 @@ QString CountDownLogic::actionText() const {
     return index ? m_toDoText.at(*index) : QString();
 }
 
+QString CountDownLogic::builtInActionText() const {
+    CountDownLogic builtIn;
+    builtIn.fillToDoText(false, QString(), QString());
+    builtIn.m_exitHow = m_exitHow;
+    return builtIn.actionText();
+}
+
 std::optional<int> CountDownLogic::toDoIndex(double how) {
     if (!std::isfinite(how)) {
         return std::nullopt;

@@ -66,6 +66,9 @@ public:
     QString toDoText(int index) const { return m_toDoText.at(index); }
     // The entry of toDoText for exitHow, empty when it has none.
     QString actionText() const;
+    // The built-in action text for exitHow, whatever the add-in says; empty
+    // for a mode that has none.
+    QString builtInActionText() const;
 
     // The index of the action text for a mode: the mode rounded to the nearest
     // whole number, a half to the even one; none outside 0 to 4, for infinity

@@ -11,6 +11,9 @@ run_packages=(xvfb xauth fonts-ipafont-gothic)
 package_packages=(dpkg-dev file lintian appstream libxml2-utils)
 test_packages=(dbus-daemon python3-dbusmock python3-dbus python3-gi xdotool openbox x11-utils xterm at-spi2-core
                desktop-file-utils clang libclang-rt-14-dev locales)
+# Zelk on Wayland desktops: weston and KWin run headless with XWayland, and
+# Qt's Wayland platform for Zelk as a native client.
+test_packages+=(weston kwin-wayland xwayland qt6-wayland)
 # The install test makes the package and checks it.
 test_packages+=("${package_packages[@]}")
 # scripts/check-format.sh: the formatter the sources are kept clean with.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/WindowingRules.h"
+
 #include <functional>
 
 class DesktopNotice;
@@ -16,4 +18,6 @@ struct CountDownServices {
     std::function<void()> endProgramNow;
     // Tells of the countdown outside its window too; none when null.
     DesktopNotice *desktopNotice = nullptr;
+    // What the window system lets the countdown do.
+    WindowingRules windowing = {};
 };

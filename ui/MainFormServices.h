@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FilePath.h"
+#include "ui/WindowingRules.h"
 
 #include <QString>
 
@@ -35,4 +36,6 @@ struct MainFormServices {
     std::function<void()> beep = {};
     // Tells of a countdown on the desktop as well; none when null.
     DesktopNotice *desktopNotice = nullptr;
+    // What the window system lets the windows do.
+    WindowingRules windowing = {};
 };

@@ -4,6 +4,7 @@
 #include "platform/DesktopNotice.h"
 #include "platform/WindowManagerRequests.h"
 #include "ui/CaptionText.h"
+#include "ui/CountDownNoticeText.h"
 #include "ui/CountDownSentence.h"
 #include "ui/JapaneseGothic.h"
 #include "ui/ScreenCentring.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -86,10 +88,14 @@ void frmCountDown::createControls() {
     btnCancel = new QPushButton(m_cancelCaption, this);
     btnCancel->setGeometry(Twips::rect(5640, 180, 1215, 435, screen));
     connect(btnCancel, &QPushButton::clicked, this, &frmCountDown::btnCancel_Click);
-    // The one control that takes the keyboard: once the person comes to the
-    // window, Enter and Space press Cancel.
-    btnCancel->setDefault(true);
-    btnCancel->setFocus();
+    if (m_services.windowing.keepsCountdownAside()) {
+        makeCancelReady();
+    } else {
+        // Whether Cancel may be ready depends on who opens the countdown
+        // (callForAttention). Until then, and after, no key makes it ready by
+        // itself: a dialog makes its first such button the default as it shows.
+        btnCancel->setAutoDefault(false);
+    }
 
     lblCaptions[0]->setObjectName(QStringLiteral("lblCaptions0"));
     lblCaptions[1]->setObjectName(QStringLiteral("lblCaptions1"));
@@ -98,6 +104,21 @@ void frmCountDown::createControls() {
     lblToDo->setObjectName(QStringLiteral("lblToDo"));
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     setControlFonts();
+}
+
+// The one control that takes the keyboard: once the person comes to the
+// window, Enter and Space press Cancel.
+void frmCountDown::makeCancelReady() {
+    btnCancel->setDefault(true);
+    btnCancel->setFocus();
+}
+
+// The window may get the keyboard of a person typing elsewhere, so the window
+// itself holds the focus, and no key presses Cancel until the person tabs to
+// it; then Space presses it, and Enter too (eventFilter).
+void frmCountDown::leaveNoButtonReady() {
+    setFocus();
+    btnCancel->installEventFilter(this);
 }
 
 void frmCountDown::setControlFonts() {
@@ -136,8 +157,10 @@ void frmCountDown::cdTimer_Timer() {
     const bool ranOut = m_logic.tick();
     lblCountTime->setText(m_logic.countText());
     if (ranOut) {
-        stopTimer();
+        stopTimer(); // and the notice goes
         endProc();
+    } else if (m_desktopNoticeShown) {
+        m_services.desktopNotice->update(noticeText());
     }
 }
 
@@ -205,6 +228,13 @@ void frmCountDown::stopTimer() {
 
 void frmCountDown::callForAttention(OpenedBy openedBy) {
     const bool keepKeyboard = openedBy == OpenedBy::Monitor;
+    if (!m_services.windowing.keepsCountdownAside()) {
+        if (keepKeyboard) {
+            leaveNoButtonReady();
+        } else {
+            makeCancelReady();
+        }
+    }
     setAttribute(Qt::WA_ShowWithoutActivating, keepKeyboard);
     winId(); // the window-manager requests go to the native window before it maps
     if (QWindow *window = windowHandle()) {
@@ -221,7 +251,7 @@ void frmCountDown::callForAttention(OpenedBy openedBy) {
     }
     if (DesktopNotice *notice = m_services.desktopNotice) {
         // Picked there, the action cancels as the button does.
-        notice->show({appTitle, sentence(), m_cancelCaption}, [this] { btnCancel->click(); });
+        notice->show({appTitle, noticeText(), m_cancelCaption}, [this] { btnCancel->click(); });
         m_desktopNoticeShown = true;
     }
 }
@@ -232,6 +262,14 @@ void frmCountDown::callForAttention(OpenedBy openedBy) {
 // manager knows. (Qt counts a modal window as active once it shows, whichever
 // window has the keyboard, so its own alert would never be made.)
 bool frmCountDown::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == btnCancel && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            btnCancel->click();
+            return true;
+        }
+        return false;
+    }
     QWindow *window = windowHandle();
     if (watched == window && event->type() == QEvent::Expose && window->isExposed()) {
         window->removeEventFilter(this);
@@ -260,6 +298,13 @@ void frmCountDown::withdrawDesktopNotice() {
         m_desktopNoticeShown = false;
         m_services.desktopNotice->withdraw();
     }
+}
+
+QString frmCountDown::noticeText() const {
+    return CountDownNoticeText::compose({lblCaptions[0]->text(), lblCountTime->text(),
+                                         lblCaptions[1]->text(), lblToDo->text(),
+                                         lblCaptions[2]->text()},
+                                        m_logic.builtInActionText());
 }
 
 QString frmCountDown::sentence() const {

@@ -42,11 +42,16 @@ public:
     // Makes the countdown impossible to miss once it shows: on top of every
     // window and on every workspace, marked urgent, and told on the desktop.
     // Opened by the monitor it leaves the keyboard where it is, so that keys
-    // meant for another application neither cancel it nor get lost.
+    // meant for another application neither cancel it nor get lost. Where the
+    // window system cannot keep it so (native Wayland), no button is ready
+    // for a stray key instead, and the desktop notice is the reliable sign.
     void callForAttention(OpenedBy openedBy);
 
     // The sentence the window shows, as one line of text.
     QString sentence() const;
+    // What the desktop notice says: the sentence, with the action named even
+    // where the window leaves it out.
+    QString noticeText() const;
 
     void applyCaption(int messageNumber, const QString &text) override;
 
@@ -71,6 +76,8 @@ private slots:
 
 private:
     void createControls();
+    void makeCancelReady();
+    void leaveNoButtonReady();
     void setControlFonts();
     void centreOnScreen();
     QMargins frameMargins() const;

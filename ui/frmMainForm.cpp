@@ -60,8 +60,10 @@ frmMainForm::frmMainForm(const MainFormServices &services, QWidget *parent)
                  ? SettingsHome::forThisProgram()
                  : SettingsHome(services.appFolder, SettingsHome::userFolderFromEnvironment())),
       m_beep(services.beep ? services.beep : [] { QApplication::beep(); }),
-      m_countDownServices{services.addin, services.exitPlatform, services.endProgramNow,
-                          services.desktopNotice} {
+      m_windowing(services.windowing), m_countDownServices{services.addin, services.exitPlatform,
+                                                           services.endProgramNow,
+                                                           services.desktopNotice,
+                                                           services.windowing} {
     setObjectName(QStringLiteral("frmMainForm"));
     setWindowTitle(QStringLiteral("Zelk"));
     setWindowIcon(builtInIcon());
@@ -204,7 +206,10 @@ void frmMainForm::setFile2Options() {
     placement.windowWidth = static_cast<float>(Twips::fromPixelsX(outer.width()));
     placement.windowHeight = static_cast<float>(Twips::fromPixelsY(outer.height()));
     m_settings.setFile2Options(m_options, placement);
-    placeReachably(Twips::point(placement.left, placement.top));
+    m_positionInFile = QPointF(placement.left, placement.top);
+    if (m_windowing.placesWindows()) {
+        placeReachably(Twips::point(placement.left, placement.top));
+    }
 }
 
 // Only where the window goes is decided here: the file keeps the saved value
@@ -243,12 +248,19 @@ void frmMainForm::showVersion() {
     startCheckCPUusage(true);
 }
 
-// The saved position is the outer window's, frame included.
+// The saved position is the outer window's, frame included. Where the window
+// system places the window, Zelk does not know where it is (a Wayland client
+// sees 0, 0), and the file keeps the position it has.
 void frmMainForm::SetOptions2File() {
     WindowPlacement placement;
-    const QPoint position = frameGeometry().topLeft();
-    placement.left = static_cast<float>(Twips::fromPixelsX(position.x()));
-    placement.top = static_cast<float>(Twips::fromPixelsY(position.y()));
+    if (m_windowing.placesWindows()) {
+        const QPoint position = frameGeometry().topLeft();
+        placement.left = static_cast<float>(Twips::fromPixelsX(position.x()));
+        placement.top = static_cast<float>(Twips::fromPixelsY(position.y()));
+    } else {
+        placement.left = static_cast<float>(m_positionInFile.x());
+        placement.top = static_cast<float>(m_positionInFile.y());
+    }
     m_settings.SetOptions2File(m_options, placement);
 }
 

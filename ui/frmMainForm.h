@@ -8,6 +8,7 @@
 #include "ui/CountDownServices.h"
 #include "ui/MainFormServices.h"
 
+#include <QPointF>
 #include <QWidget>
 
 #include <memory>
@@ -90,7 +91,11 @@ private:
     MessageAddin &m_addin;
     SettingsHome m_home;
     std::function<void()> m_beep;
+    WindowingRules m_windowing;
     CountDownServices m_countDownServices;
+    // The position zelk.ini holds, in twips: saved again as it was where the
+    // window system places the window itself.
+    QPointF m_positionInFile;
 
     QGroupBox *fraCPUusage = nullptr;
     QLabel *LblCPUusageRate = nullptr;

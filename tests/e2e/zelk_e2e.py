@@ -258,7 +258,8 @@ class Session:
                         XDG_CONFIG_HOME=os.path.join(self.root, 'home', '.config'),
                         XDG_CACHE_HOME=os.path.join(self.root, 'home', '.cache'),
                         QT_QPA_PLATFORM='xcb')
-        for name in ('WAYLAND_DISPLAY', 'DBUS_SESSION_BUS_ADDRESS', 'SESSION_MANAGER'):
+        for name in ('WAYLAND_DISPLAY', 'ZELK_QPA_PLATFORM', 'DBUS_SESSION_BUS_ADDRESS',
+                     'SESSION_MANAGER'):
             self.env.pop(name, None)
         if self._system_bus is not None:
             # Only a socket of the test's own may stand in for the fake

@@ -155,6 +155,23 @@ private slots:
                 lines.contains(QStringLiteral("PosLeft=%1").arg(expected.x() * 15)));
     }
 
+    // A native Wayland client neither puts its window anywhere nor learns
+    // where the compositor put it: the saved position is left as it is, by
+    // the closing save and by the setup dialog's.
+    void nativeWaylandKeepsTheSavedPosition() {
+        MainFormFixture fixture;
+        fixture.windowing = WindowingRules::forPlatform(u"wayland"_s);
+        fixture.writeFile(u"zelk.ini"_s, "[MainWindow]\nPosLeft= 1500\nPosTop= 3000\n");
+        frmMainForm &window = fixture.create();
+        QCOMPARE_NE(window.pos(), QPoint(100, 200));
+        window.move(40, 50);
+        window.SetOptions2File();
+        QVERIFY(window.close());
+        const QStringList lines = iniLines(fixture.path(u"zelk.ini"_s));
+        QVERIFY2(lines.contains(u"PosLeft= 1500"_s) && lines.contains(u"PosTop= 3000"_s),
+                 qPrintable(lines.join(u" | "_s)));
+    }
+
     // A zelk.ini too large to read at start-up holds values nobody has seen:
     // even when it can be read by the time the window closes, the closing
     // save does not put the defaults over it. OK in the setup dialog would.

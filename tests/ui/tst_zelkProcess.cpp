@@ -50,7 +50,8 @@ private:
             return false;
         }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // Zelk itself takes xcb wherever DISPLAY is set, unless told otherwise.
+        environment.insert(QStringLiteral("ZELK_QPA_PLATFORM"), QStringLiteral("offscreen"));
         if (!sessionBus.isEmpty()) {
             environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessionBus);
         }
@@ -151,7 +152,8 @@ private slots:
 
         QProcess zelk;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // Zelk itself takes xcb wherever DISPLAY is set, unless told otherwise.
+        environment.insert(QStringLiteral("ZELK_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("LC_ALL"), locale);
         environment.insert(QStringLiteral("LOCPATH"), m_locales.path());
         zelk.setProcessEnvironment(environment);
