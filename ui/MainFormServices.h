@@ -13,6 +13,7 @@ class MessageAddin;
 class SessionExit;
 class DesktopNotice;
 class SuspendClock;
+class ResumeSignal;
 
 // Everything the main window works with, handed in by whoever creates it: the
 // program's real services, or fakes in the tests.
@@ -35,4 +36,7 @@ struct MainFormServices {
     std::function<void()> beep = {};
     // Tells of a countdown on the desktop as well; none when null.
     DesktopNotice *desktopNotice = nullptr;
+    // Tells that the machine woke from a sleep, which calls a countdown off;
+    // none when null (the suspend clock still tells).
+    ResumeSignal *resume = nullptr;
 };
