@@ -1,0 +1,21 @@
+#include "app/SessionManagement.h"
+
+#include "ui/frmMainForm.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QSessionManager>
+
+SessionManagement::SessionManagement(QApplication &app, frmMainForm &mainForm)
+    : QObject(&app), m_mainForm(mainForm) {
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, this,
+                     [this](QSessionManager &) { m_mainForm.saveSettingsNow(); });
+    app.installEventFilter(this);
+}
+
+bool SessionManagement::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Quit) {
+        m_mainForm.closeOnRequest();
+    }
+    return QObject::eventFilter(watched, event);
+}
