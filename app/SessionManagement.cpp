@@ -8,7 +8,11 @@
 
 SessionManagement::SessionManagement(QApplication &app, frmMainForm &mainForm)
     : QObject(&app), m_mainForm(mainForm) {
+    // A checkpoint asks for the data (commit), the state, or both, as the
+    // person chose; the settings are both to Zelk.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, this,
+                     [this](QSessionManager &) { m_mainForm.saveSettingsNow(); });
+    QObject::connect(&app, &QGuiApplication::saveStateRequest, this,
                      [this](QSessionManager &) { m_mainForm.saveSettingsNow(); });
     app.installEventFilter(this);
 }
