@@ -11,6 +11,8 @@ run_packages=(xvfb xauth fonts-ipafont-gothic)
 package_packages=(dpkg-dev file lintian appstream libxml2-utils)
 test_packages=(dbus-daemon python3-dbusmock python3-dbus python3-gi xdotool openbox x11-utils xterm at-spi2-core
                desktop-file-utils clang libclang-rt-14-dev locales)
+# An X session manager (xsm) to run Zelk in, and iceauth, which xsm needs.
+test_packages+=(x11-session-utils x11-xserver-utils)
 # The install test makes the package and checks it.
 test_packages+=("${package_packages[@]}")
 # scripts/check-format.sh: the formatter the sources are kept clean with.
