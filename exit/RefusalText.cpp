@@ -85,6 +85,12 @@ QString refused(const ExitOutcome &answer) {
 
 } // namespace
 
+QString heading(const ExitOutcome &answer) {
+    return answer.kind == ExitOutcome::Kind::NoAnswer
+               ? QStringLiteral("終了の要求に応答がありませんでした")
+               : QStringLiteral("終了できませんでした");
+}
+
 QString explain(const ExitOutcome &answer) {
     switch (answer.kind) {
     case ExitOutcome::Kind::NoAnswer:

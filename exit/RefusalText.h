@@ -10,6 +10,9 @@
 // it came. The error's own name stays in the log and on standard error.
 namespace RefusalText {
 
+// The first line of the notice: the request was refused, or not answered.
+QString heading(const ExitOutcome &answer);
+
 QString explain(const ExitOutcome &answer);
 
 } // namespace RefusalText

@@ -30,8 +30,6 @@ const QString builtInCancelMessage = QStringLiteral("中止しました");
 const QString pretendMessage = QStringLiteral("終了します。");
 const QString pretendTitle = QStringLiteral("終了テスト");
 const QString invalidModeMessage = QStringLiteral("終了方法内部パラメタが不正");
-const QString refusedMessage = QStringLiteral("終了できませんでした");
-const QString noAnswerMessage = QStringLiteral("終了の要求に応答がありませんでした");
 // The second line of the cancel notice after a sleep, and the third when the
 // request had gone out already.
 const QString resumedMessage = QStringLiteral("スリープから復帰したため、終了を取りやめました。");
@@ -212,11 +210,8 @@ void frmCountDown::exitAnswered(const CountDownLogic::EndResult &answer) {
             m_services.awaitSessionEnd(m_logic.takeRequest());
         }
         break;
-    case CountDownLogic::Outcome::NoAnswer:
-        reportFailure(noAnswerMessage, answer);
-        break;
     default:
-        reportFailure(refusedMessage, answer);
+        reportFailure(answer);
         break;
     }
     unload();
@@ -225,7 +220,8 @@ void frmCountDown::exitAnswered(const CountDownLogic::EndResult &answer) {
 // The system stays up (or may not), so the user must learn that and why; the
 // program goes on, with the reservation already disarmed, as after the test
 // notice. The answer in the words of the bus goes to standard error.
-void frmCountDown::reportFailure(const QString &heading, const CountDownLogic::EndResult &answer) {
+void frmCountDown::reportFailure(const CountDownLogic::EndResult &answer) {
+    const QString heading = RefusalText::heading(answer.answer);
     qCWarning(uiLog, "%s", qUtf8Printable(heading + QLatin1Char('\n') + answer.refusalReason));
     showNotice(heading + QLatin1Char('\n') + RefusalText::explain(answer.answer), appTitle,
                QMessageBox::Warning);

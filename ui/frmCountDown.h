@@ -89,7 +89,7 @@ private:
     void acceptFocusAgain();
     void showNotice(const QString &text, const QString &title, QMessageBox::Icon icon);
     void exitAnswered(const CountDownLogic::EndResult &answer);
-    void reportFailure(const QString &heading, const CountDownLogic::EndResult &answer);
+    void reportFailure(const CountDownLogic::EndResult &answer);
     QString cancelMessage() const;
     void unload();
 

@@ -52,8 +52,6 @@ const QString waitingTitle = QStringLiteral("Zelk - 終了待ち");
 const QString waitingToolTip =
     QStringLiteral("%1 が終了を受け付け、アプリケーションを閉じています。Zelk もセッションと"
                    "一緒に終わります。セッションが続くようなら、しばらくしてお知らせします。");
-const QString refusedMessage = QStringLiteral("終了できませんでした");
-const QString noAnswerMessage = QStringLiteral("終了の要求に応答がありませんでした");
 
 // The built-in icon is a PNG. Naming the format keeps Qt from loading every
 // image format plugin to guess it from the content, which costs start-up time
@@ -335,8 +333,7 @@ void frmMainForm::sessionEndAnswered() {
     }
     const CountDownLogic::EndResult result = CountDownLogic::resultOf(*m_sessionEnd);
     stopWaitingForSessionEnd();
-    const QString heading =
-        result.outcome == CountDownLogic::Outcome::NoAnswer ? noAnswerMessage : refusedMessage;
+    const QString heading = RefusalText::heading(result.answer);
     qCWarning(uiLog, "%s", qUtf8Printable(heading + QLatin1Char('\n') + result.refusalReason));
     QMessageBox notice(QMessageBox::Warning, appTitle,
                        heading + QLatin1Char('\n') + RefusalText::explain(result.answer),
