@@ -2,19 +2,23 @@
 #include "addin/MessageAddin.h"
 #include "app/CommandLine.h"
 #include "app/PlatformChoice.h"
+#include "app/SessionManagement.h"
 #include "core/CpuUsageSampler.h"
 #include "core/Options.h"
 #include "platform/BootTimeSuspendClock.h"
 #include "platform/DesktopSessionExit.h"
 #include "platform/DiagnosticsOutput.h"
 #include "platform/FreedesktopNotice.h"
+#include "platform/InstanceLock.h"
 #include "platform/LaunchTokens.h"
+#include "platform/LogindSleepWatcher.h"
 #include "platform/ProcStatPerfStats.h"
 #include "platform/SessionInstance.h"
 #include "platform/TerminationSignals.h"
 #include "platform/TextCodec.h"
 #include "platform/WindowManagerRequests.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsHome.h"
 #include "ui/JapaneseGothic.h"
 #include "ui/WindowingRules.h"
 #include "ui/frmMainForm.h"
@@ -22,7 +26,6 @@
 #include <QApplication>
 #include <QFont>
 #include <QLoggingCategory>
-#include <QSessionManager>
 #include <QWindow>
 
 #include <cstdio>
@@ -96,6 +99,33 @@ void bringToFront(QWidget &mainWindow, const QString &activationToken) {
     }
 }
 
+// Without a session bus nothing tells of a Zelk already running: a lock in
+// the user's runtime folder does, or, without one, a lock beside the
+// settings. False when another Zelk holds it.
+bool lockWithoutSessionBus(platform::InstanceLock &lock) {
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const platform::FilePath folder =
+        runtime.startsWith('/')
+            ? platform::FilePath(runtime).withTrailingSlash()
+            : SettingsHome::forThisProgram().prepareSettingsFile().folder().withTrailingSlash();
+    const platform::FilePath file = folder + AppId::text + ".lock";
+    QString reason;
+    switch (lock.acquire(file, reason)) {
+    case platform::InstanceLock::Result::Held:
+        return true;
+    case platform::InstanceLock::Result::HeldByOther:
+        qCWarning(appLog,
+                  "Zelk: Zelk already runs for this user (it holds %s); not starting another",
+                  qUtf8Printable(file.toString()));
+        return false;
+    case platform::InstanceLock::Result::Failed:
+        qCWarning(appLog, "Zelk: cannot lock %s (%s); another Zelk may run beside this one",
+                  qUtf8Printable(file.toString()), qUtf8Printable(reason));
+        return true;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -116,6 +146,7 @@ int main(int argc, char *argv[]) {
     QApplication::setDesktopFileName(QLatin1String(AppId::text));
 
     SessionInstance instance(QLatin1String(AppId::text), SessionInstance::connectSessionBus());
+    platform::InstanceLock lock;
     switch (instance.claim(launchTokens.platformData())) {
     case SessionInstance::Claim::HandedOver:
         return 0;
@@ -124,8 +155,12 @@ int main(int argc, char *argv[]) {
                   "Zelk: Zelk already runs in this session but does not answer; not starting "
                   "another");
         return 1;
-    case SessionInstance::Claim::First:
     case SessionInstance::Claim::Unknown:
+        if (!lockWithoutSessionBus(lock)) {
+            return 1;
+        }
+        break;
+    case SessionInstance::Claim::First:
         break;
     }
     if (windowing.isNativeWayland()) {
@@ -141,20 +176,23 @@ int main(int argc, char *argv[]) {
     MessageAddin addin;
     DesktopSessionExit exitPlatform;
     FreedesktopNotice desktopNotice;
+    LogindSleepWatcher sleepWatcher;
+    sleepWatcher.start();
     MainFormServices services{options, usage,        suspendClock, settings,
                               addin,   exitPlatform, endProgramNow};
     services.desktopNotice = &desktopNotice;
     services.windowing = windowing;
+    services.resume = &sleepWatcher;
     frmMainForm mainForm(services);
 
     // A termination signal and the end of the desktop session close Zelk the
-    // way the user's close does, so the settings are kept.
+    // way the user's close does, so the settings are kept; a checkpoint of
+    // the session saves them and ends nothing.
     TerminationSignals terminationSignals;
     terminationSignals.install();
     QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &mainForm,
                      &frmMainForm::closeOnRequest);
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainForm,
-                     [&mainForm](QSessionManager &) { mainForm.closeOnRequest(); });
+    new SessionManagement(app, mainForm);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &mainForm, &frmMainForm::closeOnRequest);
 
     QObject::connect(

@@ -88,6 +88,7 @@ void ExitReservationMonitor::sampleArrived(UsageSource::Sample sample) {
     }
     countSample(sample);
     if (sample && m_lowUsageTicks * m_options.IntervalSec >= m_options.StartExitSec) {
+        m_lastGrounds = {m_lowUsageTicks * m_options.IntervalSec, sample};
         m_lowUsageTicks = 0;
         setCheckExitRsv(false);
         m_view.startCountDown();

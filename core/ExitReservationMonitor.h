@@ -30,6 +30,14 @@ public:
     // Whether a tick's sample is being measured.
     bool isSampling() const { return m_sampling; }
 
+    // What the last countdown the monitor opened was opened on: the seconds
+    // of low usage counted, and the sample that completed them.
+    struct Grounds {
+        double lowSeconds = 0;
+        UsageSource::Sample lastSample;
+    };
+    const Grounds &lastGrounds() const { return m_lastGrounds; }
+
     // The reserve button's two captions (built in, or from the message add-in).
     void setReserveCaptions(const QString &idleCaption, const QString &armedCaption);
     QString rsvIdleCaption() const { return m_rsvIdleCaption; }
@@ -61,4 +69,5 @@ private:
     bool m_sampling = false;
     QString m_rsvIdleCaption;
     QString m_rsvArmedCaption;
+    Grounds m_lastGrounds;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SessionExit.h"
+
 #include <QString>
 
 #include <array>
@@ -20,6 +22,7 @@ public:
     enum class Outcome {
         ExitRequested,     // the request is on its way: the answer comes later
         ExitAccepted,      // the system is ending the session: end the program at once
+        SessionEnding,     // a session manager accepted: it closes the program with the session
         ExitRefused,       // the system said no: tell the user why, then close
         NoAnswer,          // no answer in time: say so, then close
         PretendNotice,     // mode 3: the test notice, then close
@@ -28,7 +31,8 @@ public:
 
     struct EndResult {
         Outcome outcome;
-        QString refusalReason; // for ExitRefused and NoAnswer
+        QString refusalReason; // for ExitRefused and NoAnswer, in the words of the bus
+        ExitOutcome answer;    // the platform's whole answer, for a request
     };
 
     using Answered = std::function<void(const EndResult &)>;
@@ -56,6 +60,18 @@ public:
     // and answered gets the system's answer later, on this thread, as long
     // as this object exists.
     EndResult end(SessionExit &platform, Answered answered);
+
+    // The request still pending, handed on to whoever waits for the rest of
+    // its answer (a session that may still go on), without the answered
+    // given to end(); the caller sets its own whenAnswered. Null when there is
+    // none.
+    std::unique_ptr<clsExitWindows> takeRequest();
+    // Nobody waits for the request any more: no further step is taken for
+    // it. One already sent cannot be called back.
+    void abandonRequest();
+
+    // What an answer of the exit object means for whoever waits for it.
+    static EndResult resultOf(const clsExitWindows &exitWindows);
 
     double countSec() const { return m_countSec; }
     double exitHow() const { return m_exitHow; }

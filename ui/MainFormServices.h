@@ -14,6 +14,7 @@ class MessageAddin;
 class SessionExit;
 class DesktopNotice;
 class SuspendClock;
+class ResumeSignal;
 
 // Everything the main window works with, handed in by whoever creates it: the
 // program's real services, or fakes in the tests.
@@ -38,4 +39,7 @@ struct MainFormServices {
     DesktopNotice *desktopNotice = nullptr;
     // What the window system lets the windows do.
     WindowingRules windowing = {};
+    // Tells that the machine woke from a sleep, which calls a countdown off;
+    // none when null (the suspend clock still tells).
+    ResumeSignal *resume = nullptr;
 };

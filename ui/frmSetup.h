@@ -13,8 +13,8 @@ class QPushButton;
 class QRadioButton;
 
 // The setup dialog: edits the six settings. Only OK changes them (and saves
-// them at once); Cancel, Esc and a close request from the window manager
-// leave everything as it was.
+// them at once); Cancel, Esc, the title bar's close button and a close
+// request from the window manager leave everything as it was.
 class frmSetup : public QDialog, public CaptionTarget {
     Q_OBJECT
 public:
@@ -52,6 +52,7 @@ private:
                        double width);
     QLineEdit *addNumberBox(const char *name, QGroupBox *frame, double left, double top);
     void setFocusOrder();
+    void showTestModeNote();
     const NumberBox *numberBoxFor(const QObject *object) const;
     bool filterKeyPress(QKeyEvent *event);
     void txtLostFocus(const NumberBox &number);
@@ -71,6 +72,8 @@ private:
     QLineEdit *txtCountdownSec = nullptr;
     QRadioButton *optHowExit[2] = {};
     QCheckBox *chkForceExit = nullptr;
+    // Says that the test mode is on, while neither option is chosen.
+    QLabel *lblTestMode = nullptr;
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
 

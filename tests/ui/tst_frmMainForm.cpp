@@ -13,6 +13,7 @@
 #include "ui/frmSetup.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -412,6 +413,81 @@ private slots:
         QCOMPARE(fixture.endProgramCalls, 1);
     }
 
+    // In the test mode both run-now items pretend: the test notice, and no
+    // request reaches the system.
+    void runNowPretendsInTheTestMode_data() {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("shut down") << QStringLiteral("Menu_popup_now_cmd(1)");
+        QTest::newRow("restart") << QStringLiteral("Menu_popup_now_cmd(2)");
+    }
+    void runNowPretendsInTheTestMode() {
+        QFETCH(QString, item);
+        MainFormFixture fixture;
+        fixture.writeFile(QStringLiteral("zelk.ini"), "[Option]\nCountDownSec=1\nHowToExit=3\n");
+        frmMainForm &window = fixture.create();
+        QString actionText;
+        onModal<frmCountDown>([&](frmCountDown *dialog) {
+            actionText = dialog->findChild<QLabel *>(QStringLiteral("lblToDo"))->text();
+        });
+        NoticeWatcher closer;
+        action(window, item)->trigger();
+        QCOMPARE(actionText, QStringLiteral("終了するふり"));
+        QCOMPARE(closer.notices.size(), 1);
+        QCOMPARE(closer.notices[0].text, QStringLiteral("終了します。"));
+        QVERIFY(fixture.exitPlatform.requests.empty());
+        QCOMPARE(fixture.endProgramCalls, 0);
+        QCOMPARE(fixture.options.HowToExit, 3);
+    }
+
+    // A session manager accepted: the countdown has closed, the window says
+    // that Zelk waits for the session to end and stays usable; if the session
+    // goes on all the same, the notice says so and the window is as before.
+    void waitsUsablyForTheSessionToEnd() {
+        MainFormFixture fixture;
+        fixture.writeFile(QStringLiteral("zelk.ini"), "[Option]\nCountDownSec=1\n");
+        fixture.exitPlatform.answerAtOnce = false;
+        frmMainForm &window = fixture.create();
+        window.show();
+        NoticeWatcher closer;
+        // The manager accepts once the request is out.
+        QTimer accept;
+        connect(&accept, &QTimer::timeout, &window, [&fixture, &accept] {
+            if (!fixture.exitPlatform.requests.empty()) {
+                accept.stop();
+                ExitOutcome accepted{ExitOutcome::Kind::SessionEnding, QString()};
+                accepted.provider = QStringLiteral("the GNOME session manager");
+                fixture.exitPlatform.answerPending(accepted);
+            }
+        });
+        accept.start(50);
+        action(window, QStringLiteral("Menu_popup_now_cmd(1)"))->trigger();
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(window.isWaitingForSessionEnd());
+        QCOMPARE(window.windowTitle(), QStringLiteral("Zelk - 終了待ち"));
+        QVERIFY(window.toolTip().startsWith(QStringLiteral("the GNOME session manager が")));
+        QVERIFY(window.isEnabled());
+        QVERIFY(timer1(window)->isActive());
+        QVERIFY(closer.notices.isEmpty());
+
+        ExitOutcome wentOn{ExitOutcome::Kind::Refused,
+                           QStringLiteral("the GNOME session manager: it accepted the request, "
+                                          "but the session still runs 120 s later")};
+        wentOn.provider = QStringLiteral("the GNOME session manager");
+        wentOn.requestSent = true;
+        wentOn.sessionWentOn = true;
+        fixture.exitPlatform.answerPending(wentOn);
+        QTRY_COMPARE(closer.notices.size(), 1);
+        QCOMPARE(closer.notices[0].text,
+                 QStringLiteral("終了できませんでした\nGNOME session manager は受け付けましたが、"
+                                "セッションは続いています。アプリケーションが止めたか、ログアウト"
+                                "が取り消されました。"));
+        QVERIFY(closer.notices[0].staysOnTop);
+        QVERIFY(!window.isWaitingForSessionEnd());
+        QCOMPARE(window.windowTitle(), QStringLiteral("Zelk"));
+        QCOMPARE(window.toolTip(), QString());
+        QCOMPARE(fixture.endProgramCalls, 0);
+    }
+
     void runNowCancelledStaysDisarmedAndResumesTheMonitor() {
         MainFormFixture fixture;
         frmMainForm &window = fixture.create();
@@ -510,8 +586,11 @@ private slots:
         }
         QVERIFY(!window.isVisible());
         QVERIFY(!fixture.usage.isMeasuring());
-        QVERIFY(iniLines(fixture.path(QStringLiteral("zelk.ini")))
-                    .contains(QStringLiteral("IntervalSec= .51")));
+        // The settings as read stay as written; the position the file lacked
+        // is added.
+        const QStringList lines = iniLines(fixture.path(QStringLiteral("zelk.ini")));
+        QVERIFY(lines.contains(QStringLiteral("IntervalSec=0.51")));
+        QVERIFY(lines.contains(QStringLiteral("[MainWindow]")));
         QTest::qWait(600);
         QCOMPARE(window.findChild<QLabel *>(QStringLiteral("LblCPUusageRate"))->text(), QString());
         QCOMPARE(fixture.usage.calls, 1);

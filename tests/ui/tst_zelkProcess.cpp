@@ -52,6 +52,9 @@ private:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         // Zelk itself takes xcb wherever DISPLAY is set, unless told otherwise.
         environment.insert(QStringLiteral("ZELK_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // Without a session bus Zelk locks a file there: a folder of the
+        // test's own keeps tests that run side by side apart.
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder.path());
         if (!sessionBus.isEmpty()) {
             environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessionBus);
         }
@@ -156,6 +159,7 @@ private slots:
         environment.insert(QStringLiteral("ZELK_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("LC_ALL"), locale);
         environment.insert(QStringLiteral("LOCPATH"), m_locales.path());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), parent.path());
         zelk.setProcessEnvironment(environment);
         zelk.setWorkingDirectory(parent.path());
         zelk.setProgram(QStringLiteral("/bin/sh"));
