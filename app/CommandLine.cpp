@@ -48,7 +48,10 @@ QString CommandLine::usage() {
                           "  -v, --version  show the version and exit\n"
                           "\n"
                           "A second start in the same desktop session brings the running Zelk to\n"
-                          "the front. See zelk(1) for the files and settings.\n");
+                          "the front. Where DISPLAY is set Zelk runs as an X11 client (through\n"
+                          "XWayland on a Wayland desktop); ZELK_QPA_PLATFORM=wayland or -platform\n"
+                          "wayland runs it natively, where its countdown can fall behind other\n"
+                          "windows. See zelk(1) for the files and settings.\n");
 }
 
 CommandLine::Outcome CommandLine::parse(const QStringList &arguments) {

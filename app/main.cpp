@@ -2,38 +2,46 @@
 #include "addin/MessageAddin.h"
 #include "app/ActivityConditions.h"
 #include "app/CommandLine.h"
+#include "app/PlatformChoice.h"
+#include "app/SessionManagement.h"
 #include "core/Options.h"
 #include "platform/BootTimeSuspendClock.h"
 #include "platform/DesktopSessionExit.h"
 #include "platform/DiagnosticsOutput.h"
 #include "platform/FreedesktopNotice.h"
+#include "platform/InstanceLock.h"
+#include "platform/LaunchTokens.h"
+#include "platform/LogindSleepWatcher.h"
 #include "platform/SessionInstance.h"
 #include "platform/TerminationSignals.h"
 #include "platform/TextCodec.h"
+#include "platform/WindowManagerRequests.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsHome.h"
 #include "ui/JapaneseGothic.h"
+#include "ui/WindowingRules.h"
 #include "ui/frmMainForm.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QLoggingCategory>
-#include <QSessionManager>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
 Q_LOGGING_CATEGORY(appLog, "zelk.app")
 
-// Zelk keeps its windows where the user put them, which Wayland does not let
-// a program do. Where XWayland is at hand, Zelk runs through it, unless the
-// user has chosen a Qt platform.
-void preferXWayland() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
-        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        !qEnvironmentVariableIsEmpty("DISPLAY")) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
+// Where an X server is at hand Zelk runs as an X11 client, unless the user
+// chose otherwise for Zelk itself (see PlatformChoice).
+void choosePlatform(const QStringList &arguments) {
+    const std::optional<QString> platform =
+        PlatformChoice::qtPlatformFor(arguments, PlatformChoice::fromProcessEnvironment());
+    if (platform) {
+        qputenv("QT_QPA_PLATFORM", platform->toLocal8Bit());
     }
 }
 
@@ -75,15 +83,46 @@ int answerCommandLine(const CommandLine::Outcome &outcome) {
 
 // A second start of Zelk lands here: the window comes back from the taskbar
 // and to the front, with an open dialog (a countdown, the setup) above it.
-void bringToFront(QWidget &mainWindow) {
+// The launcher's token goes to the window that takes the keyboard.
+void bringToFront(QWidget &mainWindow, const QString &activationToken) {
     mainWindow.setWindowState(mainWindow.windowState() & ~Qt::WindowMinimized);
     mainWindow.show();
     mainWindow.raise();
-    mainWindow.activateWindow();
+    QWidget *front = &mainWindow;
     if (QWidget *dialog = QApplication::activeModalWidget()) {
         dialog->raise();
-        dialog->activateWindow();
+        front = dialog;
     }
+    if (QWindow *window = front->windowHandle()) {
+        platform::activateWithToken(*window, activationToken);
+    }
+}
+
+// Without a session bus nothing tells of a Zelk already running: a lock in
+// the user's runtime folder does, or, without one, a lock beside the
+// settings. False when another Zelk holds it.
+bool lockWithoutSessionBus(platform::InstanceLock &lock) {
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const platform::FilePath folder =
+        runtime.startsWith('/')
+            ? platform::FilePath(runtime).withTrailingSlash()
+            : SettingsHome::forThisProgram().prepareSettingsFile().folder().withTrailingSlash();
+    const platform::FilePath file = folder + AppId::text + ".lock";
+    QString reason;
+    switch (lock.acquire(file, reason)) {
+    case platform::InstanceLock::Result::Held:
+        return true;
+    case platform::InstanceLock::Result::HeldByOther:
+        qCWarning(appLog,
+                  "Zelk: Zelk already runs for this user (it holds %s); not starting another",
+                  qUtf8Printable(file.toString()));
+        return false;
+    case platform::InstanceLock::Result::Failed:
+        qCWarning(appLog, "Zelk: cannot lock %s (%s); another Zelk may run beside this one",
+                  qUtf8Printable(file.toString()), qUtf8Printable(reason));
+        return true;
+    }
+    return true;
 }
 
 } // namespace
@@ -92,18 +131,22 @@ int main(int argc, char *argv[]) {
     // Before Qt starts: Qt may switch LC_CTYPE to a UTF-8 locale on its way,
     // while the profile files stay in the user's character set.
     platform::TextCodec::captureLocaleCharset();
-    const CommandLine::Outcome command = CommandLine::parse(argumentsOf(argc, argv));
+    const QStringList arguments = argumentsOf(argc, argv);
+    const CommandLine::Outcome command = CommandLine::parse(arguments);
     if (!command.run) {
         return answerCommandLine(command);
     }
-    preferXWayland();
+    choosePlatform(arguments);
+    const LaunchTokens launchTokens = LaunchTokens::fromEnvironment();
     platform::DiagnosticsOutput::install();
     QApplication app(argc, argv);
+    const WindowingRules windowing = WindowingRules::forPlatform(QGuiApplication::platformName());
     QApplication::setApplicationName(QStringLiteral("Zelk"));
     QApplication::setDesktopFileName(QLatin1String(AppId::text));
 
     SessionInstance instance(QLatin1String(AppId::text), SessionInstance::connectSessionBus());
-    switch (instance.claim()) {
+    platform::InstanceLock lock;
+    switch (instance.claim(launchTokens.platformData())) {
     case SessionInstance::Claim::HandedOver:
         return 0;
     case SessionInstance::Claim::OtherDidNotAnswer:
@@ -111,9 +154,16 @@ int main(int argc, char *argv[]) {
                   "Zelk: Zelk already runs in this session but does not answer; not starting "
                   "another");
         return 1;
-    case SessionInstance::Claim::First:
     case SessionInstance::Claim::Unknown:
+        if (!lockWithoutSessionBus(lock)) {
+            return 1;
+        }
         break;
+    case SessionInstance::Claim::First:
+        break;
+    }
+    if (windowing.isNativeWayland()) {
+        qCWarning(appLog, "%s", qUtf8Printable(PlatformChoice::nativeWaylandNote()));
     }
     useJapaneseGothicFont();
 
@@ -124,23 +174,28 @@ int main(int argc, char *argv[]) {
     MessageAddin addin;
     DesktopSessionExit exitPlatform;
     FreedesktopNotice desktopNotice;
+    LogindSleepWatcher sleepWatcher;
+    sleepWatcher.start();
     MainFormServices services{options, activity,     suspendClock, settings,
                               addin,   exitPlatform, endProgramNow};
     services.desktopNotice = &desktopNotice;
+    services.windowing = windowing;
+    services.resume = &sleepWatcher;
     frmMainForm mainForm(services);
 
     // A termination signal and the end of the desktop session close Zelk the
-    // way the user's close does, so the settings are kept.
+    // way the user's close does, so the settings are kept; a checkpoint of
+    // the session saves them and ends nothing.
     TerminationSignals terminationSignals;
     terminationSignals.install();
     QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &mainForm,
                      &frmMainForm::closeOnRequest);
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainForm,
-                     [&mainForm](QSessionManager &) { mainForm.closeOnRequest(); });
+    new SessionManagement(app, mainForm);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &mainForm, &frmMainForm::closeOnRequest);
 
-    QObject::connect(&instance, &SessionInstance::activationRequested, &mainForm,
-                     [&mainForm] { bringToFront(mainForm); });
+    QObject::connect(
+        &instance, &SessionInstance::activationRequested, &mainForm,
+        [&mainForm](const QString &activationToken) { bringToFront(mainForm, activationToken); });
 
     mainForm.show();
     app.exec();

@@ -1,6 +1,7 @@
-// Measures loading and saving zelk.ini: a typical file, and a file just under
-// the size limit above which profile files are not read at all (the worst a
-// wrong or damaged file can cost at start-up).
+// Measures loading and saving zelk.ini: a typical file (saved with a value
+// changed, and with nothing changed), and a file just under the size limit
+// above which profile files are not read at all (the worst a wrong or damaged
+// file can cost at start-up).
 
 #include "core/Options.h"
 #include "settings/ProfileAccess.h"
@@ -47,7 +48,14 @@ int main() {
     std::printf("settings_load_typical %.1f us\n", microsecondsPerCall(typicalRounds, [&] {
                     settings.setFile2Options(options, placement);
                 }));
+    // A save writes what changed since the last read or write: one value
+    // changes each round, as after the setup dialog's OK.
     std::printf("settings_save_typical %.1f us\n", microsecondsPerCall(typicalRounds, [&] {
+                    options.CountDownSec = options.CountDownSec == 10 ? 11 : 10;
+                    settings.SetOptions2File(options, placement);
+                }));
+    // A close with nothing changed reads the file and leaves it alone.
+    std::printf("settings_save_unchanged %.1f us\n", microsecondsPerCall(typicalRounds, [&] {
                     settings.SetOptions2File(options, placement);
                 }));
 

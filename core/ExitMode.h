@@ -12,3 +12,11 @@ enum class ExitMode : int {
 constexpr double exitModeValue(ExitMode mode) {
     return static_cast<double>(mode);
 }
+
+// The mode a countdown from the run-now menu ends in, for the item chosen
+// (ShutDown or Restart): in the test mode, Pretend, so that nothing is
+// switched off while the user tries Zelk out.
+constexpr double runNowMode(ExitMode chosen, double howToExit) {
+    return howToExit == exitModeValue(ExitMode::Pretend) ? exitModeValue(ExitMode::Pretend)
+                                                         : exitModeValue(chosen);
+}

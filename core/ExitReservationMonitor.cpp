@@ -171,6 +171,7 @@ void ExitReservationMonitor::countTick(bool idle) {
     }
     logHolds(m_status.holding);
     if (idle && m_lowUsageTicks * m_options.IntervalSec >= m_options.StartExitSec) {
+        m_lastGrounds = {m_lowUsageTicks * m_options.IntervalSec, m_status.usagePercent};
         m_lowUsageTicks = 0;
         setCheckExitRsv(false);
         m_view.startCountDown();

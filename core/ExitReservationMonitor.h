@@ -40,6 +40,15 @@ public:
     int lowUsageTicks() const { return m_lowUsageTicks; }
     const MonitorStatus &status() const { return m_status; }
 
+    // What the last countdown the monitor opened was opened on: the seconds
+    // of idle ticks counted, and the processor usage of the tick that
+    // completed them.
+    struct Grounds {
+        double lowSeconds = 0;
+        std::optional<int> lastSample;
+    };
+    const Grounds &lastGrounds() const { return m_lastGrounds; }
+
     // The reserve button's two captions (built in, or from the message add-in).
     void setReserveCaptions(const QString &idleCaption, const QString &armedCaption);
     QString rsvIdleCaption() const { return m_rsvIdleCaption; }
@@ -84,4 +93,5 @@ private:
     QList<MonitorStatus::Hold> m_loggedHolds;
     QString m_rsvIdleCaption;
     QString m_rsvArmedCaption;
+    Grounds m_lastGrounds;
 };

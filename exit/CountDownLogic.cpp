@@ -57,14 +57,7 @@ CountDownLogic::EndResult CountDownLogic::end(SessionExit &platform, Answered an
     m_exitWindows = std::make_unique<clsExitWindows>(platform);
     clsExitWindows &exitWindows = *m_exitWindows;
     exitWindows.setForce(m_exitForced);
-    exitWindows.whenAnswered([&exitWindows, answered] {
-        if (exitWindows.lastResult() != 0) {
-            answered({Outcome::ExitAccepted, QString()});
-        } else {
-            answered({exitWindows.noAnswer() ? Outcome::NoAnswer : Outcome::ExitRefused,
-                      exitWindows.refusalReason()});
-        }
-    });
+    exitWindows.whenAnswered([&exitWindows, answered] { answered(resultOf(exitWindows)); });
     // The mode is compared unrounded: 1.4 shows the shutdown text but is no
     // shutdown.
     if (m_exitHow == 1) {
@@ -72,11 +65,36 @@ CountDownLogic::EndResult CountDownLogic::end(SessionExit &platform, Answered an
     } else if (m_exitHow == 2) {
         exitWindows.ReBoot();
     } else if (m_exitHow == 3) {
-        return {Outcome::PretendNotice, QString()};
+        return {Outcome::PretendNotice, QString(), {}};
     } else {
-        return {Outcome::InvalidModeNotice, QString()};
+        return {Outcome::InvalidModeNotice, QString(), {}};
     }
-    return {Outcome::ExitRequested, QString()};
+    return {Outcome::ExitRequested, QString(), {}};
+}
+
+CountDownLogic::EndResult CountDownLogic::resultOf(const clsExitWindows &exitWindows) {
+    const ExitOutcome &answer = exitWindows.lastOutcome();
+    if (exitWindows.sessionEnding()) {
+        return {Outcome::SessionEnding, QString(), answer};
+    }
+    if (exitWindows.lastResult() != 0) {
+        return {Outcome::ExitAccepted, QString(), answer};
+    }
+    return {exitWindows.noAnswer() ? Outcome::NoAnswer : Outcome::ExitRefused,
+            exitWindows.refusalReason(), answer};
+}
+
+// The answers to come no longer reach this object's caller, which may be gone
+// by then.
+std::unique_ptr<clsExitWindows> CountDownLogic::takeRequest() {
+    if (m_exitWindows) {
+        m_exitWindows->whenAnswered({});
+    }
+    return std::move(m_exitWindows);
+}
+
+void CountDownLogic::abandonRequest() {
+    m_exitWindows.reset();
 }
 
 QString CountDownLogic::countText() const {
@@ -86,6 +104,13 @@ QString CountDownLogic::countText() const {
 QString CountDownLogic::actionText() const {
     const std::optional<int> index = toDoIndex(m_exitHow);
     return index ? m_toDoText.at(*index) : QString();
+}
+
+QString CountDownLogic::builtInActionText() const {
+    CountDownLogic builtIn;
+    builtIn.fillToDoText(false, QString(), QString());
+    builtIn.m_exitHow = m_exitHow;
+    return builtIn.actionText();
 }
 
 std::optional<int> CountDownLogic::toDoIndex(double how) {

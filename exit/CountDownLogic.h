@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SessionExit.h"
+
 #include <QString>
 
 #include <array>
@@ -20,6 +22,7 @@ public:
     enum class Outcome {
         ExitRequested,     // the request is on its way: the answer comes later
         ExitAccepted,      // the system is ending the session: end the program at once
+        SessionEnding,     // a session manager accepted: it closes the program with the session
         ExitRefused,       // the system said no: tell the user why, then close
         NoAnswer,          // no answer in time: say so, then close
         PretendNotice,     // mode 3: the test notice, then close
@@ -28,7 +31,8 @@ public:
 
     struct EndResult {
         Outcome outcome;
-        QString refusalReason; // for ExitRefused and NoAnswer
+        QString refusalReason; // for ExitRefused and NoAnswer, in the words of the bus
+        ExitOutcome answer;    // the platform's whole answer, for a request
     };
 
     using Answered = std::function<void(const EndResult &)>;
@@ -57,6 +61,18 @@ public:
     // as this object exists.
     EndResult end(SessionExit &platform, Answered answered);
 
+    // The request still pending, handed on to whoever waits for the rest of
+    // its answer (a session that may still go on), without the answered
+    // given to end(); the caller sets its own whenAnswered. Null when there is
+    // none.
+    std::unique_ptr<clsExitWindows> takeRequest();
+    // Nobody waits for the request any more: no further step is taken for
+    // it. One already sent cannot be called back.
+    void abandonRequest();
+
+    // What an answer of the exit object means for whoever waits for it.
+    static EndResult resultOf(const clsExitWindows &exitWindows);
+
     double countSec() const { return m_countSec; }
     double exitHow() const { return m_exitHow; }
     bool exitForced() const { return m_exitForced; }
@@ -66,6 +82,9 @@ public:
     QString toDoText(int index) const { return m_toDoText.at(index); }
     // The entry of toDoText for exitHow, empty when it has none.
     QString actionText() const;
+    // The built-in action text for exitHow, whatever the add-in says; empty
+    // for a mode that has none.
+    QString builtInActionText() const;
 
     // The index of the action text for a mode: the mode rounded to the nearest
     // whole number, a half to the even one; none outside 0 to 4, for infinity

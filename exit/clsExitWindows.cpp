@@ -43,12 +43,14 @@ std::int32_t clsExitWindows::DoExitWindows(std::int32_t flags) {
     const int requestNumber = ++m_requests;
     m_lastResult = 0;
     m_refusalReason.clear();
+    m_outcome = ExitOutcome();
     m_noAnswer = false;
     m_pending = true;
     const std::optional<ExitRequest> request = decodeFlags(flags | m_forceFlags);
     if (!request) {
-        answer(requestNumber, {ExitOutcome::Kind::Refused,
-                               QStringLiteral("Unsupported exit flags %1").arg(flags)});
+        ExitOutcome unsupported;
+        unsupported.reason = QStringLiteral("Unsupported exit flags %1").arg(flags);
+        answer(requestNumber, unsupported);
         return 0;
     }
     m_platform.requestExit(
@@ -62,11 +64,14 @@ void clsExitWindows::answer(int requestNumber, const ExitOutcome &outcome) {
     if (requestNumber != m_requests) {
         return;
     }
-    m_pending = false;
-    m_lastResult = outcome.kind == ExitOutcome::Kind::Accepted ? 1 : 0;
+    const bool sessionEnding = outcome.kind == ExitOutcome::Kind::SessionEnding;
+    m_pending = sessionEnding;
+    m_outcome = outcome;
+    m_lastResult = outcome.kind == ExitOutcome::Kind::Accepted || sessionEnding ? 1 : 0;
     m_refusalReason = m_lastResult != 0 ? QString() : outcome.reason;
     m_noAnswer = outcome.kind == ExitOutcome::Kind::NoAnswer;
-    if (m_whenAnswered) {
-        m_whenAnswered();
+    // A copy runs: the callback may hand this object on and set another.
+    if (const std::function<void()> answered = m_whenAnswered) {
+        answered();
     }
 }

@@ -12,7 +12,10 @@
 // Asks the system to log off, shut down, restart or power off, each with or
 // without force. The public requests always return 0 at once; the answer
 // comes later (whenAnswered), and then lastResult is non-zero when the
-// system accepted, and refusalReason says why not otherwise.
+// system accepted, and refusalReason says why not otherwise. A session
+// manager's acceptance (sessionEnding) leaves the request pending: a refusal
+// may still follow, when the session goes on. Destroying the object tells the
+// platform that nobody waits for the request any more.
 class clsExitWindows {
 public:
     // Exit flags. They never leave this class: decodeFlags turns them into a
@@ -39,6 +42,11 @@ public:
     // Whether the last answer was that nobody answered in time.
     bool noAnswer() const { return m_noAnswer; }
     bool pending() const { return m_pending; }
+    // Whether a session manager accepted and is ending the session.
+    bool sessionEnding() const { return m_outcome.kind == ExitOutcome::Kind::SessionEnding; }
+    // The last answer in full: who gave it, the error, the applications
+    // that blocked the request.
+    const ExitOutcome &lastOutcome() const { return m_outcome; }
 
     // Runs once for each answer, on this object's thread; never after the
     // object is gone.
@@ -58,6 +66,7 @@ private:
     std::int32_t m_forceFlags = 0;
     std::int32_t m_lastResult = 0;
     QString m_refusalReason;
+    ExitOutcome m_outcome;
     bool m_noAnswer = false;
     bool m_pending = false;
     int m_requests = 0;

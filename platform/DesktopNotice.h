@@ -22,6 +22,10 @@ public:
     // never after withdraw().
     virtual void show(const Content &content, std::function<void()> onAction) = 0;
 
+    // Changes the text of the notice that is up, or on its way, in place; the
+    // action stays. Does nothing when no notice is wanted.
+    virtual void update(const QString &text) = 0;
+
     // Takes the notice down, also one whose showing is still under way. Does
     // nothing when no notice is up.
     virtual void withdraw() = 0;

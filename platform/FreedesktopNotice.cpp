@@ -13,6 +13,8 @@ const QString service = QStringLiteral("org.freedesktop.Notifications");
 const QString path = QStringLiteral("/org/freedesktop/Notifications");
 const QString interface = QStringLiteral("org.freedesktop.Notifications");
 const QString actionKey = QStringLiteral("cancel");
+// NotificationClosed's reason when the person dismissed the notice.
+constexpr uint dismissedByThePerson = 2;
 const QString appName = QStringLiteral("Zelk");
 // Critical: the service keeps the notice up until it is closed.
 constexpr uchar criticalUrgency = 2;
@@ -42,6 +44,7 @@ void FreedesktopNotice::show(const Content &content, std::function<void()> onAct
     m_content = content;
     m_onAction = std::move(onAction);
     m_wanted = true;
+    m_dismissed = false;
     if (m_connected && !bus().isConnected()) {
         // The bus went away since; a new one may be there now, and
         // BusConnector makes the connection anew.
@@ -54,9 +57,25 @@ void FreedesktopNotice::show(const Content &content, std::function<void()> onAct
     }
 }
 
+void FreedesktopNotice::update(const QString &text) {
+    if (!m_wanted || text == m_content.text) {
+        return;
+    }
+    m_content.text = text;
+    // Before the notice is first sent, and while the service answers, the
+    // newest text waits: it goes once the answer is in (noticeShown).
+    if (m_shownText.isNull() || m_notifying || m_dismissed) {
+        return;
+    }
+    // Replaces the notice; one that the service closed on its own comes back.
+    notify();
+}
+
 void FreedesktopNotice::withdraw() {
     ++m_showing;
     m_wanted = false;
+    m_notifying = false;
+    m_shownText = QString();
     m_onAction = nullptr;
     if (m_id != 0) {
         close(m_id);
@@ -112,20 +131,22 @@ void FreedesktopNotice::askCapabilities() {
     connect(call, &QDBusPendingCallWatcher::finished, this, [this, call, showing] {
         call->deleteLater();
         if (showing == m_showing && m_wanted && !call->isError()) {
-            notify(QDBusPendingReply<QStringList>(*call).value());
+            m_readsMarkup = QDBusPendingReply<QStringList>(*call).value().contains(
+                QLatin1String("body-markup"));
+            notify();
         }
     });
 }
 
-void FreedesktopNotice::notify(const QStringList &capabilities) {
-    const QString body = capabilities.contains(QLatin1String("body-markup"))
-                             ? m_content.text.toHtmlEscaped()
-                             : m_content.text;
+void FreedesktopNotice::notify() {
+    m_shownText = m_content.text;
+    m_notifying = true;
+    const QString body = m_readsMarkup ? m_content.text.toHtmlEscaped() : m_content.text;
     QVariantMap hints;
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue(criticalUrgency));
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("zelk"));
     const QVariantList arguments = {
-        appName,         0U,          QStringLiteral("zelk"),
+        appName,         m_id,        QStringLiteral("zelk"),
         m_content.title, body,        QStringList{actionKey, m_content.actionLabel},
         hints,           neverExpires};
     auto *call = new QDBusPendingCallWatcher(
@@ -137,16 +158,21 @@ void FreedesktopNotice::notify(const QStringList &capabilities) {
 
 void FreedesktopNotice::noticeShown(QDBusPendingCallWatcher *call, quint64 showing) {
     call->deleteLater();
+    if (showing != m_showing || !m_wanted) {
+        if (!call->isError()) {
+            close(QDBusPendingReply<uint>(*call).value()); // withdrawn while it was on its way
+        }
+        return;
+    }
+    m_notifying = false;
     if (call->isError()) {
         return;
     }
-    const uint id = QDBusPendingReply<uint>(*call).value();
-    if (showing != m_showing || !m_wanted) {
-        close(id); // withdrawn while it was on its way
-        return;
-    }
-    m_id = id;
+    m_id = QDBusPendingReply<uint>(*call).value();
     m_server = call->reply().service();
+    if (m_content.text != m_shownText) {
+        notify(); // the text moved on while the service answered
+    }
 }
 
 void FreedesktopNotice::actionInvoked(uint id, const QString &key, const QDBusMessage &message) {
@@ -159,11 +185,12 @@ void FreedesktopNotice::actionInvoked(uint id, const QString &key, const QDBusMe
     }
 }
 
-// Closed by the service (dismissed, or after its action): nothing left to
-// withdraw.
-void FreedesktopNotice::notificationClosed(uint id, uint, const QDBusMessage &message) {
+// Closed by the service (dismissed, expired, or after its action): nothing
+// left to withdraw.
+void FreedesktopNotice::notificationClosed(uint id, uint reason, const QDBusMessage &message) {
     if (m_id != 0 && id == m_id && message.service() == m_server) {
         m_id = 0;
+        m_dismissed = reason == dismissedByThePerson;
     }
 }
 

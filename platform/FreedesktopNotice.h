@@ -11,7 +11,11 @@ class QDBusPendingCallWatcher;
 
 // Shows the notice through the desktop's notification service
 // (org.freedesktop.Notifications on the session bus), as a critical
-// notification that stays until it is withdrawn.
+// notification that stays until it is withdrawn. A new text replaces the
+// notification's own (Notify with its id as replaces_id), so the service
+// updates it where it stands. Should the service close it by itself (it
+// expired), the next text shows it again; once the person has dismissed it, it
+// stays away.
 //
 // Nothing here waits for the bus. The connection is made through
 // BusConnector, whose worker first checks that the bus answers at all, so a
@@ -28,6 +32,7 @@ public:
     ~FreedesktopNotice() override;
 
     void show(const Content &content, std::function<void()> onAction) override;
+    void update(const QString &text) override;
     void withdraw() override;
 
 private slots:
@@ -39,7 +44,7 @@ private:
     void subscribe(QDBusConnection connection);
     void unsubscribe();
     void askCapabilities();
-    void notify(const QStringList &capabilities);
+    void notify();
     void noticeShown(QDBusPendingCallWatcher *call, quint64 showing);
     void close(uint id);
     QDBusConnection bus() const;
@@ -51,7 +56,13 @@ private:
     // earlier showing is known as such.
     quint64 m_showing = 0;
     bool m_wanted = false;
+    // The person closed the notice: it is not shown again for new texts.
+    bool m_dismissed = false;
+    // A Notify is on its way; a newer text waits for its answer.
+    bool m_notifying = false;
+    bool m_readsMarkup = false;
     Content m_content;
+    QString m_shownText;
     std::function<void()> m_onAction;
     uint m_id = 0;
     QString m_server; // the unique bus name of the service that showed it

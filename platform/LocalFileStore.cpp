@@ -142,9 +142,49 @@ bool fail(QString &reason, int error) {
     return false;
 }
 
+// Room for length bytes, before the first byte of the old content is written
+// over. Where the file system cannot reserve without growing the file, the
+// reservation does so with zeros, and the old length is put back should it
+// fail.
+bool reserve(int fd, off_t length, off_t oldLength, QString &reason) {
+    if (length <= oldLength)
+        return true;
+    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length) == 0)
+        return true;
+    int error = errno;
+    if (error == EOPNOTSUPP || error == ENOSYS) {
+        error = ::posix_fallocate(fd, 0, length);
+        if (error == 0)
+            return true;
+        (void)::ftruncate(fd, oldLength);
+    }
+    return fail(reason, error);
+}
+
+// The old content, to put back should the new one not go in whole.
+std::optional<QByteArray> readWhole(int fd, off_t size) {
+    QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t count =
+            ::pread(fd, bytes.data() + done, static_cast<size_t>(bytes.size() - done), done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return std::nullopt;
+        if (count == 0)
+            break;
+        done += count;
+    }
+    bytes.truncate(done);
+    return bytes;
+}
+
 // The file stays where it is; its content is written over and cut to length.
+// The room is reserved first, so that a full disk leaves the file as it was;
+// a write that fails all the same puts the old content back.
 bool overwriteInPlace(const FilePath &target, const QByteArray &bytes, QString &reason) {
-    Descriptor fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    Descriptor fd(::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0)
         return fail(reason, errno);
     struct stat status {};
@@ -152,8 +192,20 @@ bool overwriteInPlace(const FilePath &target, const QByteArray &bytes, QString &
         reason = QStringLiteral("not a regular file");
         return false;
     }
+    const std::optional<QByteArray> old = readWhole(fd.get(), status.st_size);
+    if (!old)
+        return fail(reason, errno);
+    if (!reserve(fd.get(), static_cast<off_t>(bytes.size()), status.st_size, reason))
+        return false;
     if (!writeAll(fd.get(), bytes) || ::ftruncate(fd.get(), bytes.size()) != 0 ||
-        ::fsync(fd.get()) != 0 || !fd.close())
+        ::fsync(fd.get()) != 0) {
+        const int error = errno;
+        if (writeAll(fd.get(), *old))
+            (void)::ftruncate(fd.get(), old->size());
+        (void)::fsync(fd.get());
+        return fail(reason, error);
+    }
+    if (!fd.close())
         return fail(reason, errno);
     return true;
 }
@@ -223,7 +275,8 @@ bool LocalFileStore::replace(const FilePath &path, const QByteArray &bytes, QStr
     Descriptor fd(createTemporary(target, temporary));
     if (fd.get() < 0) {
         const int error = errno;
-        if ((error == EACCES || error == EPERM) && existed && S_ISREG(old.st_mode))
+        const bool folderClosed = error == EACCES || error == EPERM || error == EROFS;
+        if (folderClosed && existed && S_ISREG(old.st_mode))
             return overwriteInPlace(target, bytes, reason);
         return fail(reason, error);
     }

@@ -9,10 +9,11 @@ namespace platform {
 // old file's permissions and owner and, when the name is a symbolic link,
 // replaces the file the link points to and leaves the link alone.
 //
-// A file that may be written in a folder that may not (an administrator made
-// zelk.ini writable beside an installed program) cannot be replaced that way;
-// it is overwritten in place instead and the bytes written are counted, so a
-// short write is reported. Only then may a failure leave it half written.
+// A file that may be written in a folder that may not (zelk.ini made writable
+// for the user beside a copy of Zelk in a closed or read-only folder) cannot
+// be replaced that way; it is overwritten in place instead. The room for the
+// new content is reserved first, so a full disk leaves the file as it was,
+// and a write that fails all the same puts the old content back.
 class LocalFileStore : public FileStore {
 public:
     ReadResult read(const FilePath &path, qint64 maxBytes) const override;

@@ -25,17 +25,25 @@ QString blockerDescription(const LogindInhibitor &inhibitor) {
 }
 
 ExitOutcome refused(const QString &reason) {
-    return {ExitOutcome::Kind::Refused, reason};
+    ExitOutcome outcome;
+    outcome.kind = ExitOutcome::Kind::Refused;
+    outcome.reason = reason;
+    return outcome;
 }
 
-ExitOutcome outcomeOf(const QDBusMessage &reply) {
+// sent: whether the reply answers the request itself rather than a look-up.
+ExitOutcome outcomeOf(const QDBusMessage &reply, bool sent) {
+    ExitOutcome outcome;
+    outcome.requestSent = sent;
     if (reply.type() == QDBusMessage::ReplyMessage) {
-        return {ExitOutcome::Kind::Accepted, QString()};
+        outcome.kind = ExitOutcome::Kind::Accepted;
+        return outcome;
     }
-    if (DBusCall::isNoAnswer(reply)) {
-        return {ExitOutcome::Kind::NoAnswer, DBusCall::errorText(reply)};
-    }
-    return refused(DBusCall::errorText(reply));
+    outcome.kind =
+        DBusCall::isNoAnswer(reply) ? ExitOutcome::Kind::NoAnswer : ExitOutcome::Kind::Refused;
+    outcome.reason = DBusCall::errorText(reply);
+    outcome.errorName = reply.errorName();
+    return outcome;
 }
 
 // Logind before version 248 has no ...WithFlags methods; some distributions'
@@ -56,8 +64,10 @@ bool mayFallBack(const QDBusMessage &reply) {
 // The steps of one request, sharing the connection and the answer.
 class Steps : public std::enable_shared_from_this<Steps> {
 public:
-    Steps(const QDBusConnection &bus, int timeoutMs, QObject *context, LogindExit::Done done)
-        : m_bus(bus), m_timeoutMs(timeoutMs), m_context(context), m_done(std::move(done)) {}
+    Steps(const QDBusConnection &bus, int timeoutMs, QObject *context, LogindExit::Sending sending,
+          LogindExit::Done done)
+        : m_bus(bus), m_timeoutMs(timeoutMs), m_context(context), m_sending(std::move(sending)),
+          m_done(std::move(done)) {}
 
     void start(const ExitRequest &request) {
         switch (request.action) {
@@ -65,10 +75,10 @@ public:
             // "auto" is the caller's own session, or the user's graphical
             // session when the caller runs outside one. Logging off has no
             // locks to honour.
-            call(QStringLiteral("TerminateSession"), {QStringLiteral("auto")},
-                 [self = shared_from_this()](const QDBusMessage &reply) {
-                     self->m_done(outcomeOf(reply));
-                 });
+            ask(QStringLiteral("TerminateSession"), {QStringLiteral("auto")},
+                [self = shared_from_this()](const QDBusMessage &reply) {
+                    self->m_done(outcomeOf(reply, true));
+                });
             break;
         case ExitAction::PowerOff:
             stopSystem(QStringLiteral("PowerOffWithFlags"), QStringLiteral("PowerOff"),
@@ -85,18 +95,18 @@ private:
         auto self = shared_from_this();
         auto stop = [self, withFlags, fallback, forced] {
             const quint64 flags = forced ? 0 : SD_LOGIND_ROOT_CHECK_INHIBITORS;
-            self->call(withFlags, {QVariant::fromValue(flags)},
-                       [self, fallback](const QDBusMessage &reply) {
-                           if (!mayFallBack(reply)) {
-                               self->m_done(outcomeOf(reply));
-                               return;
-                           }
-                           // The locks were checked already, which is all
-                           // the flags add.
-                           self->call(fallback, {false}, [self](const QDBusMessage &second) {
-                               self->m_done(outcomeOf(second));
-                           });
-                       });
+            self->ask(withFlags, {QVariant::fromValue(flags)},
+                      [self, fallback](const QDBusMessage &reply) {
+                          if (!mayFallBack(reply)) {
+                              self->m_done(outcomeOf(reply, true));
+                              return;
+                          }
+                          // The locks were checked already, which is all
+                          // the flags add.
+                          self->ask(fallback, {false}, [self](const QDBusMessage &second) {
+                              self->m_done(outcomeOf(second, true));
+                          });
+                      });
         };
         if (forced) {
             stop();
@@ -112,7 +122,7 @@ private:
         call(QStringLiteral("ListInhibitors"), {},
              [self = shared_from_this(), next](const QDBusMessage &reply) {
                  if (reply.type() != QDBusMessage::ReplyMessage) {
-                     self->m_done(outcomeOf(reply));
+                     self->m_done(outcomeOf(reply, false));
                      return;
                  }
                  if (reply.signature() != LogindInhibitor::replySignature) {
@@ -120,18 +130,30 @@ private:
                                               .arg(reply.signature())));
                      return;
                  }
-                 QStringList blockers;
+                 QStringList descriptions;
+                 QList<ExitBlocker> blockers;
                  for (const LogindInhibitor &inhibitor : LogindInhibitor::listIn(reply)) {
                      if (inhibitor.blocksAnyOf({QLatin1String("shutdown")})) {
-                         blockers.append(blockerDescription(inhibitor));
+                         descriptions.append(blockerDescription(inhibitor));
+                         blockers.append({inhibitor.who, inhibitor.why, inhibitor.pid});
                      }
                  }
                  if (!blockers.isEmpty()) {
-                     self->m_done(refused(blockers.join(QLatin1String("; "))));
+                     ExitOutcome outcome = refused(descriptions.join(QLatin1String("; ")));
+                     outcome.blockers = blockers;
+                     self->m_done(outcome);
                      return;
                  }
                  next();
              });
+    }
+
+    // A call that asks logind to end the session or stop the system.
+    void ask(const QString &method, const QList<QVariant> &arguments, DBusCall::Then then) {
+        if (m_sending) {
+            m_sending(method);
+        }
+        call(method, arguments, std::move(then));
     }
 
     void call(const QString &method, const QList<QVariant> &arguments, DBusCall::Then then) {
@@ -145,12 +167,14 @@ private:
     QDBusConnection m_bus;
     int m_timeoutMs;
     QObject *m_context;
+    LogindExit::Sending m_sending;
     LogindExit::Done m_done;
 };
 
 } // namespace
 
 void LogindExit::request(const QDBusConnection &bus, const ExitRequest &request, int callTimeoutMs,
-                         QObject *context, Done done) {
-    std::make_shared<Steps>(bus, callTimeoutMs, context, std::move(done))->start(request);
+                         QObject *context, Sending sending, Done done) {
+    std::make_shared<Steps>(bus, callTimeoutMs, context, std::move(sending), std::move(done))
+        ->start(request);
 }

@@ -19,10 +19,15 @@
 class LogindExit {
 public:
     using Done = std::function<void(const ExitOutcome &)>;
+    // Called with the method's name just before the call that asks logind
+    // to end the session or stop the system goes out (not for the look-up
+    // of the locks before it).
+    using Sending = std::function<void(const QString &method)>;
 
-    // done runs once, on context's thread, unless context goes first.
+    // done runs once, on context's thread, unless context goes first; so
+    // does every further step of the request.
     static void request(const QDBusConnection &bus, const ExitRequest &request, int callTimeoutMs,
-                        QObject *context, Done done);
+                        QObject *context, Sending sending, Done done);
 
     static constexpr const char *displayName = "systemd-logind";
 };

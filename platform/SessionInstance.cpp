@@ -1,6 +1,7 @@
 #include "platform/SessionInstance.h"
 
 #include "platform/BusConnector.h"
+#include "platform/LaunchTokens.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -52,7 +53,7 @@ QDBusConnection SessionInstance::connectSessionBus(int timeoutMs) {
     return connected.value_or(QDBusConnection(QStringLiteral("zelk-no-session-bus")));
 }
 
-SessionInstance::Claim SessionInstance::claim() {
+SessionInstance::Claim SessionInstance::claim(const QVariantMap &platformData) {
     if (!m_bus.isConnected()) {
         return Claim::Unknown;
     }
@@ -70,18 +71,18 @@ SessionInstance::Claim SessionInstance::claim() {
     if (answer == primaryOwner || answer == alreadyOwner) {
         return Claim::First;
     }
-    return activateOwner();
+    return activateOwner(platformData);
 }
 
-void SessionInstance::Activate(const QVariantMap &) {
-    emit activationRequested();
+void SessionInstance::Activate(const QVariantMap &platformData) {
+    emit activationRequested(LaunchTokens::fromPlatformData(platformData).activationToken);
 }
 
-SessionInstance::Claim SessionInstance::activateOwner() {
+SessionInstance::Claim SessionInstance::activateOwner(const QVariantMap &platformData) {
     const QDBusMessage reply =
         waitForReply(QDBusMessage::createMethodCall(m_id, m_path, applicationInterface,
                                                     QStringLiteral("Activate"))
-                     << QVariantMap());
+                     << platformData);
     return reply.type() == QDBusMessage::ReplyMessage ? Claim::HandedOver
                                                       : Claim::OtherDidNotAnswer;
 }

@@ -50,26 +50,28 @@ public:
     static QDBusConnection connectSessionBus(int timeoutMs = defaultTimeoutMs);
 
     // Asks the bus for the name and, when another process holds it, asks that
-    // one to activate. Waits in a local event loop for at most the timeout
-    // per call, so it belongs before the first window shows.
-    Claim claim();
+    // one to activate, handing it platformData (see LaunchTokens). Waits in a
+    // local event loop for at most the timeout per call, so it belongs before
+    // the first window shows.
+    Claim claim(const QVariantMap &platformData = {});
 
     // The object path GApplication uses for an id: dots become slashes.
     static QString objectPathFor(const QString &applicationId);
 
 public slots:
-    // org.freedesktop.Application; platformData is not needed to raise a
-    // window on X11 and is ignored.
+    // org.freedesktop.Application. Of platformData, the launcher's
+    // activation token is passed on; anything else is ignored.
     Q_SCRIPTABLE void Activate(const QVariantMap &platformData);
 
 signals:
-    // A second start asked this copy to bring its window to the front.
-    void activationRequested();
+    // A second start asked this copy to bring its window to the front, with
+    // the token its launcher gave it (empty when there was none).
+    void activationRequested(const QString &activationToken);
 
 private:
     QDBusMessage waitForReply(const QDBusMessage &call);
     bool requestName();
-    Claim activateOwner();
+    Claim activateOwner(const QVariantMap &platformData);
 
     QString m_id;
     QString m_path;

@@ -19,9 +19,15 @@ constexpr uint gnomeLogoutWithoutConfirmation = 1;
 // the next login. Zelk leaves the saved session as the user last left it.
 constexpr bool xfceSaveSession = false;
 
-ExitOutcome outcomeOf(const QDBusMessage &reply) {
-    return {DBusCall::isNoAnswer(reply) ? ExitOutcome::Kind::NoAnswer : ExitOutcome::Kind::Refused,
-            DBusCall::errorText(reply)};
+// sent: whether the reply answers the request itself rather than the look-up.
+ExitOutcome outcomeOf(const QDBusMessage &reply, bool sent) {
+    ExitOutcome outcome;
+    outcome.kind =
+        DBusCall::isNoAnswer(reply) ? ExitOutcome::Kind::NoAnswer : ExitOutcome::Kind::Refused;
+    outcome.reason = DBusCall::errorText(reply);
+    outcome.errorName = reply.errorName();
+    outcome.requestSent = sent;
+    return outcome;
 }
 
 QString methodFor(ExitAction action, const char *logOff, const char *powerOff, const char *reboot) {
@@ -38,11 +44,15 @@ QString methodFor(ExitAction action, const char *logOff, const char *powerOff, c
 
 void awaitEnd(int sessionEndMs, QObject *context, const SessionManagerExit::Done &done) {
     QTimer::singleShot(sessionEndMs, context, [sessionEndMs, done] {
-        done(ExitOutcome{ExitOutcome::Kind::Refused,
-                         QStringLiteral("it accepted the request, but the session still runs "
+        ExitOutcome outcome;
+        outcome.kind = ExitOutcome::Kind::Refused;
+        outcome.reason = QStringLiteral("it accepted the request, but the session still runs "
                                         "%1 s later: an application objected or the logout "
                                         "was cancelled")
-                             .arg(sessionEndMs / 1000.0)});
+                             .arg(sessionEndMs / 1000.0);
+        outcome.requestSent = true;
+        outcome.sessionWentOn = true;
+        done(outcome);
     });
 }
 
@@ -55,8 +65,11 @@ void ask(const QDBusConnection &bus, const Manager &manager, SessionManagerExit:
     message.setAutoStartService(false);
     if (!manager.repliesToRequest) {
         if (!bus.send(message)) {
-            done(ExitOutcome{ExitOutcome::Kind::Refused, manager.displayName + QLatin1String(": ") +
-                                                             bus.lastError().message()});
+            ExitOutcome outcome;
+            outcome.kind = ExitOutcome::Kind::Refused;
+            outcome.reason = manager.displayName + QLatin1String(": ") + bus.lastError().message();
+            outcome.errorName = bus.lastError().name();
+            done(outcome);
             return;
         }
         accepted(manager);
@@ -66,7 +79,7 @@ void ask(const QDBusConnection &bus, const Manager &manager, SessionManagerExit:
     DBusCall::send(bus, message, timeouts.callMs, context,
                    [manager, timeouts, context, accepted, done](const QDBusMessage &reply) {
                        if (reply.type() != QDBusMessage::ReplyMessage) {
-                           done(outcomeOf(reply));
+                           done(outcomeOf(reply, true));
                            return;
                        }
                        accepted(manager);
@@ -117,7 +130,7 @@ void SessionManagerExit::request(const QDBusConnection &bus, const ExitRequest &
         bus, listNames, timeouts.callMs, context,
         [bus, managers, timeouts, context, asking, accepted, done](const QDBusMessage &reply) {
             if (reply.type() != QDBusMessage::ReplyMessage) {
-                done(outcomeOf(reply));
+                done(outcomeOf(reply, false));
                 return;
             }
             const QStringList names = reply.arguments().value(0).toStringList();

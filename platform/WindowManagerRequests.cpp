@@ -14,6 +14,10 @@
 
 namespace {
 
+bool isWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 xcb_connection_t *x11Connection() {
     auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->connection() : nullptr;
@@ -109,6 +113,9 @@ void showOnEveryWorkspace(QWindow &window) {
 void askForAttention(QWindow &window) {
     xcb_connection_t *connection = x11Connection();
     if (!connection) {
+        if (isWayland()) {
+            window.requestActivate();
+        }
         return;
     }
     const auto id = static_cast<xcb_window_t>(window.winId());
@@ -117,6 +124,17 @@ void askForAttention(QWindow &window) {
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS,
                         32, hints.size(), hints.data());
     xcb_flush(connection);
+}
+
+void activateWithToken(QWindow &window, const QString &activationToken) {
+    const bool handsToken = isWayland() && !activationToken.isEmpty();
+    if (handsToken) {
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
+    }
+    window.requestActivate();
+    if (handsToken) {
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+    }
 }
 
 } // namespace platform

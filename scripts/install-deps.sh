@@ -13,6 +13,11 @@ test_packages=(dbus-daemon python3-dbusmock python3-dbus python3-gi xdotool open
                desktop-file-utils clang libclang-rt-14-dev locales
                # a /proc/stat that stops answering, served through FUSE
                python3-fusepy)
+# Zelk on Wayland desktops: weston and KWin run headless with XWayland, and
+# Qt's Wayland platform for Zelk as a native client.
+test_packages+=(weston kwin-wayland xwayland qt6-wayland)
+# An X session manager (xsm) to run Zelk in, and iceauth, which xsm needs.
+test_packages+=(x11-session-utils x11-xserver-utils)
 # The install test makes the package and checks it.
 test_packages+=("${package_packages[@]}")
 # scripts/check-format.sh: the formatter the sources are kept clean with.

@@ -61,42 +61,47 @@ void reportNotSaved(const FilePath &file, const QString &reason) {
               qUtf8Printable(reason));
 }
 
-// Reads the whole file, edits it in memory and replaces it once. A file that
-// is there but cannot be read is left alone: writing it anew would lose what
-// it holds.
-void editFile(const FilePath &file, bool createIfMissing,
-              const std::function<void(ProfileDocument &)> &edit) {
+// Reads the whole file, edits it in memory and replaces it once; an edit that
+// changes nothing (it returns false) leaves the file as it is. A file that is
+// there but cannot be read is left alone: writing it anew would lose what it
+// holds. Returns whether the file now holds the edit.
+bool editFile(const FilePath &file, bool createIfMissing,
+              const std::function<bool(ProfileDocument &)> &edit) {
     const platform::FileStore::ReadResult read = fileStore().read(file, maxProfileFileBytes);
     if (read.status == platform::FileStore::ReadStatus::Failed) {
         reportNotSaved(file, read.reason);
-        return;
+        return false;
     }
     if (read.status == platform::FileStore::ReadStatus::Missing && !createIfMissing)
-        return;
+        return true;
     const ProfileText text = textOf(read.bytes);
     // Broken UTF-16 would come back with other bytes changed too.
     if (!text.form.roundTrips(read.bytes)) {
         reportNotSaved(file, QStringLiteral("it is not well-formed UTF-16"));
-        return;
+        return false;
     }
     const platform::TextCodec codec(text.form.bodyCharset(charset()));
     ProfileDocument document(text.body, codec);
-    edit(document);
+    if (!edit(document))
+        return true;
     const std::optional<QByteArray> bytes = text.form.fileBytes(document.toBytes());
     if (!bytes) {
         reportNotSaved(file, QStringLiteral("the new text does not fit the file's encoding"));
-        return;
+        return false;
     }
     // Larger, the file would read as empty at the next start and lose every
     // value in it, not just this change.
     if (bytes->size() > maxProfileFileBytes) {
         reportNotSaved(file,
                        QStringLiteral("it would grow beyond %1 bytes").arg(maxProfileFileBytes));
-        return;
+        return false;
     }
     QString reason;
-    if (!fileStore().replace(file, *bytes, reason))
+    if (!fileStore().replace(file, *bytes, reason)) {
         reportNotSaved(file, reason);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -121,6 +126,24 @@ void WriteIniStrings(const QList<IniWrite> &writes, const FilePath &file) {
     editFile(file, true, [&writes](ProfileDocument &document) {
         for (const IniWrite &write : writes)
             document.setValue(trimmedName(write.section), trimmedName(write.key), write.value);
+        return true;
+    });
+}
+
+bool WriteChosenIniStrings(const QList<IniWrite> &writes, const IniWriteChooser &chosen,
+                           const FilePath &file) {
+    return editFile(file, true, [&writes, &chosen](ProfileDocument &document) {
+        bool any = false;
+        for (const IniWrite &write : writes) {
+            const QString section = trimmedName(write.section);
+            const QString key = trimmedName(write.key);
+            const std::optional<QString> present = document.value(section, key);
+            if (chosen(write, present && *present != iniAbsent)) {
+                document.setValue(section, key, write.value);
+                any = true;
+            }
+        }
+        return any;
     });
 }
 
@@ -137,6 +160,7 @@ int GetIniSectionNames(const FilePath &file) {
 void DeleteIniSection(const QString &section, const FilePath &file) {
     editFile(file, false, [name = trimmedName(section)](ProfileDocument &document) {
         document.removeSection(name);
+        return true;
     });
 }
 

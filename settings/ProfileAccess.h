@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -53,6 +54,15 @@ struct IniWrite {
     QString value;
 };
 void WriteIniStrings(const QList<IniWrite> &writes, const FilePath &file);
+
+// Of several writes, those that chosen picks, given whether the file holds
+// the key at this moment (read afresh, a value "?" counting as absent), in
+// one replacement of the file as WriteIniStrings makes; when it picks none,
+// the file is left as it is. Returns false when the file could not be
+// written (reported on standard error).
+using IniWriteChooser = std::function<bool(const IniWrite &write, bool inFile)>;
+bool WriteChosenIniStrings(const QList<IniWrite> &writes, const IniWriteChooser &chosen,
+                           const FilePath &file);
 
 // Section names in file order, left in iniSectionNames; returns their count.
 extern QStringList iniSectionNames;

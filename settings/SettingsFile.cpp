@@ -23,6 +23,12 @@ QString switchText(bool on) {
     return on ? QStringLiteral("1") : QStringLiteral("0");
 }
 
+// One entry of the known values: names are matched without regard to case,
+// as the file's reader matches them.
+QString knownKey(const IniWrite &write) {
+    return write.section.toLower() + QLatin1Char('\n') + write.key.toLower();
+}
+
 float centred(float screenSize, float windowSize) {
     return (screenSize - windowSize) / 2;
 }
@@ -48,7 +54,9 @@ std::optional<float> readPosition(const QString &text) {
 } // namespace
 
 void SettingsFile::MakeIniFileName() {
-    m_iniFileName = SettingsHome::forThisProgram().prepareSettingsFile();
+    const SettingsHome home = SettingsHome::forThisProgram();
+    m_iniFileName = home.prepareSettingsFile();
+    m_readOnly = !home.maySave(m_iniFileName);
 }
 
 QString SettingsFile::GetIniFile(const QString &section, const QString &key,
@@ -96,6 +104,12 @@ void SettingsFile::setFile2Options(Options &options, WindowPlacement &placement)
     options.HowToExit = readNumber(GetIniFile(optionSection, QStringLiteral("HowToExit"), 1));
     options.ForceExit = readNumber(GetIniFile(optionSection, QStringLiteral("ForceExit"), 1)) != 0;
     readActivity(options);
+
+    // As the values are in memory now, so they would be written: a save
+    // writes what differs from this.
+    m_known.clear();
+    for (const IniWrite &entry : entriesOf(options, placement))
+        m_known.insert(knownKey(entry), entry.value);
 }
 
 // What else keeps the machine from counting as idle; a file from before
@@ -115,27 +129,48 @@ void SettingsFile::readActivity(Options &options) const {
                                               defaults.UserInput ? 1 : 0)) != 0;
 }
 
-// The values go to the file in one replacement, in the order that separate
-// writes would take: a save cut short at any moment leaves the old file or
-// the new one, never a file with some of the values changed.
-void SettingsFile::SetOptions2File(const Options &options, const WindowPlacement &placement) const {
-    using NumberText::writeNumber;
-    using NumberText::writeSingle;
-    WriteIniStrings(
-        {
-            {mainWindowSection, QStringLiteral("PosLeft"), writeSingle(placement.left)},
-            {mainWindowSection, QStringLiteral("PosTop"), writeSingle(placement.top)},
-            {optionSection, QStringLiteral("IntervalSec"), writeNumber(options.IntervalSec)},
-            {optionSection, QStringLiteral("StartExitSec"), writeNumber(options.StartExitSec)},
-            {optionSection, QStringLiteral("StartExitRate"), writeNumber(options.StartExitRate)},
-            {optionSection, QStringLiteral("CountDownSec"), writeNumber(options.CountDownSec)},
-            {optionSection, QStringLiteral("HowToExit"), writeNumber(options.HowToExit)},
-            {optionSection, QStringLiteral("ForceExit"), switchText(options.ForceExit)},
-            {activitySection, QStringLiteral("NetworkKBps"), writeNumber(options.NetworkKBps)},
-            {activitySection, QStringLiteral("DiskKBps"), writeNumber(options.DiskKBps)},
-            {activitySection, QStringLiteral("Inhibitors"), switchText(options.Inhibitors)},
-            {activitySection, QStringLiteral("RemoteLogins"), switchText(options.RemoteLogins)},
-            {activitySection, QStringLiteral("UserInput"), switchText(options.UserInput)},
+// The changed values go to the file in one replacement, in the order that
+// separate writes would take: a save cut short at any moment leaves the old
+// file or the new one, never a file with some of the values changed.
+void SettingsFile::SetOptions2File(const Options &options, const WindowPlacement &placement) {
+    if (m_readOnly) {
+        qCWarning(settingsLog, "Zelk: not saving %s: it belongs to the installed program",
+                  qUtf8Printable(m_iniFileName.toString()));
+        return;
+    }
+    QList<IniWrite> written;
+    const bool saved = WriteChosenIniStrings(
+        entriesOf(options, placement),
+        [this, &written](const IniWrite &entry, bool inFile) {
+            const auto known = m_known.constFind(knownKey(entry));
+            const bool changed = !inFile || known == m_known.constEnd() || *known != entry.value;
+            if (changed)
+                written.append(entry);
+            return changed;
         },
         m_iniFileName);
+    if (saved) {
+        for (const IniWrite &entry : written)
+            m_known.insert(knownKey(entry), entry.value);
+    }
+}
+
+QList<IniWrite> SettingsFile::entriesOf(const Options &options, const WindowPlacement &placement) {
+    using NumberText::writeNumber;
+    using NumberText::writeSingle;
+    return {
+        {mainWindowSection, QStringLiteral("PosLeft"), writeSingle(placement.left)},
+        {mainWindowSection, QStringLiteral("PosTop"), writeSingle(placement.top)},
+        {optionSection, QStringLiteral("IntervalSec"), writeNumber(options.IntervalSec)},
+        {optionSection, QStringLiteral("StartExitSec"), writeNumber(options.StartExitSec)},
+        {optionSection, QStringLiteral("StartExitRate"), writeNumber(options.StartExitRate)},
+        {optionSection, QStringLiteral("CountDownSec"), writeNumber(options.CountDownSec)},
+        {optionSection, QStringLiteral("HowToExit"), writeNumber(options.HowToExit)},
+        {optionSection, QStringLiteral("ForceExit"), switchText(options.ForceExit)},
+        {activitySection, QStringLiteral("NetworkKBps"), writeNumber(options.NetworkKBps)},
+        {activitySection, QStringLiteral("DiskKBps"), writeNumber(options.DiskKBps)},
+        {activitySection, QStringLiteral("Inhibitors"), switchText(options.Inhibitors)},
+        {activitySection, QStringLiteral("RemoteLogins"), switchText(options.RemoteLogins)},
+        {activitySection, QStringLiteral("UserInput"), switchText(options.UserInput)},
+    };
 }

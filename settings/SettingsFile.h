@@ -1,7 +1,10 @@
 #pragma once
 
 #include "platform/FilePath.h"
+#include "settings/ProfileAccess.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
 
 struct Options;
@@ -18,6 +21,9 @@ public:
     void MakeIniFileName();
     // For tests and tools: use another file.
     void setIniFileName(const platform::FilePath &fileName) { m_iniFileName = fileName; }
+    // A file that is only read, never written (the copy beside an installed
+    // program, when the user has no folder of their own).
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     const platform::FilePath &iniFileName() const { return m_iniFileName; }
 
     // The stored value, or defs when it is absent ("?").
@@ -29,8 +35,17 @@ public:
     // sizes in placement) and all of options. A file that is there but cannot
     // be read gives the defaults, with one line on standard error.
     void setFile2Options(Options &options, WindowPlacement &placement);
-    // Writes the position, then the settings.
-    void SetOptions2File(const Options &options, const WindowPlacement &placement) const;
+    // Writes the values that this program changed since it last read or
+    // wrote the file, and those that the file lacks, into the file as it is
+    // now: another program (a second Zelk, an editor) may have changed
+    // others meanwhile, and they stay as it left them. The first save of a
+    // new file writes them all: the position, the six settings, then the
+    // activity section.
+    void SetOptions2File(const Options &options, const WindowPlacement &placement);
+
+    // Every value the file keeps, in the order of a first save, as it is
+    // written.
+    static QList<IniWrite> entriesOf(const Options &options, const WindowPlacement &placement);
 
     // Whether the file was there but could not be read when the settings were
     // loaded. Its content is unknown then: a save that nobody asked for (the
@@ -42,4 +57,8 @@ private:
 
     platform::FilePath m_iniFileName;
     bool m_wasUnreadable = false;
+    bool m_readOnly = false;
+    // What the file held, as written, when this program last read or wrote
+    // it; by section and key.
+    QHash<QString, QString> m_known;
 };

@@ -25,14 +25,26 @@ bool copyFile(const FilePath &from, const FilePath &to, QString &reason) {
 
 } // namespace
 
-SettingsHome::SettingsHome(const FilePath &appFolder, const FilePath &userFolder)
+SettingsHome::SettingsHome(const FilePath &appFolder, const FilePath &userFolder,
+                           bool installedLayout)
     : m_appFolder(appFolder.withTrailingSlash()),
       m_userFolder(userFolder.isEmpty() ? FilePath() : userFolder.withTrailingSlash()),
-      m_installed(!platform::isWritableFolder(m_appFolder)) {
+      m_installedLayout(installedLayout),
+      m_installed(installedLayout || !platform::isWritableFolder(m_appFolder)) {
 }
 
 SettingsHome SettingsHome::forThisProgram() {
-    return SettingsHome(AppFolder(), userFolderFromEnvironment());
+    const FilePath appFolder = AppFolder();
+    return SettingsHome(appFolder, userFolderFromEnvironment(),
+                        ZELK_INSTALLED_LAYOUT && isInstallFolder(appFolder));
+}
+
+bool SettingsHome::isInstallFolder(const FilePath &appFolder) {
+    return appFolder.withTrailingSlash().bytes().endsWith(QByteArray("/" ZELK_INSTALL_DIR "/"));
+}
+
+bool SettingsHome::maySave(const FilePath &file) const {
+    return !m_installedLayout || file != m_appFolder + settingsFileName;
 }
 
 FilePath SettingsHome::userFolderFromEnvironment() {
@@ -42,7 +54,7 @@ FilePath SettingsHome::userFolderFromEnvironment() {
 
 FilePath SettingsHome::prepareSettingsFile() const {
     const FilePath beside = m_appFolder + settingsFileName;
-    if (!m_installed || platform::isWritableFile(beside))
+    if (!m_installed || (!m_installedLayout && platform::isWritableFile(beside)))
         return beside;
     if (m_userFolder.isEmpty()) {
         qCWarning(settingsLog,

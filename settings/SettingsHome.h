@@ -6,30 +6,44 @@ using platform::FilePath;
 
 // Where Zelk keeps its files for the user who runs it.
 //
-// A program in a folder it may write to keeps zelk.ini, zelkmsg.ini and
-// zelk.ico beside itself. An installed program (a folder owned by root, as
-// under /usr/lib or /usr/local) cannot save there, so its settings move to the
-// user's configuration folder, $XDG_CONFIG_HOME/zelk/ (~/.config/zelk/):
-// zelk.ini is read and saved there, starting from the copy beside the
-// program when the user has none yet, and zelkmsg.ini and zelk.ico are
-// looked for there first and then beside the program. One exception: a
-// zelk.ini that an administrator made writable beside the program stays in
-// use there (it is then written in place).
+// An installed program (the Debian package, any install under a system
+// prefix: built so, and running from its install folder) never writes beside
+// itself: every user, root included, keeps zelk.ini in the user's
+// configuration folder, $XDG_CONFIG_HOME/zelk/ (~/.config/zelk/), starting
+// from an administrator's zelk.ini beside the program when the user has none
+// yet; that copy is only ever read. zelkmsg.ini and zelk.ico are looked for
+// in the user's folder first and then beside the program.
+//
+// A copy of Zelk in a folder of its own (unpacked or built) keeps zelk.ini,
+// zelkmsg.ini and zelk.ico beside itself. When it may not write in that
+// folder, it does as an installed program, with one exception: a zelk.ini
+// made writable for the user beside it stays in use there (it is then
+// written in place).
 class SettingsHome {
 public:
     // appFolder: the program's folder. userFolder: the folder for Zelk in the
     // user's configuration folder, or empty when there is none.
-    SettingsHome(const FilePath &appFolder, const FilePath &userFolder);
-    // For the running program: AppFolder() and userFolderFromEnvironment().
+    // installedLayout: the program is an installed one.
+    SettingsHome(const FilePath &appFolder, const FilePath &userFolder,
+                 bool installedLayout = false);
+    // For the running program: AppFolder() and userFolderFromEnvironment(),
+    // installed when the build says so and the program runs from the folder
+    // an install puts it in.
     static SettingsHome forThisProgram();
+    // Whether a build with the installed layout treats a program in
+    // appFolder as installed: appFolder ends in the install folder.
+    static bool isInstallFolder(const FilePath &appFolder);
     // "$XDG_CONFIG_HOME/zelk/" or "~/.config/zelk/"; empty without a home.
     static FilePath userFolderFromEnvironment();
 
     const FilePath &appFolder() const { return m_appFolder; }
     const FilePath &userFolder() const { return m_userFolder; }
-    // Whether the program's folder is closed to this user, so that the
-    // user's folder comes first.
+    // Whether the user's folder comes first: an installed program, or one
+    // whose folder is closed to this user.
     bool isInstalled() const { return m_installed; }
+    // Whether settings read from file may be saved there: never into the
+    // folder of an installed program.
+    bool maySave(const FilePath &file) const;
 
     // The zelk.ini to read and save, after getting it ready: for an
     // installed program, the user's folder is made and the program's copy
@@ -46,5 +60,6 @@ public:
 private:
     FilePath m_appFolder;
     FilePath m_userFolder;
+    bool m_installedLayout;
     bool m_installed;
 };

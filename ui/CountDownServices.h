@@ -1,10 +1,16 @@
 #pragma once
 
+#include "ui/WindowingRules.h"
+
 #include <functional>
+#include <memory>
 
 class DesktopNotice;
 class SessionExit;
 class MessageAddin;
+class ResumeSignal;
+class SuspendClock;
+class clsExitWindows;
 
 // What a countdown needs from the rest of the program: the add-in texts, the
 // platform that carries out an exit request, and how to end the program at
@@ -16,4 +22,15 @@ struct CountDownServices {
     std::function<void()> endProgramNow;
     // Tells of the countdown outside its window too; none when null.
     DesktopNotice *desktopNotice = nullptr;
+    // What the window system lets the countdown do.
+    WindowingRules windowing = {};
+    // How the countdown notices that the machine slept: the suspend clock,
+    // read at every second, and a resume told by the system. Either may be
+    // null.
+    SuspendClock *suspendClock = nullptr;
+    ResumeSignal *resume = nullptr;
+    // Takes over a request that a session manager accepted, once the
+    // countdown has closed: the session may still go on. Without it the
+    // request is dropped with the countdown.
+    std::function<void(std::unique_ptr<clsExitWindows>)> awaitSessionEnd = {};
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FilePath.h"
+#include "ui/WindowingRules.h"
 
 #include <QString>
 
@@ -13,6 +14,7 @@ class MessageAddin;
 class SessionExit;
 class DesktopNotice;
 class SuspendClock;
+class ResumeSignal;
 
 // Everything the main window works with, handed in by whoever creates it: the
 // program's real services, or fakes in the tests.
@@ -37,4 +39,9 @@ struct MainFormServices {
     std::function<void()> beep = {};
     // Tells of a countdown on the desktop as well; none when null.
     DesktopNotice *desktopNotice = nullptr;
+    // What the window system lets the windows do.
+    WindowingRules windowing = {};
+    // Tells that the machine woke from a sleep, which calls a countdown off;
+    // none when null (the suspend clock still tells).
+    ResumeSignal *resume = nullptr;
 };

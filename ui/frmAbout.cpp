@@ -2,6 +2,7 @@
 
 #include "AppVersion.h"
 #include "addin/MessageAddin.h"
+#include "ui/FixedDialog.h"
 #include "ui/ScreenCentring.h"
 #include "ui/Twips.h"
 
@@ -19,8 +20,9 @@ constexpr int iconPixels = 32;
 } // namespace
 
 frmAbout::frmAbout(MessageAddin &addin, QWidget *mainWindow)
-    : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : QDialog(mainWindow, FixedDialog::flags) {
     setObjectName(QStringLiteral("frmAbout"));
+    FixedDialog::keepOnScreen(*this);
     setWindowTitle(QStringLiteral("Zelkのﾊﾞｰｼﾞｮﾝ情報"));
     setFixedSize(Twips::size(5655, 1605));
     createControls();
@@ -92,8 +94,7 @@ void frmAbout::keyPressEvent(QKeyEvent *event) {
     QDialog::keyPressEvent(event);
 }
 
-// A close request from the window manager (there is no close button, but a
-// keyboard shortcut can still ask) is ignored like Esc.
+// The title bar's close button and Alt+F4 do what Esc does: nothing.
 void frmAbout::closeEvent(QCloseEvent *event) {
     event->ignore();
 }

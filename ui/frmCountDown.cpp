@@ -1,10 +1,16 @@
 #include "ui/frmCountDown.h"
 
 #include "addin/MessageAddin.h"
+#include "exit/RefusalText.h"
+#include "exit/clsExitWindows.h"
 #include "platform/DesktopNotice.h"
+#include "platform/ResumeSignal.h"
+#include "platform/SuspendClock.h"
 #include "platform/WindowManagerRequests.h"
 #include "ui/CaptionText.h"
+#include "ui/CountDownNoticeText.h"
 #include "ui/CountDownSentence.h"
+#include "ui/FixedDialog.h"
 #include "ui/JapaneseGothic.h"
 #include "ui/ScreenCentring.h"
 #include "ui/Twips.h"
@@ -13,6 +19,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -25,8 +32,11 @@ const QString builtInCancelMessage = QStringLiteral("中止しました");
 const QString pretendMessage = QStringLiteral("終了します。");
 const QString pretendTitle = QStringLiteral("終了テスト");
 const QString invalidModeMessage = QStringLiteral("終了方法内部パラメタが不正");
-const QString refusedMessage = QStringLiteral("終了できませんでした");
-const QString noAnswerMessage = QStringLiteral("終了の要求に応答がありませんでした");
+// The second line of the cancel notice after a sleep, and the third when the
+// request had gone out already.
+const QString resumedMessage = QStringLiteral("スリープから復帰したため、終了を取りやめました。");
+const QString requestOutMessage =
+    QStringLiteral("すでに出した終了の要求は取り消せないため、システムが実行することがあります。");
 
 constexpr int tickIntervalMs = 1000;
 
@@ -41,12 +51,17 @@ QLabel *plainLabel(const QString &text, Qt::Alignment alignment, QWidget *parent
 } // namespace
 
 frmCountDown::frmCountDown(const CountDownServices &services, QWidget *mainWindow)
-    : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                              Qt::WindowStaysOnTopHint),
-      m_services(services), m_mainWindow(mainWindow) {
+    : QDialog(mainWindow, FixedDialog::flags | Qt::WindowStaysOnTopHint), m_services(services),
+      m_mainWindow(mainWindow) {
     cdTimer.setParent(this);
     cdTimer.setObjectName(QStringLiteral("cdTimer"));
     connect(&cdTimer, &QTimer::timeout, this, &frmCountDown::cdTimer_Timer);
+    m_sleepWatch.setInterval(tickIntervalMs);
+    connect(&m_sleepWatch, &QTimer::timeout, this, &frmCountDown::checkForSleep);
+    if (m_services.resume) {
+        connect(m_services.resume, &ResumeSignal::resumed, this, &frmCountDown::machineResumed);
+    }
+    FixedDialog::keepOnScreen(*this);
     createControls();
 
     MessageAddin &addin = m_services.addin;
@@ -86,10 +101,17 @@ void frmCountDown::createControls() {
     btnCancel = new QPushButton(m_cancelCaption, this);
     btnCancel->setGeometry(Twips::rect(5640, 180, 1215, 435, screen));
     connect(btnCancel, &QPushButton::clicked, this, &frmCountDown::btnCancel_Click);
-    // The one control that takes the keyboard: once the person comes to the
-    // window, Enter and Space press Cancel.
-    btnCancel->setDefault(true);
-    btnCancel->setFocus();
+    if (m_services.windowing.keepsCountdownAside()) {
+        makeCancelReady();
+    } else {
+        // Whether Cancel may be ready depends on who opens the countdown
+        // (callForAttention). Until then, and after, no key makes it ready by
+        // itself: a dialog makes its first such button the default as it shows.
+        btnCancel->setAutoDefault(false);
+    }
+    // Watched to tell, in the log, a click from a key, and to let Enter press
+    // Cancel where it is not the default button.
+    btnCancel->installEventFilter(this);
 
     lblCaptions[0]->setObjectName(QStringLiteral("lblCaptions0"));
     lblCaptions[1]->setObjectName(QStringLiteral("lblCaptions1"));
@@ -98,6 +120,20 @@ void frmCountDown::createControls() {
     lblToDo->setObjectName(QStringLiteral("lblToDo"));
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     setControlFonts();
+}
+
+// The one control that takes the keyboard: once the person comes to the
+// window, Enter and Space press Cancel.
+void frmCountDown::makeCancelReady() {
+    btnCancel->setDefault(true);
+    btnCancel->setFocus();
+}
+
+// The window may get the keyboard of a person typing elsewhere, so the window
+// itself holds the focus, and no key presses Cancel until the person tabs to
+// it; then Space presses it, and Enter too (eventFilter).
+void frmCountDown::leaveNoButtonReady() {
+    setFocus();
 }
 
 void frmCountDown::setControlFonts() {
@@ -125,6 +161,10 @@ void frmCountDown::applyCaption(int messageNumber, const QString &text) {
 }
 
 void frmCountDown::doCountDown(double val, double how, bool force) {
+    m_stage = Stage::Counting;
+    if (m_services.suspendClock) {
+        m_sleepCheck.emplace(*m_services.suspendClock);
+    }
     cdTimer.setInterval(tickIntervalMs);
     cdTimer.start();
     m_logic.start(val, how, force);
@@ -132,12 +172,19 @@ void frmCountDown::doCountDown(double val, double how, bool force) {
     lblToDo->setText(m_logic.actionText());
 }
 
+// A sleep is looked for before the second is counted: an exit must not follow
+// a resume, however the count stood.
 void frmCountDown::cdTimer_Timer() {
+    if (checkForSleep()) {
+        return;
+    }
     const bool ranOut = m_logic.tick();
     lblCountTime->setText(m_logic.countText());
     if (ranOut) {
-        stopTimer();
+        stopTimer(); // and the notice goes
         endProc();
+    } else if (m_desktopNoticeShown) {
+        m_services.desktopNotice->update(noticeText());
     }
 }
 
@@ -149,12 +196,20 @@ void frmCountDown::endProc() {
     case CountDownLogic::Outcome::ExitRequested:
         // The window stays, and keeps answering, until the answer comes. The
         // request cannot be called back, so Cancel would promise too much.
-        btnCancel->setEnabled(false);
+        if (m_stage == Stage::Counting) {
+            m_stage = Stage::RequestPending;
+            btnCancel->setEnabled(false);
+            if (m_sleepCheck) {
+                m_sleepWatch.start();
+            }
+        }
         return;
     case CountDownLogic::Outcome::PretendNotice:
+        m_stage = Stage::Done;
         showNotice(pretendMessage, pretendTitle, QMessageBox::NoIcon);
         break;
     default:
+        m_stage = Stage::Done;
         showNotice(invalidModeMessage, appTitle, QMessageBox::NoIcon);
         break;
     }
@@ -162,17 +217,24 @@ void frmCountDown::endProc() {
 }
 
 void frmCountDown::exitAnswered(const CountDownLogic::EndResult &answer) {
+    m_stage = Stage::Done;
+    m_sleepWatch.stop();
     switch (answer.outcome) {
     case CountDownLogic::Outcome::ExitAccepted:
         // The session is ending: the program ends now, without closing a
         // window or saving anything. In the program this does not return.
         m_services.endProgramNow();
         break;
-    case CountDownLogic::Outcome::NoAnswer:
-        reportFailure(noAnswerMessage, answer.refusalReason);
+    case CountDownLogic::Outcome::SessionEnding:
+        // The session manager closes the program along with the session. The
+        // main window waits for that, usable, and tells if the session goes
+        // on after all.
+        if (m_services.awaitSessionEnd) {
+            m_services.awaitSessionEnd(m_logic.takeRequest());
+        }
         break;
     default:
-        reportFailure(refusedMessage, answer.refusalReason);
+        reportFailure(answer);
         break;
     }
     unload();
@@ -180,20 +242,61 @@ void frmCountDown::exitAnswered(const CountDownLogic::EndResult &answer) {
 
 // The system stays up (or may not), so the user must learn that and why; the
 // program goes on, with the reservation already disarmed, as after the test
-// notice.
-void frmCountDown::reportFailure(const QString &heading, const QString &reason) {
-    const QString text = heading + QLatin1Char('\n') + reason;
-    qCWarning(uiLog, "%s", qUtf8Printable(text));
-    showNotice(text, appTitle, QMessageBox::Warning);
+// notice. The answer in the words of the bus goes to standard error.
+void frmCountDown::reportFailure(const CountDownLogic::EndResult &answer) {
+    const QString heading = RefusalText::heading(answer.answer);
+    qCWarning(uiLog, "%s", qUtf8Printable(heading + QLatin1Char('\n') + answer.refusalReason));
+    showNotice(heading + QLatin1Char('\n') + RefusalText::explain(answer.answer), appTitle,
+               QMessageBox::Warning);
 }
 
 void frmCountDown::btnCancel_Click() {
     // Stopped before the notice shows, so that no tick can come while it is open.
     stopTimer();
-    const MessageAddin &addin = m_services.addin;
-    showNotice(addin.msgFileLoaded() ? addin.cancelMessage() : builtInCancelMessage, appTitle,
-               QMessageBox::Information);
+    m_stage = Stage::Done;
+    CountDownRecord::cancelled(m_cancelBy);
+    showNotice(cancelMessage(), appTitle, QMessageBox::Information);
     unload();
+}
+
+QString frmCountDown::cancelMessage() const {
+    const MessageAddin &addin = m_services.addin;
+    return addin.msgFileLoaded() ? addin.cancelMessage() : builtInCancelMessage;
+}
+
+// While counting, the count stops as by Cancel. While the request is pending,
+// nobody waits for its answer any more: no further step is taken for it
+// (no other way of ending is tried), though one already sent cannot be
+// called back.
+void frmCountDown::machineResumed(const QString &how) {
+    if (m_stage == Stage::Done) {
+        return;
+    }
+    const bool requestOut = m_stage == Stage::RequestPending;
+    m_stage = Stage::Done;
+    stopTimer();
+    m_sleepWatch.stop();
+    CountDownRecord::cancelled(CountDownRecord::CancelledBy::Resume, how);
+    m_logic.abandonRequest();
+    QString text = cancelMessage() + QLatin1Char('\n') + resumedMessage;
+    if (requestOut) {
+        text += QLatin1Char('\n') + requestOutMessage;
+    }
+    showNotice(text, appTitle, QMessageBox::Information);
+    unload();
+}
+
+bool frmCountDown::checkForSleep() {
+    if (!m_sleepCheck) {
+        return false;
+    }
+    const std::optional<std::chrono::milliseconds> slept = m_sleepCheck->sleptSinceLastLook();
+    if (!slept) {
+        return false;
+    }
+    machineResumed(QStringLiteral("the boot-time clock: asleep for %1 s")
+                       .arg(std::chrono::duration<double>(*slept).count()));
+    return true;
 }
 
 // The count is over either way, and the desktop notice with it.
@@ -205,6 +308,13 @@ void frmCountDown::stopTimer() {
 
 void frmCountDown::callForAttention(OpenedBy openedBy) {
     const bool keepKeyboard = openedBy == OpenedBy::Monitor;
+    if (!m_services.windowing.keepsCountdownAside()) {
+        if (keepKeyboard) {
+            leaveNoButtonReady();
+        } else {
+            makeCancelReady();
+        }
+    }
     setAttribute(Qt::WA_ShowWithoutActivating, keepKeyboard);
     winId(); // the window-manager requests go to the native window before it maps
     if (QWindow *window = windowHandle()) {
@@ -221,7 +331,10 @@ void frmCountDown::callForAttention(OpenedBy openedBy) {
     }
     if (DesktopNotice *notice = m_services.desktopNotice) {
         // Picked there, the action cancels as the button does.
-        notice->show({appTitle, sentence(), m_cancelCaption}, [this] { btnCancel->click(); });
+        notice->show({appTitle, noticeText(), m_cancelCaption}, [this] {
+            m_cancelBy = CountDownRecord::CancelledBy::Notification;
+            btnCancel->click();
+        });
         m_desktopNoticeShown = true;
     }
 }
@@ -232,6 +345,19 @@ void frmCountDown::callForAttention(OpenedBy openedBy) {
 // manager knows. (Qt counts a modal window as active once it shows, whichever
 // window has the keyboard, so its own alert would never be made.)
 bool frmCountDown::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == btnCancel) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_cancelBy = CountDownRecord::CancelledBy::Button;
+        } else if (event->type() == QEvent::KeyPress) {
+            m_cancelBy = CountDownRecord::CancelledBy::Key;
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                btnCancel->click();
+                return true;
+            }
+        }
+        return QDialog::eventFilter(watched, event);
+    }
     QWindow *window = windowHandle();
     if (watched == window && event->type() == QEvent::Expose && window->isExposed()) {
         window->removeEventFilter(this);
@@ -262,15 +388,25 @@ void frmCountDown::withdrawDesktopNotice() {
     }
 }
 
+QString frmCountDown::noticeText() const {
+    return CountDownNoticeText::compose({lblCaptions[0]->text(), lblCountTime->text(),
+                                         lblCaptions[1]->text(), lblToDo->text(),
+                                         lblCaptions[2]->text()},
+                                        m_logic.builtInActionText());
+}
+
 QString frmCountDown::sentence() const {
     return CountDownSentence::join({lblCaptions[0]->text(), lblCountTime->text(),
                                     lblCaptions[1]->text(), lblToDo->text(),
                                     lblCaptions[2]->text()});
 }
 
+// Above other windows, as the countdown was: the result must not hide behind
+// the window the person works in.
 void frmCountDown::showNotice(const QString &text, const QString &title, QMessageBox::Icon icon) {
     QMessageBox notice(icon, title, text, QMessageBox::Ok, this);
     notice.setTextFormat(Qt::PlainText);
+    notice.setWindowFlag(Qt::WindowStaysOnTopHint);
     notice.exec();
 }
 
@@ -282,7 +418,12 @@ void frmCountDown::reject() {
 }
 
 void frmCountDown::closeOnRequest() {
+    if (m_stage == Stage::Counting) {
+        CountDownRecord::endedWithTheProgram();
+    }
+    m_stage = Stage::Done;
     cdTimer.stop();
+    m_sleepWatch.stop();
     done(QDialog::Rejected);
 }
 

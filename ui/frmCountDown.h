@@ -2,6 +2,8 @@
 
 #include "addin/CaptionTarget.h"
 #include "exit/CountDownLogic.h"
+#include "exit/CountDownRecord.h"
+#include "exit/SleepCheck.h"
 #include "ui/ClosesOnRequest.h"
 #include "ui/CountDownServices.h"
 
@@ -11,6 +13,7 @@
 #include <QTimer>
 
 #include <array>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -42,11 +45,16 @@ public:
     // Makes the countdown impossible to miss once it shows: on top of every
     // window and on every workspace, marked urgent, and told on the desktop.
     // Opened by the monitor it leaves the keyboard where it is, so that keys
-    // meant for another application neither cancel it nor get lost.
+    // meant for another application neither cancel it nor get lost. Where the
+    // window system cannot keep it so (native Wayland), no button is ready
+    // for a stray key instead, and the desktop notice is the reliable sign.
     void callForAttention(OpenedBy openedBy);
 
     // The sentence the window shows, as one line of text.
     QString sentence() const;
+    // What the desktop notice says: the sentence, with the action named even
+    // where the window leaves it out.
+    QString noticeText() const;
 
     void applyCaption(int messageNumber, const QString &text) override;
 
@@ -59,7 +67,7 @@ public:
 
 protected:
     // Closing the window from its frame or the window manager would leave a
-    // countdown running unseen, so it is refused.
+    // countdown running unseen, so it is refused, as Esc is.
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
@@ -68,25 +76,44 @@ protected:
 private slots:
     void cdTimer_Timer();
     void btnCancel_Click();
+    // The machine woke from a sleep: whoever was to be switched off by this
+    // countdown may be back at it. Called off as by Cancel.
+    void machineResumed(const QString &how);
 
 private:
     void createControls();
+    void makeCancelReady();
+    void leaveNoButtonReady();
     void setControlFonts();
     void centreOnScreen();
     QMargins frameMargins() const;
     QScreen *targetScreen() const;
     void stopTimer();
+    // Whether the suspend clock says the machine slept; if so, the countdown
+    // is called off.
+    bool checkForSleep();
     void withdrawDesktopNotice();
     void acceptFocusAgain();
     void showNotice(const QString &text, const QString &title, QMessageBox::Icon icon);
     void exitAnswered(const CountDownLogic::EndResult &answer);
-    void reportFailure(const QString &heading, const QString &reason);
+    void reportFailure(const CountDownLogic::EndResult &answer);
+    QString cancelMessage() const;
     void unload();
+
+    // Counting; then, in modes 1 and 2, waiting for the answer to the request;
+    // then done (a notice, the close).
+    enum class Stage { Counting, RequestPending, Done };
 
     CountDownServices m_services;
     QWidget *m_mainWindow;
     CountDownLogic m_logic;
     QTimer cdTimer;
+    Stage m_stage = Stage::Counting;
+    std::optional<SleepCheck> m_sleepCheck;
+    // Looks for a sleep while the request is pending, when cdTimer is over.
+    QTimer m_sleepWatch;
+    // What pressed Cancel last: a mouse, a key, or the desktop notification.
+    CountDownRecord::CancelledBy m_cancelBy = CountDownRecord::CancelledBy::Button;
     std::array<QLabel *, 3> lblCaptions{};
     QLabel *lblCountTime = nullptr;
     QLabel *lblToDo = nullptr;

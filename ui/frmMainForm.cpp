@@ -2,10 +2,15 @@
 
 #include "addin/AddinIcon.h"
 #include "addin/MessageAddin.h"
+#include "core/ExitMode.h"
 #include "core/ExitReservationMonitor.h"
 #include "core/MonitorStatus.h"
 #include "core/Options.h"
 #include "core/StatusLine.h"
+#include "exit/CountDownLogic.h"
+#include "exit/CountDownRecord.h"
+#include "exit/RefusalText.h"
+#include "exit/clsExitWindows.h"
 #include "settings/ProfileAccess.h"
 #include "settings/SettingsFile.h"
 #include "settings/WindowPlacement.h"
@@ -15,6 +20,7 @@
 #include "ui/ScreenCentring.h"
 #include "ui/SetupServices.h"
 #include "ui/Twips.h"
+#include "ui/UiLog.h"
 #include "ui/frmAbout.h"
 #include "ui/frmCountDown.h"
 #include "ui/frmSetup.h"
@@ -28,6 +34,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -39,6 +46,13 @@
 namespace {
 
 const QString builtInIconPath = QStringLiteral(":/icons/zelk.png");
+
+// The window's own texts while a session manager ends the session.
+const QString appTitle = QStringLiteral("Zelk");
+const QString waitingTitle = QStringLiteral("Zelk - 終了待ち");
+const QString waitingToolTip =
+    QStringLiteral("%1 が終了を受け付け、アプリケーションを閉じています。Zelk もセッションと"
+                   "一緒に終わります。セッションが続くようなら、しばらくしてお知らせします。");
 
 // The built-in icon is a PNG. Naming the format keeps Qt from loading every
 // image format plugin to guess it from the content, which costs start-up time
@@ -61,10 +75,19 @@ frmMainForm::frmMainForm(const MainFormServices &services, QWidget *parent)
                  ? SettingsHome::forThisProgram()
                  : SettingsHome(services.appFolder, SettingsHome::userFolderFromEnvironment())),
       m_beep(services.beep ? services.beep : [] { QApplication::beep(); }),
-      m_countDownServices{services.addin, services.exitPlatform, services.endProgramNow,
-                          services.desktopNotice} {
+      m_windowing(services.windowing), m_countDownServices{
+                                           services.addin,
+                                           services.exitPlatform,
+                                           services.endProgramNow,
+                                           services.desktopNotice,
+                                           services.windowing,
+                                           &services.suspendClock,
+                                           services.resume,
+                                           [this](std::unique_ptr<clsExitWindows> request) {
+                                               awaitSessionEnd(std::move(request));
+                                           }} {
     setObjectName(QStringLiteral("frmMainForm"));
-    setWindowTitle(QStringLiteral("Zelk"));
+    setWindowTitle(appTitle);
     setWindowIcon(builtInIcon());
     setFixedSize(Twips::size(2040, 1275));
     createControls();
@@ -210,7 +233,10 @@ void frmMainForm::setFile2Options() {
     placement.windowWidth = static_cast<float>(Twips::fromPixelsX(outer.width()));
     placement.windowHeight = static_cast<float>(Twips::fromPixelsY(outer.height()));
     m_settings.setFile2Options(m_options, placement);
-    placeReachably(Twips::point(placement.left, placement.top));
+    m_positionInFile = QPointF(placement.left, placement.top);
+    if (m_windowing.placesWindows()) {
+        placeReachably(Twips::point(placement.left, placement.top));
+    }
 }
 
 // Only where the window goes is decided here: the file keeps the saved value
@@ -235,6 +261,11 @@ void frmMainForm::setCheckExitRsv(bool Flag) {
 }
 
 void frmMainForm::startCountDown() {
+    stopWaitingForSessionEnd();
+    const ExitReservationMonitor::Grounds &grounds = m_monitor->lastGrounds();
+    CountDownRecord::started(m_options.CountDownSec, m_options.HowToExit, m_options.ForceExit,
+                             CountDownRecord::byMonitor(grounds.lowSeconds, m_options.StartExitRate,
+                                                        grounds.lastSample));
     frmCountDown::startSequence(this, m_countDownServices, m_options.CountDownSec,
                                 m_options.HowToExit, m_options.ForceExit,
                                 frmCountDown::OpenedBy::Monitor);
@@ -249,12 +280,19 @@ void frmMainForm::showVersion() {
     startCheckCPUusage(true);
 }
 
-// The saved position is the outer window's, frame included.
+// The saved position is the outer window's, frame included. Where the window
+// system places the window, Zelk does not know where it is (a Wayland client
+// sees 0, 0), and the file keeps the position it has.
 void frmMainForm::SetOptions2File() {
     WindowPlacement placement;
-    const QPoint position = frameGeometry().topLeft();
-    placement.left = static_cast<float>(Twips::fromPixelsX(position.x()));
-    placement.top = static_cast<float>(Twips::fromPixelsY(position.y()));
+    if (m_windowing.placesWindows()) {
+        const QPoint position = frameGeometry().topLeft();
+        placement.left = static_cast<float>(Twips::fromPixelsX(position.x()));
+        placement.top = static_cast<float>(Twips::fromPixelsY(position.y()));
+    } else {
+        placement.left = static_cast<float>(m_positionInFile.x());
+        placement.top = static_cast<float>(m_positionInFile.y());
+    }
     m_settings.SetOptions2File(m_options, placement);
 }
 
@@ -263,7 +301,9 @@ void frmMainForm::PutIniFile(const QString &section, const QString &key, const Q
 }
 
 void frmMainForm::MakeIniFileName() {
-    m_settings.setIniFileName(m_home.prepareSettingsFile());
+    const platform::FilePath file = m_home.prepareSettingsFile();
+    m_settings.setIniFileName(file);
+    m_settings.setReadOnly(!m_home.maySave(file));
 }
 
 QString frmMainForm::GetIniFile(const QString &section, const QString &key,
@@ -283,9 +323,48 @@ void frmMainForm::LoadAddinIcon() {
     }
 }
 
+// In the test mode the chosen exit is only pretended, as every other.
 void frmMainForm::startCountDownNow(int howToExit) {
-    frmCountDown::startSequence(this, m_countDownServices, m_options.CountDownSec, howToExit, false,
+    stopWaitingForSessionEnd();
+    const double mode = runNowMode(static_cast<ExitMode>(howToExit), m_options.HowToExit);
+    CountDownRecord::started(m_options.CountDownSec, mode, false,
+                             CountDownRecord::fromRunNowMenu(howToExit));
+    frmCountDown::startSequence(this, m_countDownServices, m_options.CountDownSec, mode, false,
                                 frmCountDown::OpenedBy::Person);
+}
+
+void frmMainForm::awaitSessionEnd(std::unique_ptr<clsExitWindows> request) {
+    if (!request) {
+        return;
+    }
+    m_sessionEnd = std::move(request);
+    m_sessionEnd->whenAnswered([this] { sessionEndAnswered(); });
+    const ExitOutcome &answer = m_sessionEnd->lastOutcome();
+    setWindowTitle(waitingTitle);
+    setToolTip(waitingToolTip.arg(answer.provider));
+}
+
+// The request answers for the last time here, so it may go.
+void frmMainForm::sessionEndAnswered() {
+    if (!m_sessionEnd || m_sessionEnd->pending()) {
+        return;
+    }
+    const CountDownLogic::EndResult result = CountDownLogic::resultOf(*m_sessionEnd);
+    stopWaitingForSessionEnd();
+    const QString heading = RefusalText::heading(result.answer);
+    qCWarning(uiLog, "%s", qUtf8Printable(heading + QLatin1Char('\n') + result.refusalReason));
+    QMessageBox notice(QMessageBox::Warning, appTitle,
+                       heading + QLatin1Char('\n') + RefusalText::explain(result.answer),
+                       QMessageBox::Ok, this);
+    notice.setTextFormat(Qt::PlainText);
+    notice.setWindowFlag(Qt::WindowStaysOnTopHint);
+    notice.exec();
+}
+
+void frmMainForm::stopWaitingForSessionEnd() {
+    m_sessionEnd.reset();
+    setWindowTitle(appTitle);
+    setToolTip(QString());
 }
 
 // Run now: the reservation is dropped and the monitor rests while this
@@ -353,17 +432,22 @@ void frmMainForm::mousePressEvent(QMouseEvent *event) {
 }
 
 // A reading under way is dropped: nothing may act on it once the window has
-// closed. A zelk.ini that could not be read at start-up is left alone: its
-// values are unknown, and the defaults in use must not replace them unasked.
-// The setup dialog's OK still saves, since the user asks for that.
+// closed.
 void frmMainForm::closeEvent(QCloseEvent *event) {
     m_closed = true;
     startCheckCPUusage(false);
+    saveSettingsNow();
+    event->accept();
+    QCoreApplication::quit();
+}
+
+// A zelk.ini that could not be read at start-up is left alone: its values are
+// unknown, and the defaults in use must not replace them unasked. The setup
+// dialog's OK still saves, since the user asks for that.
+void frmMainForm::saveSettingsNow() {
     if (!m_settings.wasUnreadable()) {
         SetOptions2File();
     }
-    event->accept();
-    QCoreApplication::quit();
 }
 
 // Dialogs are closed from the top down: a notice over a countdown goes first.

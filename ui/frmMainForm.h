@@ -7,6 +7,7 @@
 #include "ui/CountDownServices.h"
 #include "ui/MainFormServices.h"
 
+#include <QPointF>
 #include <QWidget>
 
 #include <memory>
@@ -19,6 +20,7 @@ class QMenu;
 class QPushButton;
 class QTimer;
 class SuspendClock;
+class clsExitWindows;
 class frmSetup;
 
 // The program's main window: shows the processor usage, arms and disarms the
@@ -51,6 +53,9 @@ public:
     void startCountDownNow(int howToExit);
 
     const ExitReservationMonitor &monitor() const { return *m_monitor; }
+    // Whether a session manager has accepted a request and Zelk waits for
+    // the session, and itself, to end.
+    bool isWaitingForSessionEnd() const { return m_sessionEnd != nullptr; }
 
     // MonitorView
     void setTimerInterval(int milliseconds) override;
@@ -69,6 +74,9 @@ public slots:
     // desktop session) the way the user's close does: open dialogs close as
     // if cancelled, then this window closes and saves.
     void closeOnRequest() override;
+    // Saves the settings as a close would, and goes on running: what the
+    // session manager asks for at a checkpoint.
+    void saveSettingsNow();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -82,6 +90,13 @@ private:
     // The saved position when the window can be reached there, else the
     // centred default.
     void placeReachably(const QPoint &saved);
+    // A session manager accepted the request: the window says that Zelk
+    // waits for the session to end, and stays usable.
+    void awaitSessionEnd(std::unique_ptr<clsExitWindows> request);
+    // The session went on after all (or the manager gave no answer in the
+    // end): the notice, and Zelk goes on as before.
+    void sessionEndAnswered();
+    void stopWaitingForSessionEnd();
 
     Options &m_options;
     ActivitySource &m_activity;
@@ -89,7 +104,11 @@ private:
     MessageAddin &m_addin;
     SettingsHome m_home;
     std::function<void()> m_beep;
+    WindowingRules m_windowing;
     CountDownServices m_countDownServices;
+    // The position zelk.ini holds, in twips: saved again as it was where the
+    // window system places the window itself.
+    QPointF m_positionInFile;
 
     QGroupBox *fraCPUusage = nullptr;
     QLabel *LblCPUusageRate = nullptr;
@@ -105,5 +124,7 @@ private:
 
     std::unique_ptr<ExitReservationMonitor> m_monitor;
     std::unique_ptr<frmSetup> m_setup; // exists only while the dialog is open
+    // The accepted request whose session has not ended yet.
+    std::unique_ptr<clsExitWindows> m_sessionEnd;
     bool m_closed = false;
 };

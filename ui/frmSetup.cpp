@@ -4,6 +4,7 @@
 #include "core/NumberText.h"
 #include "core/Options.h"
 #include "ui/CaptionText.h"
+#include "ui/FixedDialog.h"
 #include "ui/FrameBox.h"
 #include "ui/ScreenCentring.h"
 #include "ui/Twips.h"
@@ -27,6 +28,13 @@ constexpr double raisedAboveCentre = 1000; // twips
 // has, and a whole number of six digits.
 constexpr int maxKBps = 1000000;
 
+// The dialog's own texts for the test mode (HowToExit=3).
+const QString testModeNote = QStringLiteral("テストモード");
+const QString testModeToolTip =
+    QStringLiteral("テストモードです (zelk.ini の HowToExit=3): カウントダウンは終了するふりで"
+                   "終わり、何も終了しません。どちらかを選んで OK を押すと、テストモードを"
+                   "抜けます。");
+
 // Keys that never reach a box as a typed character: focus moves, Cancel by
 // Esc, and shortcuts such as paste, which put text in the box by other means
 // than typing.
@@ -45,9 +53,9 @@ bool isNavigationOrShortcut(const QKeyEvent *event) {
 } // namespace
 
 frmSetup::frmSetup(const SetupServices &services, QWidget *mainWindow)
-    : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_services(services) {
+    : QDialog(mainWindow, FixedDialog::flags), m_services(services) {
     setObjectName(QStringLiteral("frmSetup"));
+    FixedDialog::keepOnScreen(*this);
     setWindowTitle(QStringLiteral("設定"));
     setFixedSize(Twips::size(7020, 3690));
     createControls();
@@ -111,6 +119,22 @@ void frmSetup::createControls() {
                                  fraHowToExit);
     chkForceExit->setObjectName(QStringLiteral("chkForceExit"));
     chkForceExit->setGeometry(Twips::rect(360, 900, 2775, 375));
+    // Right of the two option buttons, whose captions are short; hidden
+    // once either is chosen.
+    lblTestMode = new QLabel(testModeNote, fraHowToExit);
+    lblTestMode->setObjectName(QStringLiteral("lblTestMode"));
+    lblTestMode->setTextFormat(Qt::PlainText);
+    lblTestMode->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    lblTestMode->setGeometry(Twips::rect(1860, 300, 1275, 255));
+    lblTestMode->setToolTip(testModeToolTip);
+    lblTestMode->hide();
+    for (QRadioButton *option : optHowExit) {
+        connect(option, &QRadioButton::toggled, this, [this](bool checked) {
+            if (checked) {
+                lblTestMode->hide();
+            }
+        });
+    }
 
     fraStartExit =
         addFrame("fraStartExit", QStringLiteral("Windows終了条件"), 3600, 120, 3255, 975);
@@ -195,7 +219,8 @@ void frmSetup::setFocusOrder() {
 
 // Only exactly 1 and 2 have an option button. Any other mode (Pretend, 3,
 // from a hand-edited zelk.ini) selects neither, so OK keeps Pretend as 3 and
-// turns any other value into Pretend, never into a real exit.
+// turns any other value into Pretend, never into a real exit; the dialog says
+// so.
 void frmSetup::setOptions2Form() {
     const Options &options = m_services.options;
     txtCPUchkInterval->setText(NumberText::plainNumber(options.IntervalSec));
@@ -204,6 +229,8 @@ void frmSetup::setOptions2Form() {
     txtStartExitSec->setText(NumberText::plainNumber(options.StartExitSec));
     if (options.HowToExit == 1 || options.HowToExit == 2) {
         optHowExit[static_cast<int>(options.HowToExit) - 1]->setChecked(true);
+    } else {
+        showTestModeNote();
     }
     chkForceExit->setChecked(options.ForceExit);
     txtNetworkKBps->setText(NumberText::plainNumber(options.NetworkKBps));
@@ -211,6 +238,14 @@ void frmSetup::setOptions2Form() {
     chkInhibitors->setChecked(options.Inhibitors);
     chkRemoteLogins->setChecked(options.RemoteLogins);
     chkUserInput->setChecked(options.UserInput);
+}
+
+void frmSetup::showTestModeNote() {
+    lblTestMode->show();
+    lblTestMode->raise();
+    for (QRadioButton *option : optHowExit) {
+        option->setToolTip(testModeToolTip);
+    }
 }
 
 void frmSetup::setForm2Options() {

@@ -14,8 +14,8 @@ class QRadioButton;
 
 // The setup dialog: edits the settings, those of the exit and, in a group of
 // its own, what else keeps the machine from counting as idle. Only OK changes
-// them (and saves them at once); Cancel, Esc and a close request from the
-// window manager leave everything as it was.
+// them (and saves them at once); Cancel, Esc, the title bar's close button
+// and a close request from the window manager leave everything as it was.
 class frmSetup : public QDialog, public CaptionTarget {
     Q_OBJECT
 public:
@@ -56,6 +56,7 @@ private:
     void createActivityControls();
     QCheckBox *addCheckBox(const char *name, const QString &caption, double top);
     void setFocusOrder();
+    void showTestModeNote();
     const NumberBox *numberBoxFor(const QObject *object) const;
     bool filterKeyPress(QKeyEvent *event);
     void txtLostFocus(const NumberBox &number);
@@ -76,6 +77,8 @@ private:
     QLineEdit *txtCountdownSec = nullptr;
     QRadioButton *optHowExit[2] = {};
     QCheckBox *chkForceExit = nullptr;
+    // Says that the test mode is on, while neither option is chosen.
+    QLabel *lblTestMode = nullptr;
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
     QLineEdit *txtNetworkKBps = nullptr;

@@ -92,5 +92,13 @@ TEST(CommandLineUsage, ListsOnlyZelksOwnOptions) {
     EXPECT_TRUE(usage.startsWith(QLatin1String("Usage: zelk")));
     EXPECT_TRUE(usage.contains(QLatin1String("--help")));
     EXPECT_TRUE(usage.contains(QLatin1String("--version")));
-    EXPECT_FALSE(usage.contains(QLatin1String("platform")));
+    // Qt's options (-platform, -style, ...) are no option lines of Zelk's,
+    // though the text may name -platform where it tells how to run natively.
+    for (const QString &line : usage.split(u'\n')) {
+        if (line.trimmed().startsWith(u'-')) {
+            EXPECT_TRUE(line.trimmed().startsWith(QLatin1String("-h, --help")) ||
+                        line.trimmed().startsWith(QLatin1String("-v, --version")))
+                << qPrintable(line);
+        }
+    }
 }

@@ -185,8 +185,9 @@ class FakeNotifications:
 
 
 def cancel_from_the_notification():
-    '''The notification's action cancels the countdown as its button does,
-    and the notification goes when the countdown does.'''
+    '''The notification counts down with the window, its action cancels the
+    countdown as its button does, and the notification goes when the
+    countdown does.'''
     with Session(ini=settings(1, 0, count_down_sec=60, start_exit_sec=2)) as session:
         notifications = FakeNotifications(session)
         try:
@@ -199,6 +200,10 @@ def cancel_from_the_notification():
                   f'the notification: {shown[0]}')
             check(list(actions) == ['cancel', '中止'], f'its actions: {actions}')
             check(int(hints['urgency']) == 2, f'its hints: {hints}')
+            # A second later the same notice counts on.
+            shown = wait_for(lambda: notifications.calls('Notify')[1:], 5, 'the next text')
+            check((int(shown[0][1]), str(shown[0][4])) == (1, 'あと59秒でWindowsを終了します'),
+                  f'the notice did not count on in place: {shown[0]}')
             notifications.invoke_action(1, 'cancel')
             texts = notice(session, 'Zelk', with_icon=True)
             check(texts == ['中止しました'], f'the cancel notice: {texts}')

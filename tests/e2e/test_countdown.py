@@ -13,14 +13,15 @@ which the texts are read, at any interval.
 '''
 
 import os
+import re
 import signal
 import socket
 import tempfile
 import threading
 import time
 
-from zelk_e2e import (FORCED, UNFORCED, FakeSessionManager, Session, check,
-                      gnome_session_manager, run_cases, stays_false, wait_for)
+from zelk_e2e import (FORCED, UNFORCED, MOCK, FakeSessionManager, Session, SystemLogSocket,
+                      check, gnome_session_manager, run_cases, stays_false, wait_for)
 
 # Places and sizes in twips, from the layout of the windows.
 RESERVE_BUTTON = (120, 840, 1095, 375)
@@ -131,10 +132,13 @@ def cancel():
         check(session.logind.exit_calls() == [], 'an exit request after the cancel')
         session.close_through_window_manager(session.main_window)
         check(session.wait_for_end(10) == 0, 'zelk did not end cleanly')
-        saved = session.read_ini().decode()
-        for line in ('IntervalSec= 2', 'StartExitSec= 3', 'CountDownSec= 30', 'HowToExit= 1',
-                     'ForceExit=1'):
-            check(line in saved.splitlines(), f'{line!r} not saved: {saved!r}')
+        # What zelk did not change stays as the file had it; the position,
+        # which the file lacked, is added.
+        saved = session.read_ini().decode().splitlines()
+        for line in ('IntervalSec=2', 'StartExitSec=3', 'CountDownSec=30', 'HowToExit=1',
+                     'ForceExit=1', '[MainWindow]'):
+            check(line in saved, f'{line!r} not kept: {saved!r}')
+        check(any(line.startswith('PosLeft= ') for line in saved), f'no position: {saved!r}')
 
 
 def pretend():
@@ -168,8 +172,9 @@ def run_now():
         check(session.read_ini() == before, 'zelk.ini changed on the way out')
 
 
-def refused(how_to_exit, force_exit, steer_logind, expected_calls, reason_part):
-    '''A refused request: the warning, and the program goes on.'''
+def refused(how_to_exit, force_exit, steer_logind, expected_calls, reason_part, raw_part):
+    '''A refused request: the warning in words, the answer as it came on
+    standard error, and the program goes on.'''
     def case():
         with Session(ini=settings(how_to_exit, force_exit, count_down_sec=1)) as session:
             steer_logind(session.logind)
@@ -180,7 +185,10 @@ def refused(how_to_exit, force_exit, steer_logind, expected_calls, reason_part):
             check(len(texts) == 1 and texts[0].startswith('終了できませんでした\n'),
                   f'the refusal notice: {texts}')
             check(reason_part in texts[0], f'the reason is missing: {texts}')
-            check('終了できませんでした' in session.output(), 'the refusal is not on stderr')
+            check('org.freedesktop' not in texts[0], f'a raw error name: {texts}')
+            output = session.output()
+            check('終了できませんでした' in output and raw_part in output,
+                  f'the refusal is not on stderr: {output}')
             dismiss_notice(session, 'Zelk')
             wait_for(lambda: not countdown_open(session), 5, 'the countdown to close')
             check(session.running(), 'zelk ended although the system stays up')
@@ -228,11 +236,13 @@ def check_answers_while_pending(session, seconds):
 
 
 def ends_saved_within_a_second(session):
-    '''SIGTERM: zelk closes and saves within one second.'''
+    '''SIGTERM: zelk closes and saves within one second (the position,
+    which the file lacked, is added).'''
     os.kill(session.zelk.pid, signal.SIGTERM)
     check(session.wait_for_end(1.0) == 0, 'zelk did not end cleanly')
     saved = session.read_ini().decode()
-    check('IntervalSec= 2' in saved.splitlines(), f'the settings were not saved: {saved!r}')
+    check(any(line.startswith('PosLeft= ') for line in saved.splitlines()),
+          f'the settings were not saved: {saved!r}')
 
 
 class SilentSocket:
@@ -291,36 +301,44 @@ def silent_system_bus_reported():
             session.start()
             run_now_shutdown(session)
             texts = notice(session, 'Zelk', with_icon=True)
-            check(len(texts) == 1 and texts[0].startswith(NO_ANSWER_HEADING + '\nthe system bus: '),
-                  f'the notice: {texts}')
-            check(silent.address() in texts[0], f'the bus is not named: {texts}')
+            check(texts == [NO_ANSWER_HEADING + '\nsystem bus から時間内に返事がありませんでした。'
+                            '終了の要求は送っていません。'], f'the notice: {texts}')
             dismiss_notice(session, 'Zelk')
             check(session.running(), 'zelk ended although nothing happened')
-            check('no answer from the system bus' in session.output(),
-                  'the timeout is not on stderr')
+            output = session.output()
+            check('no answer from the system bus' in output and silent.address() in output,
+                  f'the timeout is not on stderr: {output}')
     finally:
         silent.close()
 
 
-def logind_never_answers():
-    '''Logind sits on the request: the window answers at once meanwhile, and
-    after the call's deadline the timeout is reported with the note that
-    the system may still carry the request out.'''
-    with Session(ini=settings(1, 0, count_down_sec=1)) as session:
-        session.logind.hang('ListInhibitors', '', 13)
-        session.start()
-        run_now_shutdown(session)
-        time.sleep(1.2)
-        check_answers_while_pending(session, 3)
-        texts = notice(session, 'Zelk', with_icon=True, timeout=15)
-        check(len(texts) == 1 and texts[0].startswith(NO_ANSWER_HEADING + '\nsystemd-logind: '),
-              f'the notice: {texts}')
-        check(texts[0].endswith('the system may still carry out the request'),
-              f'the note is missing: {texts}')
-        dismiss_notice(session, 'Zelk')
-        check(session.running(), 'zelk ended although logind did not answer')
-        wait_for(lambda: session.logind.calls() == [('ListInhibitors', [])], 10,
-                 'the fake logind to be free again')
+def logind_never_answers(method, signature, sent):
+    '''Logind sits on a call: the window answers at once meanwhile, and
+    after the call's deadline the timeout is reported, with the note that the
+    system may still carry the request out only when the request itself
+    (not the look-up of the locks before it) had gone out.'''
+    def case():
+        with Session(ini=settings(1, 0, count_down_sec=1)) as session:
+            session.logind.hang(method, signature, 13)
+            session.start()
+            run_now_shutdown(session)
+            time.sleep(1.2)
+            check_answers_while_pending(session, 3)
+            texts = notice(session, 'Zelk', with_icon=True, timeout=15)
+            check(len(texts) == 1 and texts[0].startswith(
+                NO_ANSWER_HEADING + '\nsystemd-logind から時間内に返事がありませんでした。'),
+                  f'the notice: {texts}')
+            note = ('要求は届いているかもしれず' if sent else '終了の要求は送っていません')
+            check(note in texts[0], f'the note is missing: {texts}')
+            output = session.output()
+            check(('the system may still carry out the request' in output) == sent and
+                  ('nothing was sent' in output) != sent, f'the note on stderr: {output}')
+            dismiss_notice(session, 'Zelk')
+            check(session.running(), 'zelk ended although logind did not answer')
+            calls = [('ListInhibitors', [])] + ([('PowerOffWithFlags', [UNFORCED])] if sent else [])
+            wait_for(lambda: session.logind.calls() == calls, 15,
+                     'the fake logind to be free again')
+    return case
 
 
 def session_manager_accepts():
@@ -331,11 +349,18 @@ def session_manager_accepts():
         session.start()
         arm(session)
         wait_for(lambda: manager.calls() == [('Shutdown', [])], 15, 'the call to Shutdown')
+        # The countdown closes, and the main window, usable, says why Zelk
+        # still runs.
+        wait_for(lambda: not countdown_open(session), 5, 'the countdown to close')
+        wait_for(lambda: session.windows('Zelk - 終了待ち') == [session.main_window], 5,
+                 'the main window to say that it waits')
         check(stays_false(lambda: not session.running(), 2), 'zelk ended by itself')
         check(session.logind.calls() == [], f'calls to logind: {session.logind.calls()}')
         check('accepted by the GNOME session manager' in session.output(),
               'the acceptance is not on stderr')
         ends_saved_within_a_second(session)
+        check('still pending at the GNOME session manager' in session.output(),
+              f'the pending request is not on stderr: {session.output()}')
 
 
 def refused_by_session_manager():
@@ -351,7 +376,7 @@ def refused_by_session_manager():
         arm(session)
         texts = notice(session, 'Zelk', with_icon=True)
         check(len(texts) == 1 and texts[0].startswith(
-            '終了できませんでした\nthe GNOME session manager: '), f'the notice: {texts}')
+            '終了できませんでした\nGNOME session manager が断りました: '), f'the notice: {texts}')
         check('an application objected' in texts[0], f'the reason is missing: {texts}')
         dismiss_notice(session, 'Zelk')
         wait_for(lambda: not countdown_open(session), 5, 'the countdown to close')
@@ -361,6 +386,130 @@ def refused_by_session_manager():
         check(session.logind.calls() == [], f'calls to logind: {session.logind.calls()}')
 
 
+RESUMED_NOTICE = '中止しました\nスリープから復帰したため、終了を取りやめました。'
+
+
+def boot_clock_session(ini):
+    '''A session whose zelk reads the boot-time clock through the shim;
+    the file it names moves that clock ahead.'''
+    ahead = tempfile.NamedTemporaryFile(prefix='zelk-ahead-', delete=False)
+    ahead.close()
+    session = Session(ini=ini, env={'LD_PRELOAD': os.environ['ZELK_E2E_BOOTTIME_SHIM'],
+                                    'ZELK_E2E_BOOTTIME_AHEAD': ahead.name})
+    return session, ahead.name
+
+
+def sleep_for_an_hour(ahead_file):
+    '''What a suspend of an hour looks like to zelk: the boot-time clock
+    an hour ahead of the monotonic one.'''
+    with open(ahead_file, 'w', encoding='ascii') as ahead:
+        ahead.write('3600\n')
+
+
+def resumed(session, calls_before):
+    '''After a resume: the cancel notice says why, zelk runs on disarmed,
+    and no request reaches logind, neither now nor later.'''
+    texts = notice(session, 'Zelk', with_icon=True)
+    check(texts[0].startswith(RESUMED_NOTICE), f'the notice: {texts}')
+    dismiss_notice(session, 'Zelk')
+    wait_for(lambda: not countdown_open(session), 5, 'the countdown to close')
+    check(session.running(), 'zelk ended after the resume')
+    check(reserve_caption(session) == IDLE_CAPTION, 'the reservation is still armed')
+    check(stays_false(lambda: session.logind.exit_calls() != calls_before, 3),
+          f'calls to logind: {session.logind.calls()}')
+    check('countdown cancelled: the machine resumed from sleep' in session.output(),
+          f'the resume is not on stderr: {session.output()}')
+
+
+def resume_by_clock():
+    '''The machine sleeps during a forced countdown and wakes an hour later,
+    told by nobody: the boot-time clock has jumped past the monotonic one.'''
+    session, ahead = boot_clock_session(settings(1, 1, count_down_sec=30))
+    with session:
+        session.start()
+        arm(session)
+        wait_for_countdown(session, 'Windowsを終了')
+        sleep_for_an_hour(ahead)
+        resumed(session, [])
+        check('the boot-time clock' in session.output(), 'the clock is not named')
+    os.unlink(ahead)
+
+
+def resume_by_logind():
+    '''The same, told by logind (PrepareForSleep false) with the clocks as
+    they are.'''
+    with Session(ini=settings(1, 1, count_down_sec=30)) as session:
+        session.start()
+        arm(session)
+        wait_for_countdown(session, 'Windowsを終了')
+        session.logind.logind.EmitSignal('org.freedesktop.login1.Manager', 'PrepareForSleep', 'b',
+                                         [False], dbus_interface=MOCK)
+        resumed(session, [])
+        check('PrepareForSleep' in session.output(), 'logind is not named')
+
+
+def resume_while_pending():
+    '''A resume while logind still sits on the look-up of the locks: the
+    request is given up; when logind answers, no power-off follows.'''
+    session, ahead = boot_clock_session(settings(1, 0, count_down_sec=1))
+    with session:
+        session.logind.hang('ListInhibitors', '', 8)
+        session.start()
+        arm(session)
+        # The fake answers nothing while it sits on the call, GetCalls
+        # included: the count at 0 tells that the request is out.
+        wait_for(lambda: countdown_open(session) and
+                 session.accessible_window('カウントダウン').texts('label')[1] == '0', 10,
+                 'the count to run out')
+        sleep_for_an_hour(ahead)
+        texts = notice(session, 'Zelk', with_icon=True)
+        check(texts == [RESUMED_NOTICE + '\nすでに出した終了の要求は取り消せないため、'
+                        'システムが実行することがあります。'], f'the notice: {texts}')
+        dismiss_notice(session, 'Zelk')
+        check(stays_false(lambda: session.logind.calls() != [('ListInhibitors', [])], 8),
+              f'calls to logind: {session.logind.calls()}')
+        check('power off request dropped before it was sent' in session.output(),
+              f'the dropped request is not on stderr: {session.output()}')
+    os.unlink(ahead)
+
+
+def run_now_in_test_mode():
+    '''HowToExit 3: the run-now menu pretends too, with the test notice.'''
+    with Session(ini=settings(3, 0, count_down_sec=1)) as session:
+        session.start()
+        session.click(session.main_window, *FRAME_INSIDE, button=3)
+        session.keys('Down', 'Down', 'Down', 'Right', 'Return')
+        wait_for_countdown(session, '終了するふり')
+        texts = notice(session, '終了テスト', with_icon=False)
+        check(texts == ['終了します。'], f'the test notice: {texts}')
+        dismiss_notice(session, '終了テスト')
+        check(session.running(), 'zelk ended after the test notice')
+        check(session.logind.calls() == [], f'calls to logind: {session.logind.calls()}')
+
+
+def system_log_record():
+    '''The system log hears why the countdown opened and what called it
+    off.'''
+    log = SystemLogSocket()
+    try:
+        with Session(ini=settings(2, 1, count_down_sec=30), system_log=log.path) as session:
+            session.start()
+            arm(session)
+            countdown = wait_for_countdown(session, '再起動')
+            session.click_control(countdown, *CANCEL_BUTTON)
+            dismiss_notice(session, 'Zelk')
+            messages = wait_for(lambda: [m for m in log.messages() if 'countdown' in m]
+                                if len(log.messages()) >= 2 else None, 5, 'the log lines')
+            started = [m for m in messages if 'countdown started: reboot in 30 s, forced; '
+                       'opened by the monitor after 2 s at or below 100 % (last reading ' in m]
+            cancelled = [m for m in messages if 'countdown cancelled with the 中止 button' in m]
+            check(started and cancelled, f'the system log: {log.messages()}')
+            check(all(re.match(r'<\d+>.*zelk\[\d+\]: ', m) for m in started + cancelled),
+                  f'not syslog lines: {messages}')
+    finally:
+        log.close()
+
+
 CASES = {
     'armed_shutdown_forced': ends_with_request(1, 1, [('PowerOffWithFlags', [FORCED])]),
     'armed_reboot_unforced': ends_with_request(
@@ -368,14 +517,22 @@ CASES = {
     'cancel': cancel,
     'pretend': pretend,
     'run_now': run_now,
-    'refused_by_lock': refused(1, 0, hold_lock, [('ListInhibitors', [])], 'e2e-blocker'),
+    'refused_by_lock': refused(1, 0, hold_lock, [('ListInhibitors', [])],
+                               '・e2e-blocker (PID ', 'e2e-blocker'),
     'refused_by_logind': refused(2, 1, deny_reboot, [('RebootWithFlags', [FORCED])],
-                                 'InteractiveAuthorizationRequired'),
+                                 '管理者のパスワードが要るため',
+                                 'org.freedesktop.DBus.Error.InteractiveAuthorizationRequired'),
     'silent_system_bus': silent_system_bus,
     'silent_system_bus_reported': silent_system_bus_reported,
-    'logind_never_answers': logind_never_answers,
+    'logind_never_answers': logind_never_answers('PowerOffWithFlags', 't', sent=True),
+    'logind_never_lists_the_locks': logind_never_answers('ListInhibitors', '', sent=False),
     'session_manager_accepts': session_manager_accepts,
     'refused_by_session_manager': refused_by_session_manager,
+    'resume_by_clock': resume_by_clock,
+    'resume_by_logind': resume_by_logind,
+    'resume_while_pending': resume_while_pending,
+    'run_now_in_test_mode': run_now_in_test_mode,
+    'system_log_record': system_log_record,
 }
 
 if __name__ == '__main__':

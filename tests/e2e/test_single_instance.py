@@ -7,6 +7,7 @@ window comes back to the front.
 '''
 
 import os
+import signal
 import subprocess
 
 from zelk_e2e import Session, TestFailure, check, run_cases, wait_for
@@ -14,6 +15,9 @@ from zelk_e2e import Session, TestFailure, check, run_cases, wait_for
 SECOND_START_TIMEOUT_S = 20
 # The setup button of the main window: left, top, width, height in twips.
 SETUP_BUTTON = (1320, 840, 615, 375)
+# In the setup dialog: the countdown's box (in fraCountDown) and OK.
+COUNTDOWN_BOX = (3600 + 2040, 1200 + 240, 615, 270)
+OK_BUTTON = (3600, 2040, 1575, 315)
 
 
 def xdotool(session, *arguments):
@@ -57,27 +61,72 @@ def second_start_raises_the_first():
 
 
 def second_start_raises_an_open_dialog():
-    '''With the setup dialog open, the dialog comes to the front with the
-    main window, and it is the one that is active: it holds the input.'''
+    '''With the setup dialog open behind another application's window, the
+    dialog comes to the front with the main window, and it is the one that
+    is active: it holds the input. (Minimised, the open dialog would come
+    back at once by itself: a fixed dialog does not stay minimised.)'''
     with Session() as session:
         window = session.start()
         session.click_control(window, *SETUP_BUTTON)
         dialog = session.window('設定')
-        xdotool(session, 'windowminimize', '--sync', str(window))
-        wait_for(lambda: active_window(session) != str(dialog), 10,
+        session._spawn(['xterm', '-title', 'elsewhere'], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        other = session.window('elsewhere')
+        session.activate(other)
+        wait_for(lambda: active_window(session) == str(other), 10,
                  'the dialog to lose the focus')
 
         second = start_again(session)
         check(second.returncode == 0,
               f'the second zelk ended with {second.returncode}: {second.stderr}')
-        wait_for(lambda: session.windows('Zelk') == [window], 10, 'the main window shown again')
+        wait_for(lambda: session.windows('Zelk') == [window], 10, 'the main window shown')
         wait_for(lambda: active_window(session) == str(dialog), 10,
                  'the setup dialog to become active')
         check(session.windows('設定') == [dialog], 'the setup dialog is not shown once')
+
+
+def ini_line(session, key):
+    lines = [line for line in session.read_ini().decode().splitlines()
+             if line.startswith(key + '=')]
+    return lines[0] if lines else None
+
+
+def without_session_bus():
+    '''Without a session bus a second start says why and ends with status 1,
+    opening no window. A Zelk of another session of the same user (a runtime
+    folder of its own) runs beside the first on the same zelk.ini: a setting
+    confirmed in the first survives the other's close, which writes back
+    nothing it did not change.'''
+    with Session(ini='[Option]\nCountDownSec=10\n', session_bus=False) as session:
+        window = session.start()
+        status, output = session.run_zelk()
+        check(status == 1 and 'already runs' in output,
+              f'the second zelk ended with {status}: {output}')
+        check(session.windows('Zelk') == [window], 'a second window opened')
+
+        runtime = os.path.join(session.root, 'runtime-of-another-session')
+        os.mkdir(runtime, 0o700)
+        other = session.spawn_zelk(env={'XDG_RUNTIME_DIR': runtime})
+        session.window('Zelk', other_than=[window], timeout=20)
+
+        session.click_control(window, *SETUP_BUTTON)
+        setup = session.window('設定')
+        session.click_control(setup, *COUNTDOWN_BOX)
+        session.keys('ctrl+a', '4', '2')
+        session.click_control(setup, *OK_BUTTON)
+        wait_for(lambda: not session.windows('設定'), 5, 'the setup dialog to close')
+        check(ini_line(session, 'CountDownSec') == 'CountDownSec= 42',
+              f'not saved: {session.read_ini()!r}')
+
+        os.kill(other.pid, signal.SIGTERM)
+        check(other.wait(10) == 0, 'the other zelk did not end cleanly')
+        check(ini_line(session, 'CountDownSec') == 'CountDownSec= 42',
+              f'the other close wrote over the setting: {session.read_ini()!r}')
 
 
 if __name__ == '__main__':
     run_cases({
         'second_start_raises_the_first': second_start_raises_the_first,
         'second_start_raises_an_open_dialog': second_start_raises_an_open_dialog,
+        'without_session_bus': without_session_bus,
     })

@@ -30,8 +30,10 @@ the source tree (fixtures, examples).
 import ctypes
 import os
 import re
+import shlex
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -332,11 +334,19 @@ class ProcStandIns:
 class Session:
     '''A display, a window manager, an accessibility bus and one run of zelk.'''
 
-    def __init__(self, ini=None, addin=None, system_bus=None, busy=None):
+    def __init__(self, ini=None, addin=None, system_bus=None, proc_stat=None, busy=None,
+                 session_bus=True, env=None, system_log=None, full_disk=False):
         '''ini: the text of zelk.ini (None: no file); addin: a message file to
         copy beside the program as zelkmsg.ini; system_bus: another address
-        for zelk's system bus than the fake logind's; busy: the share each
-        processor of the stand-in /proc/stat is busy (8 idle ones when None).'''
+        for zelk's system bus than the fake logind's; proc_stat: another file
+        for zelk's /proc/stat than the stand-in; busy: the share each
+        processor of the stand-in /proc/stat is busy (8 idle ones when None);
+        session_bus: False runs zelk without one (and so without the
+        accessibility bus); env: more variables for zelk; system_log: a unix
+        socket that zelk sees as /dev/log; full_disk: the program's folder on
+        a full tmpfs, read-only but for a writable zelk.ini. zelk always runs
+        in a mount namespace of its own, with the stand-ins for /proc (this
+        needs root), and the last three are set up there too.'''
         self.root = tempfile.mkdtemp(prefix='zelk-e2e-')
         self.app_folder = os.path.join(self.root, 'app')
         self.ini_path = os.path.join(self.app_folder, 'zelk.ini')
@@ -344,8 +354,13 @@ class Session:
         self._ini = ini
         self._addin = addin
         self._system_bus = system_bus
+        self._proc_stat = proc_stat
         self._busy = busy
         self.proc = None
+        self._session_bus = session_bus
+        self._extra_env = env or {}
+        self._system_log = system_log
+        self._full_disk = full_disk
         self.zelk = None
         self._output = None
         self.env = None
@@ -360,7 +375,8 @@ class Session:
             self.proc = ProcStandIns(self.root, busy=self._busy)
             self._start_display()
             self._start_window_manager()
-            self._start_accessibility()
+            if self._session_bus:
+                self._start_accessibility()
             self.logind = FakeLogind()
             return self
         except BaseException:
@@ -398,8 +414,10 @@ class Session:
                         XDG_CONFIG_HOME=os.path.join(self.root, 'home', '.config'),
                         XDG_CACHE_HOME=os.path.join(self.root, 'home', '.cache'),
                         QT_QPA_PLATFORM='xcb')
-        for name in ('WAYLAND_DISPLAY', 'DBUS_SESSION_BUS_ADDRESS', 'SESSION_MANAGER'):
+        for name in ('WAYLAND_DISPLAY', 'ZELK_QPA_PLATFORM', 'DBUS_SESSION_BUS_ADDRESS',
+                     'SESSION_MANAGER'):
             self.env.pop(name, None)
+        self.env.update(self._extra_env)
         if self._system_bus is not None:
             # Only a socket of the test's own may stand in for the fake
             # logind's bus.
@@ -409,12 +427,12 @@ class Session:
                 sys.exit(99)
             self.env['DBUS_SYSTEM_BUS_ADDRESS'] = self._system_bus
 
-    def _spawn(self, command, **options):
+    def _spawn(self, command, env_overrides=None, **options):
         # A group of its own, so that whatever the command starts in turn ends
         # with it; and SIGTERM should the test itself be killed.
-        process = subprocess.Popen(command, env=self.env, stdin=subprocess.DEVNULL,
-                                   start_new_session=True, preexec_fn=_die_with_parent,
-                                   **options)
+        process = subprocess.Popen(command, env=dict(self.env, **(env_overrides or {})),
+                                   stdin=subprocess.DEVNULL, start_new_session=True,
+                                   preexec_fn=_die_with_parent, **options)
         self._processes.append(process)
         return process
 
@@ -479,27 +497,113 @@ class Session:
             ini.write(text.encode('utf-8'))
 
     def read_ini(self):
-        with open(self.ini_path, 'rb') as ini:
+        '''zelk.ini as zelk left it (on a full disk: once zelk has ended).'''
+        path = self._ini_after_full_disk() if self._full_disk else self.ini_path
+        with open(path, 'rb') as ini:
             return ini.read()
 
-    def start(self, proc_stat=None):
-        '''Starts zelk and waits for its main window; proc_stat: another file
-        for zelk's /proc/stat than the stand-in.'''
-        self._output = open(os.path.join(self.root, 'zelk-output.txt'), 'w+b')
+    def zelk_command(self, arguments=()):
+        '''The command that starts zelk (with these arguments) in a mount
+        namespace of its own, where /proc has the stand-ins.'''
         if os.geteuid() != 0:
             raise TestFailure('the stand-ins for /proc need a mount namespace, which needs root')
-        stat = proc_stat or self.proc.paths['stat']
+        program = os.path.join(self.app_folder, 'zelk')
+        setup = self._proc_tree_setup()
+        if self._system_log is not None:
+            setup += self._system_log_setup()
+        if self._full_disk:
+            setup += self._full_disk_setup()
+        command = ' '.join(shlex.quote(part) for part in [program, *arguments])
+        if self._full_disk:
+            # The full disk is seen only in zelk's namespace: the shell stays,
+            # passes SIGTERM on and, once zelk has ended, copies zelk.ini out.
+            after = shlex.quote(self._ini_after_full_disk())
+            disk = shlex.quote(os.path.join(self.root, 'full-disk'))
+            run = (f'{command} & pid=$!; trap "kill -TERM $pid" TERM; '
+                   'status=0; wait $pid || status=$?; '
+                   'while kill -0 $pid 2>/dev/null; do status=0; wait $pid || status=$?; done; '
+                   f'cp {disk}/zelk.ini {after}; exit $status')
+            return ['unshare', '--mount', '--propagation', 'private', '--', 'sh', '-ec',
+                    ' && '.join(setup) + '; ' + run]
         # The shell and unshare replace themselves: the process is zelk's.
-        command = ['unshare', '--mount', '--propagation', 'private', '--', 'sh', '-c',
-                   PROC_TREE_SCRIPT, os.path.join(self.root, 'proc-tree'), stat,
-                   self.proc.paths['diskstats'], self.proc.paths['net-dev'],
-                   os.path.join(self.app_folder, 'zelk')]
+        script = ' && '.join(setup + [f'exec {command}'])
+        return ['unshare', '--mount', '--propagation', 'private', '--', 'sh', '-ec', script]
+
+    def _proc_tree_setup(self):
+        '''A /proc of links to the real one but for stat, diskstats and
+        net/dev, which are the stand-ins' (or the session's own stat).'''
+        stat = self._proc_stat or self.proc.paths['stat']
+        arguments = ' '.join(shlex.quote(part) for part in (
+            os.path.join(self.root, 'proc-tree'), stat, self.proc.paths['diskstats'],
+            self.proc.paths['net-dev']))
+        return [f'sh -ec {shlex.quote(PROC_TREE_SCRIPT)} {arguments}']
+
+    def _ini_after_full_disk(self):
+        return os.path.join(self.root, 'zelk.ini-after')
+
+    def _system_log_setup(self):
+        '''A /dev of its own, the same as the machine's but for a /dev/log
+        that is the test's socket: a tmpfs over /dev that holds every entry
+        of the real one, each bound from it.'''
+        real = os.path.join(self.root, 'real-dev')
+        os.mkdir(real)
+        socket_path = shlex.quote(self._system_log)
+        return [f'mount --rbind /dev {real}',
+                'mount -t tmpfs -o mode=0755 zelk-dev /dev',
+                f'for entry in {real}/* {real}/.[!.]*; do '
+                '[ -e "$entry" ] || [ -L "$entry" ] || continue; '
+                'name=${entry##*/}; '
+                'if [ -L "$entry" ]; then ln -s "$(readlink "$entry")" "/dev/$name"; '
+                'elif [ -d "$entry" ]; then mkdir "/dev/$name"; mount --rbind "$entry" "/dev/$name"; '
+                'else touch "/dev/$name"; mount --bind "$entry" "/dev/$name"; fi; done',
+                f'touch /dev/log && mount --bind {socket_path} /dev/log']
+
+    def _full_disk_setup(self):
+        '''The program's folder on a tmpfs that is full, bound read-only
+        over the folder but for zelk.ini, which stays writable: a save can
+        only write the file in place.'''
+        disk = os.path.join(self.root, 'full-disk')
+        os.mkdir(disk)
+        app = shlex.quote(self.app_folder)
+        return [f'mount -t tmpfs -o size=64m zelk-full {disk}',
+                f'cp -a {app}/. {disk}/',
+                f'{{ dd if=/dev/zero of={disk}/filler bs=4096 2>/dev/null || true; }}',
+                f'mount --bind {disk} {app}',
+                f'mount -o remount,bind,ro {app}',
+                f'mount --bind {disk}/zelk.ini {app}/zelk.ini']
+
+    def start_process(self, command):
+        '''Starts command as the session's zelk, whose output output()
+        reads, without waiting for anything.'''
+        self._output = open(os.path.join(self.root, 'zelk-output.txt'), 'w+b')
         self.zelk = self._spawn(command, cwd=self.root,
                                 stdout=self._output, stderr=subprocess.STDOUT)
+        return self.zelk
+
+    def start(self, accessible=None):
+        '''Starts zelk and waits for its main window (and, with a session
+        bus, for its texts on the accessibility bus).'''
+        self.start_process(self.zelk_command())
         self.main_window = self.window('Zelk')
-        # The accessibility bridge registers a moment after the window shows.
-        self.accessible_window('Zelk', role='filler')
+        if self._session_bus if accessible is None else accessible:
+            # The accessibility bridge registers a moment after the window shows.
+            self.accessible_window('Zelk', role='filler')
         return self.main_window
+
+    def run_zelk(self, env=None, timeout=20):
+        '''Runs another zelk of this session to its end: (status, output).'''
+        try:
+            result = subprocess.run(self.zelk_command(), env=dict(self.env, **(env or {})),
+                                    cwd=self.root, stdin=subprocess.DEVNULL,
+                                    capture_output=True, text=True, timeout=timeout, check=False)
+        except subprocess.TimeoutExpired:
+            raise TestFailure(f'the other zelk still runs after {timeout} s') from None
+        return result.returncode, result.stdout + result.stderr
+
+    def spawn_zelk(self, env=None, output=None):
+        '''Starts another zelk of this session and leaves it running.'''
+        return self._spawn(self.zelk_command(), cwd=self.root, stdout=output or subprocess.DEVNULL,
+                           stderr=subprocess.STDOUT, env_overrides=env or {})
 
     def output(self):
         self._output.flush()
@@ -519,6 +623,31 @@ class Session:
             raise TestFailure(f'zelk still runs after {timeout} s') from None
 
     # -- windows ----------------------------------------------------------
+
+    def window_pid(self, window):
+        '''The process that owns a window (_NET_WM_PID).'''
+        return int(self._run(['xdotool', 'getwindowpid', str(window)]).strip() or 0)
+
+    def window_title(self, window):
+        return self._run(['xdotool', 'getwindowname', str(window)]).strip()
+
+    def buttons(self, window):
+        '''The screen rectangles (x, y, width, height) of the windows inside
+        a window that have no children of their own: the buttons and fields
+        of a toolkit that gives each its own X window (Athena, as xsm has).'''
+        lines = self._run(['xwininfo', '-tree', '-id', str(window)]).splitlines()
+        geometry = re.compile(r'^\s*0x[0-9a-f]+ .*\s(\d+)x(\d+)[+-]\d+[+-]\d+\s+\+(-?\d+)\+(-?\d+)$')
+        found = []
+        for index, line in enumerate(lines):
+            match = geometry.match(line)
+            following = lines[index + 1] if index + 1 < len(lines) else ''
+            if match and 'child' not in following:
+                width, height, x, y = (int(value) for value in match.groups())
+                found.append((x, y, width, height))
+        return found
+
+    def click_at(self, x, y):
+        self._xdotool('mousemove', '--sync', str(x), str(y), 'click', '1')
 
     def windows(self, title):
         '''The visible windows with exactly this title, as X window ids.'''
@@ -583,6 +712,19 @@ class Session:
 
     def _has_keyboard(self, window):
         return self._run(['xdotool', 'getwindowfocus', '-f']).strip() == str(window)
+
+    def shows(self, window):
+        return self._shows(window)
+
+    def motif_functions(self, window):
+        '''The functions a window offers the window manager in its
+        _MOTIF_WM_HINTS; None when it does not restrict them.'''
+        values = self._run(['xprop', '-id', str(window), '_MOTIF_WM_HINTS']).split('=')[-1]
+        fields = [int(value, 16) for value in re.findall(r'0x[0-9a-f]+', values)]
+        return fields[1] if len(fields) >= 2 and fields[0] & 1 else None
+
+    def minimize(self, window):
+        self._xdotool('windowminimize', str(window))
 
     def _shows(self, window):
         return 'IsViewable' in self._run(['xwininfo', '-id', str(window)])
@@ -675,6 +817,37 @@ class FakeSessionManager:
         mock = self.bus.get_object(self.service, self.path)
         return [(str(method), [a for a in arguments])
                 for _time, method, arguments in mock.GetCalls(dbus_interface=MOCK)]
+
+
+class SystemLogSocket:
+    '''A unix datagram socket to stand in for /dev/log (Session's
+    system_log): keeps every message sent to it.'''
+
+    def __init__(self):
+        self.folder = tempfile.mkdtemp(prefix='zelk-log-')
+        self.path = os.path.join(self.folder, 'log')
+        self._socket = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+        self._socket.bind(self.path)
+        self._messages = []
+        self._lock = threading.Lock()
+        threading.Thread(target=self._receive, daemon=True).start()
+
+    def _receive(self):
+        while True:
+            try:
+                data = self._socket.recv(65536)
+            except OSError:
+                return
+            with self._lock:
+                self._messages.append(data.decode('utf-8', errors='replace'))
+
+    def messages(self):
+        with self._lock:
+            return list(self._messages)
+
+    def close(self):
+        self._socket.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
 
 
 def gnome_session_manager(session, shutdown_code=''):

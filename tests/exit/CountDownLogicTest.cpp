@@ -1,4 +1,5 @@
 #include "exit/CountDownLogic.h"
+#include "exit/clsExitWindows.h"
 
 #include "QtGTestPrinters.h"
 #include "RecordingSessionExit.h"
@@ -7,6 +8,9 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -182,6 +186,7 @@ TEST_P(Answers, ARefusalOrNoAnswerIsReportedWithItsReason) {
     ASSERT_TRUE(answered.has_value());
     EXPECT_EQ(answered->outcome, c.reported);
     EXPECT_EQ(answered->refusalReason, c.outcome.reason);
+    EXPECT_EQ(answered->answer.reason, c.outcome.reason);
     EXPECT_EQ(platform.requestTexts(), QStringList{u"reboot"_s});
 }
 
@@ -196,6 +201,50 @@ INSTANTIATE_TEST_SUITE_P(
                                                  "carry out the request"_s},
                    Outcome::NoAnswer}),
     [](const testing::TestParamInfo<AnswerCase> &info) { return std::string(info.param.name); });
+
+// A session manager's acceptance: the request is handed on, and its later
+// answer reaches only the new holder, never the countdown that is gone.
+TEST(CountDownLogic, AnAcceptedRequestIsHandedOnWithoutTheCountdownsCallback) {
+    RecordingSessionExit platform;
+    platform.answerAtOnce = false;
+    auto logic = std::make_unique<CountDownLogic>(builtInLogic());
+    logic->start(1, 1, false);
+    logic->tick();
+    std::vector<Outcome> countdownHeard;
+    logic->end(platform, [&](const CountDownLogic::EndResult &answer) {
+        countdownHeard.push_back(answer.outcome);
+    });
+    platform.answerPending({ExitOutcome::Kind::SessionEnding, QString()});
+    ASSERT_EQ(countdownHeard, std::vector<Outcome>{Outcome::SessionEnding});
+
+    std::unique_ptr<clsExitWindows> request = logic->takeRequest();
+    logic.reset();
+    ASSERT_TRUE(request);
+    EXPECT_TRUE(request->pending());
+    std::optional<CountDownLogic::EndResult> later;
+    request->whenAnswered([&] { later = CountDownLogic::resultOf(*request); });
+    platform.answerPending({ExitOutcome::Kind::Refused, u"the session still runs"_s});
+    ASSERT_TRUE(later.has_value());
+    EXPECT_EQ(later->outcome, Outcome::ExitRefused);
+    EXPECT_EQ(later->refusalReason, u"the session still runs"_s);
+    EXPECT_EQ(countdownHeard.size(), 1u);
+}
+
+// Called off while the answer is awaited: the answer, should it come, is
+// heard by nobody.
+TEST(CountDownLogic, AnAbandonedRequestHearsNoAnswer) {
+    RecordingSessionExit platform;
+    platform.answerAtOnce = false;
+    CountDownLogic logic = builtInLogic();
+    logic.start(1, 1, true);
+    logic.tick();
+    bool heard = false;
+    logic.end(platform, [&](const CountDownLogic::EndResult &) { heard = true; });
+    logic.abandonRequest();
+    platform.answerPending();
+    EXPECT_FALSE(heard);
+    EXPECT_EQ(platform.requestTexts(), QStringList{u"power off forced"_s});
+}
 
 TEST(CountDownLogic, PretendWithAddinHasNoActionText) {
     CountDownLogic logic;

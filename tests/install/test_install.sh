@@ -3,9 +3,9 @@
 # way a distribution and a user would meet it: its name, its files and their
 # places, its dependencies, lintian (no errors), the AppStream metadata and
 # the desktop entry. Then it unpacks the package into a temporary root and
-# runs the program from there as an ordinary user on a virtual display: it
-# starts, keeps its settings in the user's configuration folder, and tells
-# its version.
+# runs the program from there on a virtual display, as an ordinary user and
+# as root: it starts, keeps its settings in the user's configuration folder,
+# never beside itself, and tells its version.
 #   test_install.sh <build folder> <source folder>
 set -euo pipefail
 build=$1
@@ -116,29 +116,71 @@ read -r -t 20 -u "$display_fd" display || fail "Xvfb did not start"
 # The run needs no bus, and must never reach the machine's own, even when
 # this script is started by hand from a desktop.
 nowhere=unix:path=/nonexistent/zelk-install-test
-env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY=":$display" LANG=C.UTF-8 \
-    XDG_RUNTIME_DIR="$home" DBUS_SESSION_BUS_ADDRESS="$nowhere" \
-    DBUS_SYSTEM_BUS_ADDRESS="$nowhere" \
-    "${as_user[@]}" "$root/usr/bin/zelk" >"$work/zelk.log" 2>&1 &
-zelk=$!
-# SIGTERM saves the settings only once Zelk catches it: wait for that.
+# Runs the installed zelk with HOME $1 (and the command before it, to change
+# the user) until it catches SIGTERM, then ends it so; its output goes to
+# $work/zelk.log.
+run_installed() {
+    local run_home=$1
+    shift
+    env -i PATH=/usr/bin:/bin HOME="$run_home" DISPLAY=":$display" LANG=C.UTF-8 \
+        XDG_RUNTIME_DIR="$run_home" DBUS_SESSION_BUS_ADDRESS="$nowhere" \
+        DBUS_SYSTEM_BUS_ADDRESS="$nowhere" \
+        "$@" "$root/usr/bin/zelk" >"$work/zelk.log" 2>&1 &
+    zelk=$!
+    # SIGTERM saves the settings only once Zelk catches it: wait for that.
+    for _ in $(seq 200); do catches_sigterm && break; sleep 0.1; done
+    catches_sigterm || { cat "$work/zelk.log"; fail "zelk never got ready for SIGTERM"; }
+    kill -TERM "$zelk"
+    local status=0
+    wait "$zelk" || status=$?
+    cat "$work/zelk.log"
+    [ "$status" -eq 0 ] || fail "zelk ended with status $status"
+}
 catches_sigterm() {
     local mask
     mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$zelk/status" 2>/dev/null) || return 1
     [ -n "$mask" ] && (( (16#$mask >> 14) & 1 ))
 }
-for _ in $(seq 200); do catches_sigterm && break; sleep 0.1; done
-catches_sigterm || { cat "$work/zelk.log"; fail "zelk never got ready for SIGTERM"; }
-pass "starts as an ordinary user"
-kill -TERM "$zelk"
-status=0
-wait "$zelk" || status=$?
-cat "$work/zelk.log"
-[ "$status" -eq 0 ] || fail "zelk ended with status $status"
-[ ! -e "$root/usr/lib/zelk/zelk.ini" ] || fail "zelk wrote into the program's folder"
+# Nothing but the program may be in its folder.
+only_the_program() {
+    [ "$(ls -A "$root/usr/lib/zelk")" = "$1" ] ||
+        fail "zelk wrote into the program's folder: $(ls -A "$root/usr/lib/zelk")"
+}
 
+run_installed "$home" "${as_user[@]}"
+pass "starts as an ordinary user"
+only_the_program zelk
 saved=$home/.config/zelk/zelk.ini
 [ -f "$saved" ] || fail "no settings saved in $saved"
 grep -q '^IntervalSec= 3' "$saved" || fail "$saved lacks the settings"
 pass "saves its settings in the user's configuration folder"
+
+# --- a run as root ------------------------------------------------------
+# Root may write anywhere, the program's folder included, and must not: its
+# settings go to its own configuration folder too. An administrator's
+# zelk.ini beside the program is the first settings of a user who has none,
+# and is never written.
+if [ "$(id -u)" -eq 0 ]; then
+    root_home=$work/root-home
+    mkdir -m 700 "$root_home"
+    run_installed "$root_home"
+    only_the_program zelk
+    grep -q '^IntervalSec= 3' "$root_home/.config/zelk/zelk.ini" ||
+        fail "root's settings are not in its configuration folder"
+    pass "root's settings stay in root's configuration folder"
+
+    printf '[Option]\r\nHowToExit= 3\r\n' >"$root/usr/lib/zelk/zelk.ini"
+    cp "$root/usr/lib/zelk/zelk.ini" "$work/administrators.ini"
+    rm -r "$root_home/.config"
+    run_installed "$root_home"
+    cmp -s "$root/usr/lib/zelk/zelk.ini" "$work/administrators.ini" ||
+        fail "the administrator's zelk.ini beside the program changed"
+    only_the_program "$(printf 'zelk\nzelk.ini')"
+    tr -d '\r' <"$root_home/.config/zelk/zelk.ini" | grep -qx 'HowToExit= 3' ||
+        fail "root did not start from the administrator's zelk.ini"
+    grep -q '^PosLeft=' "$root_home/.config/zelk/zelk.ini" || fail "root's settings were not saved"
+    pass "an administrator's zelk.ini is copied for root, never written"
+else
+    echo "skipped: the run as root (not root)"
+fi
 echo "install: all checks passed"

@@ -11,6 +11,7 @@
 #include "QtGTestPrinters.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -19,6 +20,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include <sys/socket.h>
@@ -128,11 +131,13 @@ TEST_P(SessionManagers, AnUnforcedRequestGoesToTheSessionManagerAndNotToLogind) 
     const ExitAnswer answer = send(c.request, false);
     EXPECT_EQ(manager.callTexts(), QStringList{c.expectedCall});
     EXPECT_EQ(logind->callTexts(), QStringList());
-    // The manager accepted; a session still running after that counts as a
-    // cancelled logout.
+    // The manager accepted, which the caller hears at once; a session still
+    // running after that counts as a cancelled logout.
+    EXPECT_TRUE(answer.sessionEnding);
     EXPECT_TRUE(answer.answered);
     EXPECT_EQ(answer.lastResult, 0);
     EXPECT_FALSE(answer.noAnswer);
+    EXPECT_TRUE(answer.outcome.sessionWentOn);
     EXPECT_TRUE(answer.refusalReason.contains(stillRuns)) << qPrintable(answer.refusalReason);
     EXPECT_GE(answer.elapsedMs, quick().sessionEndMs);
 }
@@ -266,6 +271,10 @@ TEST_F(ExitRequests, EveryBlockingHolderIsNamed) {
     EXPECT_EQ(answer.refusalReason,
               QStringLiteral("systemd-logind: \"Backup\" (PID 123456) blocks shutdown: Copying; "
                              "\"Burner\" (PID 123456) blocks shutdown: Writing a disc"));
+    EXPECT_EQ(answer.outcome.blockers,
+              (QList<ExitBlocker>{{u"Backup"_s, u"Copying"_s, 123456},
+                                  {u"Burner"_s, u"Writing a disc"_s, 123456}}));
+    EXPECT_EQ(answer.outcome.provider, u"systemd-logind"_s);
 }
 
 TEST_F(ExitRequests, LogOffIsNotHeldBackByAShutdownLock) {
@@ -303,6 +312,7 @@ TEST_P(LogindRefusals, AnErrorFromLogindIsARefusalWithItsReason) {
     EXPECT_FALSE(answer.noAnswer);
     EXPECT_EQ(answer.refusalReason, QStringLiteral("systemd-logind: ") + c.errorName +
                                         QStringLiteral(": ") + c.errorMessage);
+    EXPECT_EQ(answer.outcome.errorName, c.errorName);
     // A refusal by logind itself is final: no second try by the old method.
     const QStringList calls = logind->callTexts();
     ASSERT_FALSE(calls.isEmpty());
@@ -389,6 +399,66 @@ TEST_F(ExitRequests, ALogindThatDoesNotAnswerIsReportedAsNoAnswer) {
         EXPECT_LT(answer.elapsedMs, 3000);
         QThread::msleep(1600); // let the fake finish its sleep
     }
+}
+
+TEST_F(ExitRequests, ALookUpThatIsNotAnsweredSaysThatNothingWasSent) {
+    logind->replaceMethod(QStringLiteral("ListInhibitors"), QString(),
+                          QStringLiteral("import time; time.sleep(3)"));
+    const ExitAnswer answer = send(shutDown, false);
+    EXPECT_TRUE(answer.noAnswer);
+    EXPECT_FALSE(answer.outcome.requestSent);
+    EXPECT_TRUE(answer.refusalReason.endsWith(QStringLiteral("; nothing was sent")))
+        << qPrintable(answer.refusalReason);
+    EXPECT_FALSE(answer.refusalReason.contains(mayStillHappen));
+    QThread::msleep(1600); // let the fake finish its sleep
+    EXPECT_EQ(logind->callTexts(), QStringList{u"ListInhibitors()"_s});
+}
+
+namespace {
+
+// Runs the event loop until condition holds, for at most timeoutMs.
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return condition();
+}
+
+} // namespace
+
+// The countdown was called off (a resume) while logind still looked up the
+// locks: nothing more is asked, logind's late answer included.
+TEST_F(ExitRequests, ARequestNobodyWaitsForTakesNoFurtherStep) {
+    logind->replaceMethod(QStringLiteral("ListInhibitors"), QString(),
+                          QStringLiteral("import time; time.sleep(1)"));
+    auto exitWindows = std::make_unique<clsExitWindows>(platform);
+    exitWindows->ShutDown();
+    ASSERT_TRUE(waitUntil([] { return !logind->callTexts().isEmpty(); }, 5000));
+    testing::internal::CaptureStderr();
+    exitWindows.reset();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("power off request dropped before it was sent"), std::string::npos) << said;
+    waitUntil([] { return false; }, 2500);
+    EXPECT_EQ(logind->callTexts(), QStringList{u"ListInhibitors()"_s});
+}
+
+TEST_F(ExitRequests, ARequestSentAndNotAwaitedIsLoggedAsPending) {
+    logind->replaceMethod(QStringLiteral("PowerOffWithFlags"), QStringLiteral("t"),
+                          QStringLiteral("import time; time.sleep(1)"));
+    auto exitWindows = std::make_unique<clsExitWindows>(platform);
+    exitWindows->setForce(true);
+    exitWindows->ShutDown();
+    ASSERT_TRUE(waitUntil([] { return !logind->callTexts().isEmpty(); }, 5000));
+    testing::internal::CaptureStderr();
+    exitWindows.reset();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("power off request still pending at systemd-logind as Zelk stops "
+                        "waiting: it was sent, so the system may still carry it out"),
+              std::string::npos)
+        << said;
+    QThread::msleep(1100); // let the fake finish its sleep
 }
 
 // Run with with-fake-logind --no-logind.

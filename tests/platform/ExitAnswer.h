@@ -9,13 +9,16 @@
 #include <functional>
 
 // What became of one request sent through the exit class, as the countdown
-// sends it, once its answer is in (or after maxWaitMs without one).
+// sends it, once its final answer is in (or after maxWaitMs without one).
 struct ExitAnswer {
     bool answered = false;
     std::int32_t returned = -1;
     std::int32_t lastResult = 0;
     QString refusalReason;
     bool noAnswer = false;
+    // A session manager accepted first and was ending the session.
+    bool sessionEnding = false;
+    ExitOutcome outcome;
     qint64 elapsedMs = 0;
 
     using Request = std::function<std::int32_t(clsExitWindows &)>;
@@ -24,12 +27,17 @@ struct ExitAnswer {
                          int maxWaitMs = 30000) {
         clsExitWindows exitWindows(platform);
         exitWindows.setForce(force);
+        ExitAnswer answer;
         QEventLoop loop;
-        exitWindows.whenAnswered([&loop] { loop.quit(); });
+        exitWindows.whenAnswered([&loop, &exitWindows, &answer] {
+            answer.sessionEnding = answer.sessionEnding || exitWindows.sessionEnding();
+            if (!exitWindows.pending()) {
+                loop.quit();
+            }
+        });
         QTimer::singleShot(maxWaitMs, &loop, &QEventLoop::quit);
         QElapsedTimer clock;
         clock.start();
-        ExitAnswer answer;
         answer.returned = request(exitWindows);
         if (exitWindows.pending()) {
             loop.exec();
@@ -39,6 +47,7 @@ struct ExitAnswer {
         answer.lastResult = exitWindows.lastResult();
         answer.refusalReason = exitWindows.refusalReason();
         answer.noAnswer = exitWindows.noAnswer();
+        answer.outcome = exitWindows.lastOutcome();
         return answer;
     }
 };

@@ -3,6 +3,8 @@
 
 #include "platform/SessionInstance.h"
 
+#include "platform/LaunchTokens.h"
+
 #include "PrivateBus.h"
 
 #include <QCoreApplication>
@@ -74,6 +76,23 @@ TEST_F(SessionInstanceTest, ASecondStartActivatesTheFirstAndHandsOver) {
     SessionInstance second(testId, connection(QStringLiteral("second")));
     EXPECT_EQ(second.claim(), SessionInstance::Claim::HandedOver);
     EXPECT_EQ(activations.count(), 1);
+}
+
+// The launcher's token of the second start reaches the first, which brings
+// its window up with it; a value that is no token does not.
+TEST_F(SessionInstanceTest, ASecondStartPassesItsLaunchersToken) {
+    SessionInstance first(testId, connection(QStringLiteral("first")));
+    ASSERT_EQ(first.claim(), SessionInstance::Claim::First);
+    QSignalSpy activations(&first, &SessionInstance::activationRequested);
+
+    SessionInstance second(testId, connection(QStringLiteral("second")));
+    const LaunchTokens launched{QStringLiteral("kwin-12"), QStringLiteral("xterm-1-host-0_TIME9")};
+    EXPECT_EQ(second.claim(launched.platformData()), SessionInstance::Claim::HandedOver);
+    const QVariantMap unsafe{{QStringLiteral("activation-token"), QStringLiteral("a\nb=c")}};
+    EXPECT_EQ(second.claim(unsafe), SessionInstance::Claim::HandedOver);
+    ASSERT_EQ(activations.count(), 2);
+    EXPECT_EQ(activations.at(0).at(0).toString(), QStringLiteral("kwin-12"));
+    EXPECT_EQ(activations.at(1).at(0).toString(), QString());
 }
 
 TEST_F(SessionInstanceTest, TheNameIsFreeAgainOnceTheFirstHasGone) {

@@ -5,9 +5,10 @@
 #   installed-as-nobody.sh <zelk binary>
 # Checks that the settings go to and come back from the user's configuration
 # folder, that zelkmsg.ini and zelk.ico are looked for there first, that a
-# zelk.ini made writable beside the program is saved in place, and that an
-# unreadable one is reported and left alone. Exit status 77 (skipped) when
-# not root or without setpriv.
+# zelk.ini made writable beside the installed program is still never written
+# (while one beside a copy in a closed folder of its own is saved in place),
+# and that an unreadable one is reported and left alone. Exit status 77
+# (skipped) when not root or without setpriv.
 set -eu
 binary=$1
 skip() {
@@ -36,14 +37,16 @@ printf '[Option]\r\nIntervalSec= 7\r\nHowToExit= 3\r\n' >"$program/zelk.ini"
 chmod 644 "$program/zelk.ini"
 cp "$program/zelk.ini" "$scratch/original.ini"
 
-# Runs Zelk as user 65534 until it has set up its signal handlers, then ends
-# it with SIGTERM; its standard error lands in $scratch/stderr.
+# Runs Zelk ($zelk, the installed one unless set) as user 65534 until it has
+# set up its signal handlers, then ends it with SIGTERM; its standard error
+# lands in $scratch/stderr.
+zelk=$program/zelk
 run_zelk() {
     env -i HOME="$home" PATH=/usr/bin:/bin LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen \
         XDG_RUNTIME_DIR="$home" "$@" \
         DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent/zelk-tests-never-use-the-system-bus \
         DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/zelk-tests-never-use-the-session-bus \
-        setpriv --reuid=65534 --regid=65534 --clear-groups "$program/zelk" 2>"$scratch/stderr" &
+        setpriv --reuid=65534 --regid=65534 --clear-groups "$zelk" 2>"$scratch/stderr" &
     pid=$!
     tries=0
     until mask=$(awk '/^SigCgt:/ { print $2 }' "/proc/$pid/status" 2>/dev/null) &&
@@ -89,20 +92,40 @@ rm "$program/zelk.ico"
 run_zelk XDG_CONFIG_HOME="$home/xdg"
 has_line "$home/xdg/zelk/zelk.ini" "HowToExit= 3"
 
-# 5. A zelk.ini that the administrator made writable beside the program is
-# used and saved in place: the same file, no copy in the user's folder.
+# 5. A zelk.ini that the administrator made writable beside the installed
+# program is still never written: the user's settings start from it and are
+# saved in the user's folder.
 rm -rf "$home/.config" "$home/xdg"
 chmod 666 "$program/zelk.ini"
-inode=$(stat -c %i "$program/zelk.ini")
 run_zelk
-grep -q '^PosLeft=' "$program/zelk.ini" || fail "not saved in place: $(cat "$program/zelk.ini")"
-has_line "$program/zelk.ini" "HowToExit= 3"
-[ "$(stat -c %i "$program/zelk.ini")" = "$inode" ] || fail "zelk.ini was replaced, not written"
-[ ! -e "$own/zelk.ini" ] || fail "a copy was made in the user's folder"
+cmp -s "$program/zelk.ini" "$scratch/original.ini" || fail "the program's zelk.ini was written"
+grep -q '^PosLeft=' "$own/zelk.ini" || fail "not saved in the user's folder"
+has_line "$own/zelk.ini" "HowToExit= 3"
 [ -z "$(ls -A "$program" | grep -v '^zelk$\|^zelk.ini$')" ] || fail "left over: $(ls -A "$program")"
+
+# 5b. A copy of Zelk in a folder of its own that the user may not write, with
+# a zelk.ini the user may: that file is used and saved in place (the same
+# file, no copy in the user's folder).
+copy=$scratch/tools/zelk-copy
+mkdir -p "$copy"
+cp "$binary" "$copy/zelk"
+cp "$scratch/original.ini" "$copy/zelk.ini"
+chmod 755 "$scratch/tools" "$copy" "$copy/zelk"
+chmod 666 "$copy/zelk.ini"
+rm -rf "$home/.config"
+inode=$(stat -c %i "$copy/zelk.ini")
+zelk=$copy/zelk
+run_zelk
+zelk=$program/zelk
+grep -q '^PosLeft=' "$copy/zelk.ini" || fail "not saved in place: $(cat "$copy/zelk.ini")"
+has_line "$copy/zelk.ini" "HowToExit= 3"
+[ "$(stat -c %i "$copy/zelk.ini")" = "$inode" ] || fail "zelk.ini was replaced, not written"
+[ ! -e "$own/zelk.ini" ] || fail "a copy was made in the user's folder"
+[ -z "$(ls -A "$copy" | grep -v '^zelk$\|^zelk.ini$')" ] || fail "left over: $(ls -A "$copy")"
 
 # 6. A zelk.ini that the user may not read: said so, defaults used, and the
 # file left alone (no copy with the defaults either).
+rm -rf "$home/.config"
 cp "$scratch/original.ini" "$program/zelk.ini"
 chmod 600 "$program/zelk.ini"
 run_zelk

@@ -1,4 +1,5 @@
-// zelk.ini: loading with defaults, saving all eight values, and saves that fail.
+// zelk.ini: loading with defaults, saving the values, what a save writes, and
+// saves that fail.
 #include "settings/SettingsFile.h"
 #include "FileSizeLimit.h"
 #include "ProfileCharset.h"
@@ -342,3 +343,106 @@ TEST_F(SettingsFileTest, AReadableOrMissingFileIsNoCauseForAWord) {
 }
 
 } // namespace
+
+// Saves write what this program changed since it read or wrote the file, and
+// what the file lacks, into the file as it is at the moment of the save.
+namespace {
+
+class ChangedValuesTest : public SettingsFileTest {
+protected:
+    // A second program (another Zelk, an editor) with the same file.
+    SettingsFile m_other;
+    Options m_otherOptions;
+    WindowPlacement m_otherPlacement = screenAndWindow();
+
+    void SetUp() override { m_other.setIniFileName(m_settings.iniFileName()); }
+    void loadOther() { m_other.setFile2Options(m_otherOptions, m_otherPlacement); }
+    ino_t inode() const {
+        struct stat status {};
+        return ::stat(m_settings.iniFileName().c_str(), &status) == 0 ? status.st_ino : 0;
+    }
+};
+
+const QByteArray handWritten = "[MainWindow]\nPosLeft=3000\nPosTop=2400\n"
+                               "[Option]\nIntervalSec=2\nStartExitSec=10\nStartExitRate=15\n"
+                               "CountDownSec=30\nHowToExit=1\nForceExit=1\n";
+
+} // namespace
+
+TEST_F(ChangedValuesTest, OnlyTheChangedValueIsWrittenTheRestKeepsItsForm) {
+    writeFile(handWritten);
+    load();
+    m_options.CountDownSec = 45;
+    m_settings.SetOptions2File(m_options, m_placement);
+    QByteArray expected = handWritten;
+    expected.replace("CountDownSec=30", "CountDownSec= 45");
+    EXPECT_EQ(fileContent(), expected);
+}
+
+TEST_F(ChangedValuesTest, AValueAnotherProgramSetSurvivesASaveThatDidNotChangeIt) {
+    writeFile(handWritten);
+    load();
+    loadOther();
+    m_otherOptions.HowToExit = 2;
+    m_other.SetOptions2File(m_otherOptions, m_otherPlacement);
+    m_options.IntervalSec = 5;
+    m_settings.SetOptions2File(m_options, m_placement);
+
+    Options now;
+    WindowPlacement placement = screenAndWindow();
+    m_settings.setFile2Options(now, placement);
+    EXPECT_EQ(now.HowToExit, 2);
+    EXPECT_EQ(now.IntervalSec, 5);
+}
+
+TEST_F(ChangedValuesTest, AWrittenValueCountsAsKnownAndAnotherProgramMayChangeItLater) {
+    writeFile(handWritten);
+    load();
+    m_options.CountDownSec = 45;
+    m_settings.SetOptions2File(m_options, m_placement);
+    loadOther();
+    m_otherOptions.CountDownSec = 60;
+    m_other.SetOptions2File(m_otherOptions, m_otherPlacement);
+    m_settings.SetOptions2File(m_options, m_placement); // nothing changed since its last save
+    EXPECT_TRUE(fileContent().contains("CountDownSec= 60\n")) << fileContent().constData();
+}
+
+TEST_F(ChangedValuesTest, KeysTheFileLacksAreWrittenUnchangedOrNot) {
+    writeFile("[Option]\nIntervalSec=2\nHowToExit=?\n");
+    load();
+    m_settings.SetOptions2File(m_options, m_placement);
+    const QByteArray saved = fileContent();
+    EXPECT_TRUE(saved.contains("IntervalSec=2\n")) << saved.constData();
+    for (const char *line :
+         {"PosLeft= 8100", "PosTop= 6600", "StartExitSec= 10", "StartExitRate= 15",
+          "CountDownSec= 10", "HowToExit= 1", "ForceExit=1"}) {
+        EXPECT_TRUE(saved.contains(line)) << line << " in " << saved.constData();
+    }
+}
+
+TEST_F(ChangedValuesTest, ASaveWithNothingChangedLeavesTheFileAlone) {
+    writeFile(handWritten);
+    const ino_t before = inode();
+    load();
+    CountingFileStore store;
+    setProfileFileStore(&store);
+    m_settings.SetOptions2File(m_options, m_placement);
+    setProfileFileStore(nullptr);
+    EXPECT_EQ(store.replacements, 0);
+    EXPECT_EQ(inode(), before);
+    EXPECT_EQ(fileContent(), handWritten);
+}
+
+TEST_F(ChangedValuesTest, AReadOnlyFileIsNeverWritten) {
+    writeFile(handWritten);
+    load();
+    m_settings.setReadOnly(true);
+    m_options.CountDownSec = 45;
+    testing::internal::CaptureStderr();
+    m_settings.SetOptions2File(m_options, m_placement);
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("not saving " + m_settings.iniFileName().toStdString()),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(fileContent(), handWritten);
+}

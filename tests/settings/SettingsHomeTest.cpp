@@ -119,3 +119,53 @@ TEST_F(InstalledSettingsHomeTest, WithoutAUserFolderTheProgramsCopyIsRead) {
 }
 
 } // namespace
+
+namespace {
+
+// An installed program: whatever this user may write (root may write
+// anything), nothing is written beside the program.
+class InstalledLayoutTest : public SettingsHomeTest {};
+
+} // namespace
+
+TEST_F(InstalledLayoutTest, AWritableZelkIniBesideTheProgramIsOnlyCopied) {
+    const QByteArray administrators = "[Option]\r\nHowToExit= 3\r\n";
+    TestFiles::write(program(u"zelk.ini"_s), administrators);
+    const SettingsHome home(program(), user(), true);
+    EXPECT_TRUE(home.isInstalled());
+    const FilePath file = home.prepareSettingsFile();
+    EXPECT_EQ(file, FilePath(user(u"zelk.ini"_s)));
+    EXPECT_EQ(TestFiles::readAll(user(u"zelk.ini"_s)), administrators);
+    EXPECT_TRUE(home.maySave(file));
+    EXPECT_FALSE(home.maySave(FilePath(program(u"zelk.ini"_s))));
+}
+
+TEST_F(InstalledLayoutTest, WithoutAUserFolderTheProgramsCopyIsReadAndNeverSaved) {
+    const SettingsHome home(program(), FilePath(), true);
+    testing::internal::CaptureStderr();
+    const FilePath file = home.prepareSettingsFile();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(file, FilePath(program(u"zelk.ini"_s)));
+    EXPECT_FALSE(home.maySave(file));
+}
+
+TEST_F(InstalledLayoutTest, ACopyInAFolderOfItsOwnMaySaveBesideItself) {
+    const SettingsHome home(program(), user());
+    EXPECT_TRUE(home.maySave(home.prepareSettingsFile()));
+}
+
+TEST(InstallFolder, IsWhereAnInstallPutsTheProgram) {
+    const std::pair<const char *, bool> cases[] = {
+        {"/usr/lib/zelk/", true},
+        {"/usr/local/lib/zelk", true},
+        {"/tmp/root/usr/lib/zelk/", true},
+        {"/home/me/zelk/build/app/", false},
+        {"/opt/zelk/", false},
+        {"/usr/lib/zelk-old/", false},
+        {"/usr/lib/notzelk/", false},
+        {"/", false},
+    };
+    for (const auto &[folder, installed] : cases) {
+        EXPECT_EQ(SettingsHome::isInstallFolder(FilePath(folder)), installed) << folder;
+    }
+}

@@ -606,7 +606,8 @@ private slots:
         QTemporaryDir runtime; // Qt wants one, and says so on stderr if there is none
         QProcess zelk;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // Zelk itself takes xcb wherever DISPLAY is set, unless told otherwise.
+        environment.insert(QStringLiteral("ZELK_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         environment.remove(QStringLiteral("QT_MESSAGE_PATTERN"));
         zelk.setProcessEnvironment(environment);

@@ -1,5 +1,6 @@
 #include "AppVersion.h"
 #include "CaptionFit.h"
+#include "FixedDialogCheck.h"
 #include "TestFiles.h"
 #include "addin/MessageAddin.h"
 #include "ui/frmAbout.h"
@@ -65,8 +66,9 @@ private slots:
         for (QLabel *label : dialog.findChildren<QLabel *>()) {
             QCOMPARE(label->textFormat(), Qt::PlainText);
         }
-        QVERIFY(!(dialog.windowFlags() & Qt::WindowCloseButtonHint));
         QCOMPARE(dialog.parentWidget(), &m_mainWindow);
+        verifyFixedDialog(dialog);
+        QVERIFY(!QTest::currentTestFailed());
     }
 
     void nothingIsCutOff() {

@@ -1,9 +1,11 @@
 #include "ui/frmCountDown.h"
 
+#include "platform/DesktopNotice.h"
 #include "platform/DiagnosticsOutput.h"
 #include "ui/Twips.h"
 
 #include "CountDownFixture.h"
+#include "FixedDialogCheck.h"
 #include "NoticeWatcher.h"
 #include "TestFiles.h"
 
@@ -17,6 +19,7 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <unistd.h>
@@ -88,6 +91,12 @@ private slots:
     void cancelWithOneSecondLeftStopsForGood();
     void unsuccessfulRequestIsShownAndTheProgramGoesOn_data();
     void unsuccessfulRequestIsShownAndTheProgramGoesOn();
+    void resumeCallsTheCountdownOff_data();
+    void resumeCallsTheCountdownOff();
+    void resumeWhileTheRequestIsPendingDropsIt();
+    void acceptedBySessionManagerHandsTheRequestOn();
+    void cancelIsRecordedWithWhatPressedIt_data();
+    void cancelIsRecordedWithWhatPressedIt();
     void escapeAndCloseRequestsDoNotCloseIt();
     void messageAddinRecaptionsTheDialog();
     void startSequenceRunsModallyToTheExit();
@@ -194,16 +203,9 @@ void tst_frmCountDown::loadTakesTheMainWindowsIconAndCentres() {
 
 void tst_frmCountDown::loadHasAFixedFrameWithoutButtons() {
     frmCountDown dialog(services(), &mainWindow);
-    const Qt::WindowFlags flags = dialog.windowFlags();
-    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
-    QVERIFY(flags & Qt::CustomizeWindowHint);
-    QVERIFY(flags & Qt::WindowTitleHint);
-    QVERIFY(!(flags & Qt::WindowCloseButtonHint));
-    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
-    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-    QVERIFY(!(flags & Qt::WindowSystemMenuHint));
-    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     QCOMPARE(dialog.parentWidget(), &mainWindow); // transient: no taskbar entry
+    verifyFixedDialog(dialog);
+    QVERIFY(!QTest::currentTestFailed());
 }
 
 void tst_frmCountDown::doCountDownShowsTheCountAndActionText_data() {
@@ -341,29 +343,60 @@ void tst_frmCountDown::cancelWithOneSecondLeftStopsForGood() {
     QCOMPARE(programEnds, 0);
 }
 
+// The notice says in words what the answer means; standard error has the
+// answer as the bus gave it.
 void tst_frmCountDown::unsuccessfulRequestIsShownAndTheProgramGoesOn_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("errorName");
+    QTest::addColumn<bool>("requestSent");
+    QTest::addColumn<bool>("sessionWentOn");
+    QTest::addColumn<QString>("blocker");
     QTest::addColumn<QString>("heading");
-    QTest::newRow("refused") << int(ExitOutcome::Kind::Refused)
-                             << "\"Backup\" (PID 7) blocks shutdown: Copying"
-                             << "終了できませんでした";
-    QTest::newRow("cancelled") << int(ExitOutcome::Kind::Refused)
-                               << "the GNOME session manager accepted the request, but the "
-                                  "session still runs 120 s later"
-                               << "終了できませんでした";
-    QTest::newRow("no answer") << int(ExitOutcome::Kind::NoAnswer)
-                               << "systemd-logind: no reply; the system may still carry out "
-                                  "the request"
-                               << "終了の要求に応答がありませんでした";
+    QTest::addColumn<QString>("explanation");
+    QTest::newRow("blocked")
+        << int(ExitOutcome::Kind::Refused)
+        << u"systemd-logind: \"Backup\" (PID 7) blocks shutdown: Copying"_s << QString() << false
+        << false << u"Backup"_s << u"終了できませんでした"_s
+        << u"次のアプリケーションが終了を止めています:\n・Backup (PID 7): Copying"_s;
+    QTest::newRow("not allowed")
+        << int(ExitOutcome::Kind::Refused)
+        << u"systemd-logind: org.freedesktop.DBus.Error.AccessDenied: Permission denied"_s
+        << u"org.freedesktop.DBus.Error.AccessDenied"_s << true << false << QString()
+        << u"終了できませんでした"_s << u"このユーザーには許可されていません (systemd-logind)。"_s;
+    QTest::newRow("session went on")
+        << int(ExitOutcome::Kind::Refused)
+        << u"the GNOME session manager: it accepted the request, but the session still runs 120 "
+           "s later"_s
+        << QString() << true << true << QString() << u"終了できませんでした"_s
+        << u"GNOME session manager は受け付けましたが、セッションは続いています。アプリケーション"
+           "が止めたか、ログアウトが取り消されました。"_s;
+    QTest::newRow("no answer")
+        << int(ExitOutcome::Kind::NoAnswer)
+        << u"systemd-logind: no reply; the system may still carry out the request"_s << QString()
+        << true << false << QString() << u"終了の要求に応答がありませんでした"_s
+        << u"systemd-logind から時間内に返事がありませんでした。要求は届いているかもしれず、"
+           "システムがあとで実行することがあります。"_s;
 }
 
 void tst_frmCountDown::unsuccessfulRequestIsShownAndTheProgramGoesOn() {
     QFETCH(int, kind);
     QFETCH(QString, reason);
+    QFETCH(QString, errorName);
+    QFETCH(bool, requestSent);
+    QFETCH(bool, sessionWentOn);
+    QFETCH(QString, blocker);
     QFETCH(QString, heading);
+    QFETCH(QString, explanation);
     platform.answerAtOnce = false;
     platform.outcome = {ExitOutcome::Kind(kind), reason};
+    platform.outcome.errorName = errorName;
+    platform.outcome.requestSent = requestSent;
+    platform.outcome.sessionWentOn = sessionWentOn;
+    platform.outcome.provider = reason.section(u':', 0, 0);
+    if (!blocker.isEmpty()) {
+        platform.outcome.blockers = {{blocker, u"Copying"_s, 7}};
+    }
     NoticeWatcher watcher;
     frmCountDown dialog(services(), &mainWindow);
     QSignalSpy finished(&dialog, &QDialog::finished);
@@ -380,17 +413,143 @@ void tst_frmCountDown::unsuccessfulRequestIsShownAndTheProgramGoesOn() {
 
     StderrCapture errors;
     platform.answerPending();
-    const QString expected = heading + QLatin1Char('\n') + reason;
-    QCOMPARE(errors.text(), expected + QLatin1Char('\n'));
+    QCOMPARE(errors.text(), heading + QLatin1Char('\n') + reason + QLatin1Char('\n'));
     QCOMPARE(programEnds, 0);
     QCOMPARE(watcher.notices.size(), 1);
     const Notice &notice = watcher.notices.first();
-    QCOMPARE(notice.text, expected);
+    QCOMPARE(notice.text, heading + QLatin1Char('\n') + explanation);
     QCOMPARE(notice.title, QStringLiteral("Zelk"));
     QCOMPARE(notice.icon, QMessageBox::Warning);
     QCOMPARE(notice.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(notice.staysOnTop);
     QCOMPARE(finished.size(), 1);
     QVERIFY(!dialog.isVisible());
+}
+
+const QString resumedNotice =
+    QStringLiteral("中止しました\nスリープから復帰したため、終了を取りやめました。");
+
+// Whichever tells first: the suspend clock, read at every second, or logind.
+void tst_frmCountDown::resumeCallsTheCountdownOff_data() {
+    QTest::addColumn<bool>("byClock");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("boot-time clock") << true << u"the boot-time clock: asleep for 3600 s"_s;
+    QTest::newRow("logind") << false << u"systemd-logind (PrepareForSleep)"_s;
+}
+
+void tst_frmCountDown::resumeCallsTheCountdownOff() {
+    QFETCH(bool, byClock);
+    QFETCH(QString, told);
+    NoticeWatcher watcher;
+    frmCountDown dialog(services(), &mainWindow);
+    dialog.doCountDown(30, 1, true);
+    dialog.show();
+    tick(dialog);
+    StderrCapture errors;
+    if (byClock) {
+        suspendClock.suspended += std::chrono::hours(1);
+        tick(dialog);
+    } else {
+        emit resume.resumed(told);
+    }
+    QTRY_COMPARE(watcher.notices.size(), 1);
+    QCOMPARE(watcher.notices.first().text, resumedNotice);
+    QCOMPARE(watcher.notices.first().icon, QMessageBox::Information);
+    QVERIFY(watcher.notices.first().staysOnTop);
+    QTRY_VERIFY(!dialog.isVisible());
+    QVERIFY(errors.text().contains(u"countdown cancelled: the machine resumed from sleep ("_s +
+                                   told + u")"_s));
+    QCOMPARE(textOf(dialog, "lblCountTime"), QStringLiteral("29"));
+    QVERIFY(!timerOf(dialog)->isActive());
+    QTest::qWait(1200);
+    QVERIFY(platform.requests.empty());
+    QCOMPARE(programEnds, 0);
+}
+
+// The request is out and its answer still to come: nobody waits for it any
+// more, and its answer, should it come, changes nothing.
+void tst_frmCountDown::resumeWhileTheRequestIsPendingDropsIt() {
+    platform.answerAtOnce = false;
+    NoticeWatcher watcher;
+    frmCountDown dialog(services(), &mainWindow);
+    dialog.doCountDown(1, 1, true);
+    dialog.show();
+    tick(dialog);
+    QCOMPARE(platform.requestTexts(), QStringList{u"power off forced"_s});
+    suspendClock.suspended += std::chrono::hours(1);
+    QTRY_COMPARE(watcher.notices.size(), 1);
+    QCOMPARE(watcher.notices.first().text,
+             resumedNotice + u"\nすでに出した終了の要求は取り消せないため、システムが実行"
+                             "することがあります。"_s);
+    QTRY_VERIFY(!dialog.isVisible());
+    platform.answerPending();
+    QCOMPARE(programEnds, 0);
+    QCOMPARE(platform.requests.size(), std::size_t(1));
+}
+
+// The session manager accepted: the countdown closes without a notice and
+// hands the request on, to wait for the session to end.
+void tst_frmCountDown::acceptedBySessionManagerHandsTheRequestOn() {
+    platform.outcome = {ExitOutcome::Kind::SessionEnding, QString()};
+    platform.outcome.provider = u"the GNOME session manager"_s;
+    NoticeWatcher watcher;
+    frmCountDown dialog(services(), &mainWindow);
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.doCountDown(1, 1, false);
+    dialog.show();
+    tick(dialog);
+    QTRY_COMPARE(finished.size(), 1);
+    QVERIFY(awaited);
+    QVERIFY(awaited->sessionEnding());
+    QVERIFY(awaited->pending());
+    QVERIFY(watcher.notices.isEmpty());
+    QCOMPARE(programEnds, 0);
+}
+
+namespace {
+
+// A desktop that shows the notice and lets the test pick its action.
+class PickableNotice : public DesktopNotice {
+public:
+    void show(const Content &, std::function<void()> onAction) override { action = onAction; }
+    void update(const QString &) override {}
+    void withdraw() override {}
+    std::function<void()> action;
+};
+
+} // namespace
+
+void tst_frmCountDown::cancelIsRecordedWithWhatPressedIt_data() {
+    QTest::addColumn<QString>("by");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("mouse") << u"mouse"_s << u"countdown cancelled with the 中止 button"_s;
+    QTest::newRow("key") << u"key"_s << u"countdown cancelled with a key on the 中止 button"_s;
+    QTest::newRow("notification") << u"notification"_s
+                                  << u"countdown cancelled from the desktop notification"_s;
+}
+
+void tst_frmCountDown::cancelIsRecordedWithWhatPressedIt() {
+    QFETCH(QString, by);
+    QFETCH(QString, line);
+    NoticeWatcher watcher;
+    PickableNotice notice;
+    frmCountDown dialog(services(&notice), &mainWindow);
+    dialog.doCountDown(30, 1, true);
+    dialog.callForAttention(frmCountDown::OpenedBy::Person);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *cancel = dialog.findChild<QPushButton *>(QStringLiteral("btnCancel"));
+    StderrCapture errors;
+    if (by == u"mouse"_s) {
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    } else if (by == u"key"_s) {
+        QTest::keyClick(cancel, Qt::Key_Space);
+    } else {
+        notice.action();
+    }
+    QTRY_VERIFY(!dialog.isVisible());
+    QCOMPARE(watcher.notices.size(), 1);
+    QVERIFY2(errors.text().contains(line), qPrintable(errors.text()));
 }
 
 void tst_frmCountDown::escapeAndCloseRequestsDoNotCloseIt() {

@@ -1,15 +1,19 @@
 // How the countdown calls for attention, on the offscreen platform: on top,
 // the keyboard left alone when the monitor opened it, Cancel ready for the
-// keyboard, and its desktop notice (a fake here) shown, answered and withdrawn.
+// keyboard, and its desktop notice (a fake here) shown, kept true as the count
+// goes down, answered and withdrawn. Under the rules of native Wayland, the
+// countdown that the monitor opened leaves no button ready for a stray key.
 
 #include "ui/frmCountDown.h"
 
+#include "addin/MessageAddin.h"
 #include "platform/DesktopNotice.h"
 
 #include "CountDownFixture.h"
 #include "ModalWatch.h"
 #include "NoticeWatcher.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
@@ -19,6 +23,7 @@ namespace {
 class FakeDesktopNotice : public DesktopNotice {
 public:
     QList<Content> shown;
+    QStringList updates;
     int withdrawn = 0;
     std::function<void()> action;
 
@@ -26,6 +31,7 @@ public:
         shown << content;
         action = std::move(onAction);
     }
+    void update(const QString &text) override { updates << text; }
     void withdraw() override {
         ++withdrawn;
         action = nullptr;
@@ -48,6 +54,12 @@ private slots:
     void noticeGoesWithTheWindow();
     void withoutANoticeNothingIsShown();
     void restoredMainWindowTakesTheFocusAgain();
+    void noticeCountsDownWithTheWindow_data();
+    void noticeCountsDownWithTheWindow();
+    void nativeWaylandLeavesNoButtonReady_data();
+    void nativeWaylandLeavesNoButtonReady();
+    void nativeWaylandCancelAfterTabbing_data();
+    void nativeWaylandCancelAfterTabbing();
 
 private:
     static QPushButton *cancelButton(const QWidget &dialog) {
@@ -157,6 +169,113 @@ void tst_frmCountDownAttention::restoredMainWindowTakesTheFocusAgain() {
     QVERIFY(!mainWindow.windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
     QCOMPARE(watcher.notices.size(), 1);
     mainWindow.hide();
+}
+
+void tst_frmCountDownAttention::noticeCountsDownWithTheWindow_data() {
+    QTest::addColumn<bool>("englishAddin");
+    QTest::addColumn<double>("how");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("shutdown") << false << 1.0
+                              << QStringList{QStringLiteral("あと3秒でWindowsを終了します"),
+                                             QStringLiteral("あと2秒でWindowsを終了します"),
+                                             QStringLiteral("あと1秒でWindowsを終了します")};
+    QTest::newRow("English restart")
+        << true << 2.0
+        << QStringList{QStringLiteral("In 3 s: restart"), QStringLiteral("In 2 s: restart"),
+                       QStringLiteral("In 1 s: restart")};
+    // The add-in has no word for the test mode, and the window shows none;
+    // the notice names it all the same.
+    QTest::newRow("English test mode")
+        << true << 3.0
+        << QStringList{QStringLiteral("In 3 s:終了するふり"), QStringLiteral("In 2 s:終了するふり"),
+                       QStringLiteral("In 1 s:終了するふり")};
+}
+
+// Shown with the first text, then each tick's text, until the count runs out
+// and the notice is withdrawn with it.
+void tst_frmCountDownAttention::noticeCountsDownWithTheWindow() {
+    QFETCH(bool, englishAddin);
+    QFETCH(double, how);
+    QFETCH(QStringList, texts);
+    MessageAddin messages;
+    if (englishAddin) {
+        messages.InitMessages(QStringLiteral(ZELK_EXAMPLES_DIR "/english/"));
+        QVERIFY(messages.msgFileLoaded());
+    }
+    FakeDesktopNotice notice;
+    const CountDownServices withMessages{messages, platform, [this] { ++programEnds; }, &notice};
+    QStringList windowSentences;
+    onModal<frmCountDown>([&](frmCountDown *dialog) {
+        windowSentences << dialog->sentence();
+        QTRY_COMPARE_WITH_TIMEOUT(notice.updates.size(), 2, 5000);
+    });
+    NoticeWatcher watcher;
+    frmCountDown::startSequence(&mainWindow, withMessages, 3, how, false);
+
+    QCOMPARE(notice.shown.size(), 1);
+    QCOMPARE(QStringList{notice.shown.first().text} + notice.updates, texts);
+    QCOMPARE(notice.withdrawn, 1);
+    // Where the window has an action, the notice says just what it says.
+    if (how != 3) {
+        QCOMPARE(windowSentences, QStringList{texts.first()});
+    }
+}
+
+void tst_frmCountDownAttention::nativeWaylandLeavesNoButtonReady_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Space") << int(Qt::Key_Space);
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+}
+
+// The compositor may hand the countdown the keyboard of a person typing
+// elsewhere: no key they meant for their application presses Cancel.
+void tst_frmCountDownAttention::nativeWaylandLeavesNoButtonReady() {
+    QFETCH(int, key);
+    CountDownServices native = services();
+    native.windowing = WindowingRules::forPlatform(QStringLiteral("wayland"));
+    frmCountDown dialog(native, &mainWindow);
+    dialog.doCountDown(30, 1, false);
+    dialog.callForAttention(frmCountDown::OpenedBy::Monitor);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QVERIFY(!cancelButton(dialog)->isDefault());
+    QVERIFY(!cancelButton(dialog)->hasFocus());
+
+    NoticeWatcher watcher;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QTest::qWait(50);
+    QVERIFY(watcher.notices.isEmpty());
+    QVERIFY(dialog.isVisible());
+    QVERIFY(dialog.findChild<QTimer *>(QStringLiteral("cdTimer"))->isActive());
+    QVERIFY(!cancelButton(dialog)->hasFocus());
+}
+
+void tst_frmCountDownAttention::nativeWaylandCancelAfterTabbing_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Space") << int(Qt::Key_Space);
+    QTest::newRow("Return") << int(Qt::Key_Return);
+}
+
+// Once the person tabs to Cancel, the keyboard presses it.
+void tst_frmCountDownAttention::nativeWaylandCancelAfterTabbing() {
+    QFETCH(int, key);
+    CountDownServices native = services();
+    native.windowing = WindowingRules::forPlatform(QStringLiteral("wayland"));
+    NoticeWatcher watcher;
+    onModal<frmCountDown>([&](frmCountDown *dialog) {
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(cancelButton(*dialog)->hasFocus());
+        QTest::keyClick(cancelButton(*dialog), Qt::Key(key));
+    });
+    frmCountDown::startSequence(&mainWindow, native, 30, 1, false);
+    QCOMPARE(watcher.notices.size(), 1);
+    QCOMPARE(watcher.notices.first().text, QStringLiteral("中止しました"));
+    QVERIFY(platform.requests.empty());
 }
 
 QTEST_MAIN(tst_frmCountDownAttention)

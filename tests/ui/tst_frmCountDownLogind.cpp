@@ -5,6 +5,8 @@
 #include "ui/frmCountDown.h"
 
 #include "addin/MessageAddin.h"
+#include "exit/RefusalText.h"
+#include "exit/clsExitWindows.h"
 #include "platform/DesktopSessionExit.h"
 
 #include "FakeLogind.h"
@@ -45,13 +47,19 @@ private slots:
 
 private:
     CountDownServices services() {
-        return CountDownServices{addin, platform, [this] { ++programEnds; }};
+        CountDownServices services{addin, platform, [this] { ++programEnds; }};
+        services.awaitSessionEnd = [this](std::unique_ptr<clsExitWindows> request) {
+            awaited = std::move(request);
+        };
+        return services;
     }
 
     std::unique_ptr<FakeLogind> logind;
     MessageAddin addin;
     DesktopSessionExit platform{quick()};
     int programEnds = 0;
+    // A request a session manager accepted, as the main window takes it over.
+    std::unique_ptr<clsExitWindows> awaited;
     QWidget mainWindow;
 };
 
@@ -63,6 +71,7 @@ void tst_frmCountDownLogind::initTestCase() {
 void tst_frmCountDownLogind::init() {
     logind->reset();
     programEnds = 0;
+    awaited.reset();
 }
 
 void tst_frmCountDownLogind::modalCountdownEndsInAnAcceptedPowerOff() {
@@ -97,41 +106,48 @@ void tst_frmCountDownLogind::blockLockRefusesAndTheProgramGoesOn() {
     const NoticeWatcher::Notice &notice = watcher.notices.first();
     QCOMPARE(notice.title, QStringLiteral("Zelk"));
     QCOMPARE(notice.icon, QMessageBox::Warning);
-    QCOMPARE(notice.text, QStringLiteral("終了できませんでした\nsystemd-logind: \"Backup\" (PID "
-                                         "123456) blocks shutdown: Nightly backup running"));
+    QCOMPARE(notice.text,
+             QStringLiteral("終了できませんでした\n次のアプリケーションが終了を止めています:\n"
+                            "・Backup (PID 123456): Nightly backup running"));
 }
 
-// After the manager accepted, the program does not end by itself: the
-// manager closes it (closeOnRequest in the program).
+// Once the manager has accepted, the countdown closes and hands the request
+// on; the program does not end by itself: the manager closes it.
 void tst_frmCountDownLogind::sessionManagerIsAskedAndTheProgramWaitsToBeClosed() {
     FakeSessionManager manager(QStringLiteral("org.gnome.SessionManager"),
                                QStringLiteral("/org/gnome/SessionManager"),
                                QStringLiteral("org.gnome.SessionManager"));
     manager.addMethod(QStringLiteral("Shutdown"), QString());
-    frmCountDown dialog(services(), &mainWindow);
-    dialog.doCountDown(1, 1, false);
-    dialog.show();
-    QTRY_COMPARE(manager.callTexts(), QStringList{QStringLiteral("Shutdown()")});
-    QTest::qWait(200);
-    QVERIFY(dialog.isVisible());
+    NoticeWatcher watcher;
+    frmCountDown::startSequence(&mainWindow, services(), 1, 1, false);
+    QCOMPARE(manager.callTexts(), QStringList{QStringLiteral("Shutdown()")});
+    QVERIFY(awaited);
+    QVERIFY(awaited->sessionEnding());
+    QCOMPARE(awaited->lastOutcome().provider, QStringLiteral("the GNOME session manager"));
+    QVERIFY(watcher.notices.isEmpty());
     QCOMPARE(programEnds, 0);
     QVERIFY(logind->callTexts().isEmpty());
-    dialog.done(QDialog::Rejected); // as closeOnRequest does
 }
 
+// The session goes on after the manager accepted: the request handed on
+// hears so, in words a person understands.
 void tst_frmCountDownLogind::cancelledLogoutLeavesTheProgramRunning() {
     FakeSessionManager manager(QStringLiteral("org.kde.Shutdown"), QStringLiteral("/Shutdown"),
                                QStringLiteral("org.kde.Shutdown"));
     manager.addMethod(QStringLiteral("logoutAndReboot"), QString());
-    NoticeWatcher watcher;
     frmCountDown::startSequence(&mainWindow, services(), 1, 2, false);
     QCOMPARE(manager.callTexts(), QStringList{QStringLiteral("logoutAndReboot()")});
+    QVERIFY(awaited);
+    QTRY_VERIFY(!awaited->pending());
     QCOMPARE(programEnds, 0);
-    QCOMPARE(watcher.notices.size(), 1);
-    QVERIFY2(watcher.notices.first().text.startsWith(
-                 QStringLiteral("終了できませんでした\nthe KDE Plasma session manager: it "
-                                "accepted the request, but the session still runs")),
-             qPrintable(watcher.notices.first().text));
+    QCOMPARE(awaited->lastResult(), 0);
+    QVERIFY2(awaited->refusalReason().startsWith(
+                 QStringLiteral("the KDE Plasma session manager: it accepted the request, but "
+                                "the session still runs")),
+             qPrintable(awaited->refusalReason()));
+    QVERIFY(RefusalText::explain(awaited->lastOutcome())
+                .startsWith(QStringLiteral("KDE Plasma session manager は受け付けましたが、"
+                                           "セッションは続いています。")));
     QVERIFY(logind->callTexts().isEmpty());
 }
 
@@ -171,11 +187,10 @@ void tst_frmCountDownLogind::windowAnswersWhileLogindDoesNot() {
     QVERIFY(beats > 50); // the request was pending for more than a second
     QCOMPARE(programEnds, 0);
     QCOMPARE(watcher.notices.size(), 1);
-    QVERIFY2(watcher.notices.first().text.startsWith(
-                 QStringLiteral("終了の要求に応答がありませんでした\nsystemd-logind: ")),
-             qPrintable(watcher.notices.first().text));
-    QVERIFY(watcher.notices.first().text.endsWith(
-        QStringLiteral("the system may still carry out the request")));
+    QCOMPARE(watcher.notices.first().text,
+             QStringLiteral("終了の要求に応答がありませんでした\nsystemd-logind から時間内に返事が"
+                            "ありませんでした。要求は届いているかもしれず、システムがあとで実行する"
+                            "ことがあります。"));
     QTest::qWait(1600); // the fake's sleep ends before the next test
 }
 

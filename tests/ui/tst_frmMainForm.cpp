@@ -14,6 +14,7 @@
 #include "ui/frmSetup.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
@@ -179,6 +180,23 @@ private slots:
         const QStringList lines = iniLines(fixture.path(QStringLiteral("zelk.ini")));
         QVERIFY(lines.contains(QStringLiteral("PosLeft= %1").arg(expected.x() * 15)) ||
                 lines.contains(QStringLiteral("PosLeft=%1").arg(expected.x() * 15)));
+    }
+
+    // A native Wayland client neither puts its window anywhere nor learns
+    // where the compositor put it: the saved position is left as it is, by
+    // the closing save and by the setup dialog's.
+    void nativeWaylandKeepsTheSavedPosition() {
+        MainFormFixture fixture;
+        fixture.windowing = WindowingRules::forPlatform(u"wayland"_s);
+        fixture.writeFile(u"zelk.ini"_s, "[MainWindow]\nPosLeft= 1500\nPosTop= 3000\n");
+        frmMainForm &window = fixture.create();
+        QCOMPARE_NE(window.pos(), QPoint(100, 200));
+        window.move(40, 50);
+        window.SetOptions2File();
+        QVERIFY(window.close());
+        const QStringList lines = iniLines(fixture.path(u"zelk.ini"_s));
+        QVERIFY2(lines.contains(u"PosLeft= 1500"_s) && lines.contains(u"PosTop= 3000"_s),
+                 qPrintable(lines.join(u" | "_s)));
     }
 
     // A zelk.ini too large to read at start-up holds values nobody has seen:
@@ -421,6 +439,81 @@ private slots:
         QCOMPARE(fixture.endProgramCalls, 1);
     }
 
+    // In the test mode both run-now items pretend: the test notice, and no
+    // request reaches the system.
+    void runNowPretendsInTheTestMode_data() {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("shut down") << QStringLiteral("Menu_popup_now_cmd(1)");
+        QTest::newRow("restart") << QStringLiteral("Menu_popup_now_cmd(2)");
+    }
+    void runNowPretendsInTheTestMode() {
+        QFETCH(QString, item);
+        MainFormFixture fixture;
+        fixture.writeFile(QStringLiteral("zelk.ini"), "[Option]\nCountDownSec=1\nHowToExit=3\n");
+        frmMainForm &window = fixture.create();
+        QString actionText;
+        onModal<frmCountDown>([&](frmCountDown *dialog) {
+            actionText = dialog->findChild<QLabel *>(QStringLiteral("lblToDo"))->text();
+        });
+        NoticeWatcher closer;
+        action(window, item)->trigger();
+        QCOMPARE(actionText, QStringLiteral("終了するふり"));
+        QCOMPARE(closer.notices.size(), 1);
+        QCOMPARE(closer.notices[0].text, QStringLiteral("終了します。"));
+        QVERIFY(fixture.exitPlatform.requests.empty());
+        QCOMPARE(fixture.endProgramCalls, 0);
+        QCOMPARE(fixture.options.HowToExit, 3);
+    }
+
+    // A session manager accepted: the countdown has closed, the window says
+    // that Zelk waits for the session to end and stays usable; if the session
+    // goes on all the same, the notice says so and the window is as before.
+    void waitsUsablyForTheSessionToEnd() {
+        MainFormFixture fixture;
+        fixture.writeFile(QStringLiteral("zelk.ini"), "[Option]\nCountDownSec=1\n");
+        fixture.exitPlatform.answerAtOnce = false;
+        frmMainForm &window = fixture.create();
+        window.show();
+        NoticeWatcher closer;
+        // The manager accepts once the request is out.
+        QTimer accept;
+        connect(&accept, &QTimer::timeout, &window, [&fixture, &accept] {
+            if (!fixture.exitPlatform.requests.empty()) {
+                accept.stop();
+                ExitOutcome accepted{ExitOutcome::Kind::SessionEnding, QString()};
+                accepted.provider = QStringLiteral("the GNOME session manager");
+                fixture.exitPlatform.answerPending(accepted);
+            }
+        });
+        accept.start(50);
+        action(window, QStringLiteral("Menu_popup_now_cmd(1)"))->trigger();
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(window.isWaitingForSessionEnd());
+        QCOMPARE(window.windowTitle(), QStringLiteral("Zelk - 終了待ち"));
+        QVERIFY(window.toolTip().startsWith(QStringLiteral("the GNOME session manager が")));
+        QVERIFY(window.isEnabled());
+        QVERIFY(timer1(window)->isActive());
+        QVERIFY(closer.notices.isEmpty());
+
+        ExitOutcome wentOn{ExitOutcome::Kind::Refused,
+                           QStringLiteral("the GNOME session manager: it accepted the request, "
+                                          "but the session still runs 120 s later")};
+        wentOn.provider = QStringLiteral("the GNOME session manager");
+        wentOn.requestSent = true;
+        wentOn.sessionWentOn = true;
+        fixture.exitPlatform.answerPending(wentOn);
+        QTRY_COMPARE(closer.notices.size(), 1);
+        QCOMPARE(closer.notices[0].text,
+                 QStringLiteral("終了できませんでした\nGNOME session manager は受け付けましたが、"
+                                "セッションは続いています。アプリケーションが止めたか、ログアウト"
+                                "が取り消されました。"));
+        QVERIFY(closer.notices[0].staysOnTop);
+        QVERIFY(!window.isWaitingForSessionEnd());
+        QCOMPARE(window.windowTitle(), QStringLiteral("Zelk"));
+        QCOMPARE(window.toolTip(), QString());
+        QCOMPARE(fixture.endProgramCalls, 0);
+    }
+
     void runNowCancelledStaysDisarmedAndResumesTheMonitor() {
         MainFormFixture fixture;
         frmMainForm &window = fixture.create();
@@ -519,7 +612,7 @@ private slots:
         }
         QVERIFY2(closing.elapsed() < 1000, qPrintable(QString::number(closing.elapsed())));
         QVERIFY(iniLines(fixture.path(QStringLiteral("zelk.ini")))
-                    .contains(QStringLiteral("IntervalSec= .05")));
+                    .contains(QStringLiteral("[MainWindow]")));
         // The worker left behind ends once its reading does.
         gate->setOpen(true);
     }
@@ -547,8 +640,11 @@ private slots:
         }
         QVERIFY(!window.isVisible());
         QVERIFY(!fixture.activity.isScheduled());
-        QVERIFY(iniLines(fixture.path(QStringLiteral("zelk.ini")))
-                    .contains(QStringLiteral("IntervalSec= .2")));
+        // The settings as read stay as written; the position the file lacked
+        // is added.
+        const QStringList lines = iniLines(fixture.path(QStringLiteral("zelk.ini")));
+        QVERIFY(lines.contains(QStringLiteral("IntervalSec=0.2")));
+        QVERIFY(lines.contains(QStringLiteral("[MainWindow]")));
         const int taken = fixture.activity.taken;
         QTest::qWait(500);
         QCOMPARE(fixture.activity.taken, taken);

@@ -1,4 +1,5 @@
 #include "CaptionFit.h"
+#include "FixedDialogCheck.h"
 #include "ModalWatch.h"
 #include "NoticeWatcher.h"
 #include "TestFiles.h"
@@ -96,9 +97,8 @@ private slots:
         frmSetup &dialog = fixture.create();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("設定"));
         QCOMPARE(dialog.parentWidget(), &fixture.mainWindow);
-        QVERIFY(!(dialog.windowFlags() & Qt::WindowCloseButtonHint));
-        QVERIFY(!(dialog.windowFlags() & Qt::WindowSystemMenuHint));
-        QVERIFY(dialog.windowFlags() & Qt::CustomizeWindowHint);
+        verifyFixedDialog(dialog);
+        QVERIFY(!QTest::currentTestFailed());
         QCOMPARE(dialog.windowIcon().cacheKey(), fixture.mainWindow.windowIcon().cacheKey());
         const std::pair<const char *, const char16_t *> titles[] = {
             {"fraCPUusageChk", u"CPU使用率監視"},
@@ -227,6 +227,7 @@ private slots:
         QTest::newRow("invalid 0") << 0.0 << false << false << 3.0;
     }
 
+    // Neither option set means the test mode, and the dialog says so.
     void exitModeShownAndKept() {
         QFETCH(double, howToExit);
         QFETCH(bool, shutDownSelected);
@@ -234,13 +235,31 @@ private slots:
         QFETCH(double, afterOk);
         SetupFixture fixture;
         fixture.options.HowToExit = howToExit;
-        fixture.create();
+        fixture.createShown();
         QCOMPARE(fixture.child<QRadioButton>(QStringLiteral("optHowExit(0)"))->isChecked(),
                  shutDownSelected);
         QCOMPARE(fixture.child<QRadioButton>(QStringLiteral("optHowExit(1)"))->isChecked(),
                  restartSelected);
+        const QLabel *note = fixture.child<QLabel>(QStringLiteral("lblTestMode"));
+        QCOMPARE(note->isVisible(), afterOk == 3.0);
+        QCOMPARE(note->text(), QStringLiteral("テストモード"));
         fixture.child<QPushButton>(QStringLiteral("btnOK"))->click();
         QCOMPARE(fixture.options.HowToExit, afterOk);
+    }
+
+    // Choosing an option leaves the test mode: the note goes, OK stores it.
+    void choosingAnOptionLeavesTheTestMode() {
+        SetupFixture fixture;
+        fixture.options.HowToExit = 3;
+        fixture.createShown();
+        const QLabel *note = fixture.child<QLabel>(QStringLiteral("lblTestMode"));
+        QVERIFY(note->isVisible());
+        QVERIFY(!note->toolTip().isEmpty());
+        fixture.child<QRadioButton>(QStringLiteral("optHowExit(1)"))->click();
+        QVERIFY(!note->isVisible());
+        fixture.child<QPushButton>(QStringLiteral("btnOK"))->click();
+        QCOMPARE(fixture.options.HowToExit, 2.0);
+        QCOMPARE(fixture.saves, 1);
     }
 
     void okCopiesTheControlsAndSaves() {

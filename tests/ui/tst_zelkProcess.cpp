@@ -50,7 +50,11 @@ private:
             return false;
         }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // Zelk itself takes xcb wherever DISPLAY is set, unless told otherwise.
+        environment.insert(QStringLiteral("ZELK_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // Without a session bus Zelk locks a file there: a folder of the
+        // test's own keeps tests that run side by side apart.
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder.path());
         if (!sessionBus.isEmpty()) {
             environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessionBus);
         }
@@ -151,9 +155,11 @@ private slots:
 
         QProcess zelk;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // Zelk itself takes xcb wherever DISPLAY is set, unless told otherwise.
+        environment.insert(QStringLiteral("ZELK_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("LC_ALL"), locale);
         environment.insert(QStringLiteral("LOCPATH"), m_locales.path());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), parent.path());
         zelk.setProcessEnvironment(environment);
         zelk.setWorkingDirectory(parent.path());
         zelk.setProgram(QStringLiteral("/bin/sh"));

@@ -191,3 +191,9 @@ QDBusMessage FakeLogind::callBus(const QString &method, const QVariantList &argu
     }
     return reply;
 }
+
+void FakeLogind::emitPrepareForSleep(bool start) {
+    m_mock.callMock(QStringLiteral("EmitSignal"),
+                    {QLatin1String(managerInterface), QStringLiteral("PrepareForSleep"),
+                     QStringLiteral("b"), QVariant::fromValue(QVariantList{start})});
+}

@@ -62,6 +62,9 @@ public:
     // from org.freedesktop.DBus), as a bus policy that predates the method
     // would.
     void denyAtBus(const QString &method);
+    // Tells of a sleep (true) or a resume (false), as logind does around a
+    // suspend.
+    void emitPrepareForSleep(bool start);
 
 private:
     QDBusMessage callBus(const QString &method, const QVariantList &arguments = {}) const;

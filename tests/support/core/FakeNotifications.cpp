@@ -92,6 +92,22 @@ void FakeNotifications::invokeAction(uint id, const QString &actionKey) {
                      QVariant::fromValue(QVariantList{id, actionKey})});
 }
 
+void FakeNotifications::closeNotice(uint id, uint reason) {
+    m_mock.callMock(QStringLiteral("EmitSignal"),
+                    {interface, QStringLiteral("NotificationClosed"), QStringLiteral("uu"),
+                     QVariant::fromValue(QVariantList{id, reason})});
+}
+
+QList<QVariantList> FakeNotifications::notifyCalls() const {
+    QList<QVariantList> notifies;
+    for (const Call &call : calls()) {
+        if (call.method == QLatin1String("Notify")) {
+            notifies << call.arguments;
+        }
+    }
+    return notifies;
+}
+
 void FakeNotifications::replaceMethod(const QString &method, const QString &inSignature,
                                       const QString &outSignature, const QString &pythonCode) {
     m_mock.addMethod(interface, method, inSignature, outSignature, pythonCode);

@@ -34,6 +34,11 @@ public:
 
     // What the service sends when the person picks an action of a notice.
     void invokeAction(uint id, const QString &actionKey);
+    // What the service sends when a notice goes by itself (reason 1, expired)
+    // or the person dismisses it (reason 2).
+    void closeNotice(uint id, uint reason);
+    // The arguments of every Notify so far, in their order.
+    QList<QVariantList> notifyCalls() const;
     // Makes a method of the service run this Python code instead.
     void replaceMethod(const QString &method, const QString &inSignature,
                        const QString &outSignature, const QString &pythonCode);

@@ -11,7 +11,9 @@
 
 // A SessionExit that writes down every request and answers with a fixed
 // outcome. Like the real one it answers later: through the event loop, or,
-// with answerAtOnce false, only when the test calls answerPending().
+// with answerAtOnce false, only when the test calls answerPending(). A
+// SessionEnding answer, like a session manager's, leaves the request waiting
+// for another.
 class RecordingSessionExit : public SessionExit {
 public:
     ExitOutcome outcome{ExitOutcome::Kind::Accepted, QString()};
@@ -26,12 +28,16 @@ public:
         }
     }
 
-    void answerPending() {
-        const std::vector<Pending> pending = std::move(m_pending);
-        m_pending.clear();
+    void answerPending() { answerPending(outcome); }
+
+    void answerPending(const ExitOutcome &answer) {
+        const std::vector<Pending> pending = m_pending;
+        if (answer.kind != ExitOutcome::Kind::SessionEnding) {
+            m_pending.clear();
+        }
         for (const Pending &request : pending) {
             if (request.receiver) {
-                request.answer(outcome);
+                request.answer(answer);
             }
         }
     }

@@ -26,6 +26,8 @@ struct MainFormFixture {
     RecordingSessionExit exitPlatform;
     int endProgramCalls = 0;
     int beeps = 0;
+    // X11's, unless a test sets those of another window system.
+    WindowingRules windowing;
     std::unique_ptr<frmMainForm> window;
 
     QString path(const QString &name) const { return folder.filePath(name); }
@@ -38,9 +40,17 @@ struct MainFormFixture {
 
     // With another source of readings, such as the real sampler.
     frmMainForm &create(ActivitySource &activitySource) {
-        window = std::make_unique<frmMainForm>(
-            MainFormServices{options, activitySource, awake, settings, addin, exitPlatform,
-                             [this] { ++endProgramCalls; }, folder.path(), [this] { ++beeps; }});
+        MainFormServices services{options,
+                                  activitySource,
+                                  awake,
+                                  settings,
+                                  addin,
+                                  exitPlatform,
+                                  [this] { ++endProgramCalls; },
+                                  folder.path(),
+                                  [this] { ++beeps; }};
+        services.windowing = windowing;
+        window = std::make_unique<frmMainForm>(services);
         return *window;
     }
 };

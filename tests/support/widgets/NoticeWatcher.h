@@ -23,6 +23,8 @@ public:
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QMessageBox::StandardButtons buttons;
         Qt::TextFormat textFormat = Qt::AutoText;
+        // Kept above other windows.
+        bool staysOnTop = false;
         qint64 openForMs = 0;
     };
 
@@ -43,7 +45,7 @@ private:
         }
         m_current = box;
         notices.append({box->text(), box->windowTitle(), box->icon(), box->standardButtons(),
-                        box->textFormat()});
+                        box->textFormat(), box->windowFlags().testFlag(Qt::WindowStaysOnTopHint)});
         m_opened.start();
         QTimer::singleShot(m_holdMs, Qt::PreciseTimer, box, [this, box] {
             if (whileOpen) {

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/SessionExit.h"
+
+#include <QString>
+
+// Why a request to end the session came to nothing, as a sentence a person
+// understands: for the errors that are met every day (not allowed, blocked by
+// an application, no answer), in plain words; for any other, the answer as
+// it came. The error's own name stays in the log and on standard error.
+namespace RefusalText {
+
+// The first line of the notice: the request was refused, or not answered.
+QString heading(const ExitOutcome &answer);
+
+QString explain(const ExitOutcome &answer);
+
+} // namespace RefusalText
