@@ -44,7 +44,8 @@ ActivityCondition::Reading InhibitorCondition::read(const Options &options,
                 std::nullopt};
     }
     if (withState(LockState::Free) == reports.end()) {
-        return {State::Unavailable, {},
+        return {State::Unavailable,
+                {},
                 QStringLiteral("application locks (neither systemd-logind nor the desktop keeps "
                                "them here)"),
                 std::nullopt};

@@ -29,7 +29,8 @@ ActivityCondition::Reading RemoteLoginCondition::read(const Options &options,
         return {State::Active, QStringLiteral("リモートログイン: %1").arg(report.user),
                 QStringLiteral("remote login of %1").arg(report.user), std::nullopt};
     case RemoteLoginReport::State::Absent:
-        return {State::Unavailable, {},
+        return {State::Unavailable,
+                {},
                 QStringLiteral("remote logins (no systemd-logind here: %1)").arg(report.problem),
                 std::nullopt};
     case RemoteLoginReport::State::Failed:

@@ -50,8 +50,10 @@ ActivityCondition::Reading UserInputCondition::read(const Options &options,
     case InputIdleReport::State::Known:
         break;
     case InputIdleReport::State::Absent:
-        return {State::Unavailable, {},
-                QStringLiteral("keyboard and mouse input (%1)").arg(report.problem), std::nullopt};
+        return {State::Unavailable,
+                {},
+                QStringLiteral("keyboard and mouse input (%1)").arg(report.problem),
+                std::nullopt};
     case InputIdleReport::State::Failed:
         return {
             State::Unknown, QStringLiteral("キーボード・マウス操作を確認できません"),
