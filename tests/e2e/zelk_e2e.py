@@ -580,9 +580,12 @@ class Session:
                                 stdout=self._output, stderr=subprocess.STDOUT)
         return self.zelk
 
-    def start(self, accessible=None):
+    def start(self, accessible=None, proc_stat=None):
         '''Starts zelk and waits for its main window (and, with a session
-        bus, for its texts on the accessibility bus).'''
+        bus, for its texts on the accessibility bus); proc_stat: another file
+        for zelk's /proc/stat than the one the session was made with.'''
+        if proc_stat is not None:
+            self._proc_stat = proc_stat
         self.start_process(self.zelk_command())
         self.main_window = self.window('Zelk')
         if self._session_bus if accessible is None else accessible:

@@ -365,7 +365,9 @@ protected:
 
 const QByteArray handWritten = "[MainWindow]\nPosLeft=3000\nPosTop=2400\n"
                                "[Option]\nIntervalSec=2\nStartExitSec=10\nStartExitRate=15\n"
-                               "CountDownSec=30\nHowToExit=1\nForceExit=1\n";
+                               "CountDownSec=30\nHowToExit=1\nForceExit=1\n"
+                               "[Activity]\nNetworkKBps=50\nDiskKBps=1000\nInhibitors=1\n"
+                               "RemoteLogins=1\nUserInput=1\n";
 
 } // namespace
 
@@ -413,9 +415,9 @@ TEST_F(ChangedValuesTest, KeysTheFileLacksAreWrittenUnchangedOrNot) {
     m_settings.SetOptions2File(m_options, m_placement);
     const QByteArray saved = fileContent();
     EXPECT_TRUE(saved.contains("IntervalSec=2\n")) << saved.constData();
-    for (const char *line :
-         {"PosLeft= 8100", "PosTop= 6600", "StartExitSec= 10", "StartExitRate= 15",
-          "CountDownSec= 10", "HowToExit= 1", "ForceExit=1"}) {
+    for (const char *line : {"PosLeft= 8100", "PosTop= 6600", "StartExitSec= 10",
+                             "StartExitRate= 15", "CountDownSec= 10", "HowToExit= 1", "ForceExit=1",
+                             "[Activity]", "NetworkKBps= 50", "UserInput=1"}) {
         EXPECT_TRUE(saved.contains(line)) << line << " in " << saved.constData();
     }
 }
