@@ -7,7 +7,7 @@
 #include "core/Options.h"
 #include "platform/BootTimeSuspendClock.h"
 #include "platform/DesktopSessionExit.h"
-#include "platform/DiagnosticsOutput.h"
+#include "platform/log/DiagnosticsOutput.h"
 #include "platform/FreedesktopNotice.h"
 #include "platform/InstanceLock.h"
 #include "platform/LaunchTokens.h"

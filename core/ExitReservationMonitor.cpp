@@ -3,7 +3,7 @@
 #include "core/MonitorView.h"
 #include "core/Options.h"
 #include "platform/SuspendClock.h"
-#include "platform/SystemLog.h"
+#include "platform/log/SystemLog.h"
 
 #include <algorithm>
 #include <climits>

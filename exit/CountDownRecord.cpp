@@ -1,7 +1,7 @@
 #include "exit/CountDownRecord.h"
 
 #include "core/NumberText.h"
-#include "platform/SystemLog.h"
+#include "platform/log/SystemLog.h"
 
 namespace CountDownRecord {
 

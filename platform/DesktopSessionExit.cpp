@@ -2,7 +2,7 @@
 
 #include "platform/BusConnector.h"
 #include "platform/LogindExit.h"
-#include "platform/SystemLog.h"
+#include "platform/log/SystemLog.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #include "platform/LogindSleepWatcher.h"
 
 #include "platform/BusConnector.h"
-#include "platform/PlatformLog.h"
+#include "platform/log/PlatformLog.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

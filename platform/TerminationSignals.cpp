@@ -1,6 +1,6 @@
 #include "platform/TerminationSignals.h"
 
-#include "platform/PlatformLog.h"
+#include "platform/log/PlatformLog.h"
 
 #include <QSocketNotifier>
 

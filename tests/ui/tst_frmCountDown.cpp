@@ -1,7 +1,7 @@
 #include "ui/frmCountDown.h"
 
 #include "platform/DesktopNotice.h"
-#include "platform/DiagnosticsOutput.h"
+#include "platform/log/DiagnosticsOutput.h"
 #include "ui/Twips.h"
 
 #include "CountDownFixture.h"

@@ -1,3 +1,3 @@
-#include "platform/PlatformLog.h"
+#include "platform/log/PlatformLog.h"
 
 Q_LOGGING_CATEGORY(platformLog, "zelk.platform")

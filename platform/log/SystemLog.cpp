@@ -1,6 +1,6 @@
-#include "platform/SystemLog.h"
+#include "platform/log/SystemLog.h"
 
-#include "platform/PlatformLog.h"
+#include "platform/log/PlatformLog.h"
 
 #include <mutex>
 

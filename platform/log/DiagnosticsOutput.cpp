@@ -1,4 +1,4 @@
-#include "platform/DiagnosticsOutput.h"
+#include "platform/log/DiagnosticsOutput.h"
 
 #include <QByteArray>
 #include <QLoggingCategory>
