@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/LockSource.h"
-#include "platform/WorkerBus.h"
+#include "platform/dbus/WorkerBus.h"
 
 #include <QDBusPendingCall>
 

@@ -1,6 +1,6 @@
 #include "platform/DesktopSessionExit.h"
 
-#include "platform/BusConnector.h"
+#include "platform/dbus/BusConnector.h"
 #include "platform/LogindExit.h"
 #include "platform/log/SystemLog.h"
 

@@ -1,6 +1,6 @@
 #include "platform/FreedesktopNotice.h"
 
-#include "platform/BusConnector.h"
+#include "platform/dbus/BusConnector.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

@@ -1,6 +1,6 @@
 #include "platform/LogindExit.h"
 
-#include "platform/DBusCall.h"
+#include "platform/dbus/DBusCall.h"
 #include "platform/LogindInhibitor.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "platform/LogindSleepWatcher.h"
 
-#include "platform/BusConnector.h"
+#include "platform/dbus/BusConnector.h"
 #include "platform/log/PlatformLog.h"
 
 #include <QDBusConnection>

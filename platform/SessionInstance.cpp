@@ -1,6 +1,6 @@
 #include "platform/SessionInstance.h"
 
-#include "platform/BusConnector.h"
+#include "platform/dbus/BusConnector.h"
 #include "platform/LaunchTokens.h"
 
 #include <QDBusMessage>

@@ -1,6 +1,6 @@
 #include "platform/SessionManagerExit.h"
 
-#include "platform/DBusCall.h"
+#include "platform/dbus/DBusCall.h"
 
 #include <QStringList>
 #include <QTimer>

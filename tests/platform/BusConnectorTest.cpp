@@ -1,7 +1,7 @@
 // Runs under tests/support/with-fake-logind only: the connections here go to
 // its private session bus.
 
-#include "platform/BusConnector.h"
+#include "platform/dbus/BusConnector.h"
 
 #include "PrivateBus.h"
 #include "QtGTestPrinters.h"

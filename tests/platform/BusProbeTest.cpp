@@ -1,4 +1,4 @@
-#include "platform/BusProbe.h"
+#include "platform/dbus/BusProbe.h"
 
 #include "QtGTestPrinters.h"
 

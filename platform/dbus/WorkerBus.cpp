@@ -1,6 +1,6 @@
-#include "platform/WorkerBus.h"
+#include "platform/dbus/WorkerBus.h"
 
-#include "platform/DBusCall.h"
+#include "platform/dbus/DBusCall.h"
 
 #include <algorithm>
 

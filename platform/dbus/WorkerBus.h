@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/BusConnector.h"
+#include "platform/dbus/BusConnector.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

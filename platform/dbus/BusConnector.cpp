@@ -1,6 +1,6 @@
-#include "platform/BusConnector.h"
+#include "platform/dbus/BusConnector.h"
 
-#include "platform/BusProbe.h"
+#include "platform/dbus/BusProbe.h"
 
 #include <QDBusError>
 #include <QDeadlineTimer>

@@ -1,4 +1,4 @@
-#include "platform/DBusCall.h"
+#include "platform/dbus/DBusCall.h"
 
 #include <QDBusError>
 #include <QDBusPendingCallWatcher>
