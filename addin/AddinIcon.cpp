@@ -2,7 +2,7 @@
 
 #include "addin/AddinLog.h"
 #include "addin/MessageAddin.h"
-#include "platform/LocalFileStore.h"
+#include "platform/files/LocalFileStore.h"
 
 #include <QBuffer>
 #include <QImageReader>

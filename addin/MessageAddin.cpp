@@ -1,7 +1,7 @@
 #include "addin/MessageAddin.h"
 
 #include "addin/CaptionTarget.h"
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 #include "settings/ProfileAccess.h"
 #include "settings/SettingsHome.h"
 

@@ -1,9 +1,9 @@
 #include "settings/ProfileAccess.h"
 
-#include "platform/ExecutablePath.h"
-#include "platform/FileStore.h"
-#include "platform/LocalFileStore.h"
-#include "platform/TextCodec.h"
+#include "platform/files/ExecutablePath.h"
+#include "platform/files/FileStore.h"
+#include "platform/files/LocalFileStore.h"
+#include "platform/files/TextCodec.h"
 #include "settings/ProfileDocument.h"
 #include "settings/ProfileFileForm.h"
 #include "settings/SettingsLog.h"

@@ -1,6 +1,6 @@
 #include "settings/ProfileDocument.h"
 
-#include "platform/TextCodec.h"
+#include "platform/files/TextCodec.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 #include "settings/ProfileLine.h"
 
-#include "platform/TextCodec.h"
+#include "platform/files/TextCodec.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "settings/SettingsHome.h"
 
-#include "platform/FileSystem.h"
-#include "platform/LocalFileStore.h"
-#include "platform/UserFolders.h"
+#include "platform/files/FileSystem.h"
+#include "platform/files/LocalFileStore.h"
+#include "platform/files/UserFolders.h"
 #include "settings/ProfileAccess.h"
 #include "settings/SettingsLog.h"
 

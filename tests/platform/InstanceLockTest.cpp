@@ -1,7 +1,7 @@
 // The lock that keeps a second Zelk from starting where no session bus can
 // tell of the first. flock locks belong to an open file, so two locks in one
 // process stand for two processes.
-#include "platform/InstanceLock.h"
+#include "platform/files/InstanceLock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Whole-file reads and atomic replacements on the real file system.
-#include "platform/LocalFileStore.h"
+#include "platform/files/LocalFileStore.h"
 #include "FileSizeLimit.h"
 #include "TestFiles.h"
 

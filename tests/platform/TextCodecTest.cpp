@@ -1,5 +1,5 @@
 // Conversion between text and the bytes of a profile file's character set.
-#include "platform/TextCodec.h"
+#include "platform/files/TextCodec.h"
 
 #include <gtest/gtest.h>
 

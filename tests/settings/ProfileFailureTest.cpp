@@ -2,7 +2,7 @@
 #include "FileSizeLimit.h"
 #include "ProfileCharset.h"
 #include "TestFiles.h"
-#include "platform/LocalFileStore.h"
+#include "platform/files/LocalFileStore.h"
 #include "settings/ProfileAccess.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "ScreenAndWindow.h"
 #include "TestFiles.h"
 #include "core/Options.h"
-#include "platform/LocalFileStore.h"
+#include "platform/files/LocalFileStore.h"
 #include "settings/ProfileAccess.h"
 #include "settings/WindowPlacement.h"
 

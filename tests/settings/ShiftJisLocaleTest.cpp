@@ -3,7 +3,7 @@
 // Japanese Windows writes them in.
 #include "ProfileFileTest.h"
 #include "TestFiles.h"
-#include "platform/TextCodec.h"
+#include "platform/files/TextCodec.h"
 #include "settings/ProfileAccess.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/FilePath.h"
+#include "platform/files/FilePath.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "platform/LocalFileStore.h"
+#include "platform/files/LocalFileStore.h"
 
 #include <QRandomGenerator>
 

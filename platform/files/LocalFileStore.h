@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FileStore.h"
+#include "platform/files/FileStore.h"
 
 namespace platform {
 
