@@ -9,9 +9,9 @@
 #include "platform/BusApplicationLocks.h"
 #include "platform/InputIdleForSession.h"
 #include "platform/LogindSessions.h"
-#include "platform/ProcDiskStats.h"
-#include "platform/ProcNetDev.h"
-#include "platform/ProcStatLoad.h"
+#include "platform/kernel/ProcDiskStats.h"
+#include "platform/kernel/ProcNetDev.h"
+#include "platform/kernel/ProcStatLoad.h"
 
 // The processor comes first: its reading carries the figure the window shows.
 ActivitySampler::Conditions activityConditions() {

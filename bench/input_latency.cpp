@@ -12,7 +12,7 @@
 #include "app/ActivityConditions.h"
 #include "core/ActivitySampler.h"
 #include "core/Options.h"
-#include "platform/BootTimeSuspendClock.h"
+#include "platform/kernel/BootTimeSuspendClock.h"
 #include "settings/SettingsFile.h"
 #include "ui/frmMainForm.h"
 

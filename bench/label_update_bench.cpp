@@ -9,7 +9,7 @@
 #include "addin/MessageAddin.h"
 #include "core/ActivitySource.h"
 #include "core/Options.h"
-#include "platform/BootTimeSuspendClock.h"
+#include "platform/kernel/BootTimeSuspendClock.h"
 #include "settings/SettingsFile.h"
 #include "ui/frmMainForm.h"
 

@@ -15,8 +15,8 @@
 #include "app/ActivityConditions.h"
 #include "core/ActivitySampler.h"
 #include "core/Options.h"
-#include "platform/ProcNetDev.h"
-#include "platform/ProcStatLoad.h"
+#include "platform/kernel/ProcNetDev.h"
+#include "platform/kernel/ProcStatLoad.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>

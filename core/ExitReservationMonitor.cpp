@@ -2,7 +2,7 @@
 
 #include "core/MonitorView.h"
 #include "core/Options.h"
-#include "platform/SuspendClock.h"
+#include "platform/kernel/SuspendClock.h"
 #include "platform/log/SystemLog.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ActivityCondition.h"
-#include "platform/ProcessorLoadSource.h"
+#include "platform/kernel/ProcessorLoadSource.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ActivityCondition.h"
-#include "platform/TrafficSource.h"
+#include "platform/kernel/TrafficSource.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "exit/SleepCheck.h"
 
 #include "core/ExitReservationMonitor.h"
-#include "platform/SuspendClock.h"
+#include "platform/kernel/SuspendClock.h"
 
 SleepCheck::SleepCheck(SuspendClock &clock) : m_clock(clock), m_lastReading(clock.timeSuspended()) {
 }

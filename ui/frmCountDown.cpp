@@ -5,7 +5,7 @@
 #include "exit/clsExitWindows.h"
 #include "platform/DesktopNotice.h"
 #include "platform/ResumeSignal.h"
-#include "platform/SuspendClock.h"
+#include "platform/kernel/SuspendClock.h"
 #include "platform/WindowManagerRequests.h"
 #include "ui/CaptionText.h"
 #include "ui/CountDownNoticeText.h"

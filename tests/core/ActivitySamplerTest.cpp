@@ -1,7 +1,7 @@
 #include "core/ActivitySampler.h"
 #include "core/Options.h"
 #include "core/ProcessorCondition.h"
-#include "platform/ProcStatLoad.h"
+#include "platform/kernel/ProcStatLoad.h"
 
 #include "GatedCondition.h"
 

@@ -7,7 +7,7 @@
 #include "core/ProcessorCondition.h"
 #include "core/RemoteLoginCondition.h"
 #include "core/UserInputCondition.h"
-#include "platform/ProcStatLoad.h"
+#include "platform/kernel/ProcStatLoad.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // first byte 0xFF ("\xff" never occurs in /proc/stat); without one, both
 // readings see the same content.
 #include "FuzzTempDir.h"
-#include "platform/ProcStatLoad.h"
+#include "platform/kernel/ProcStatLoad.h"
 
 #include <QByteArray>
 

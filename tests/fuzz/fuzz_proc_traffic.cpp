@@ -4,8 +4,8 @@
 // reading add up to. The first byte picks the file (even: network, odd:
 // disks); the rest is split at its first byte 0xFF, as for /proc/stat.
 #include "FuzzTempDir.h"
-#include "platform/ProcDiskStats.h"
-#include "platform/ProcNetDev.h"
+#include "platform/kernel/ProcDiskStats.h"
+#include "platform/kernel/ProcNetDev.h"
 
 #include <QByteArray>
 

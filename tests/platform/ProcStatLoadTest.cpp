@@ -1,4 +1,4 @@
-#include "platform/ProcStatLoad.h"
+#include "platform/kernel/ProcStatLoad.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/ProcDiskStats.h"
-#include "platform/ProcNetDev.h"
+#include "platform/kernel/ProcDiskStats.h"
+#include "platform/kernel/ProcNetDev.h"
 
 #include <gtest/gtest.h>
 

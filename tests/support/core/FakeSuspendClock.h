@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SuspendClock.h"
+#include "platform/kernel/SuspendClock.h"
 
 // A machine that sleeps only when a test says so.
 class FakeSuspendClock : public SuspendClock {

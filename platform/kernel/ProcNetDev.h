@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/DeviceCounters.h"
-#include "platform/ProcFile.h"
-#include "platform/TrafficSource.h"
+#include "platform/kernel/DeviceCounters.h"
+#include "platform/kernel/ProcFile.h"
+#include "platform/kernel/TrafficSource.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "platform/BootTimeSuspendClock.h"
+#include "platform/kernel/BootTimeSuspendClock.h"
 
 #include <ctime>
 

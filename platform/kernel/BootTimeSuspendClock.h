@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SuspendClock.h"
+#include "platform/kernel/SuspendClock.h"
 
 // Linux keeps two clocks that run together except while the machine is
 // suspended: the boot-time clock goes on counting, the monotonic clock stops.

@@ -1,6 +1,6 @@
-#include "platform/ProcDiskStats.h"
+#include "platform/kernel/ProcDiskStats.h"
 
-#include "platform/ProcText.h"
+#include "platform/kernel/ProcText.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ProcFile.h"
-#include "platform/ProcessorLoadSource.h"
+#include "platform/kernel/ProcFile.h"
+#include "platform/kernel/ProcessorLoadSource.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "platform/ProcFile.h"
+#include "platform/kernel/ProcFile.h"
 
 #include <QFile>
 

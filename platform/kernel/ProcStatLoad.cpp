@@ -1,6 +1,6 @@
-#include "platform/ProcStatLoad.h"
+#include "platform/kernel/ProcStatLoad.h"
 
-#include "platform/ProcText.h"
+#include "platform/kernel/ProcText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/TrafficSource.h"
+#include "platform/kernel/TrafficSource.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "platform/TerminationSignals.h"
+#include "platform/kernel/TerminationSignals.h"
 
 #include "platform/log/PlatformLog.h"
 

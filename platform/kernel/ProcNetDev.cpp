@@ -1,6 +1,6 @@
-#include "platform/ProcNetDev.h"
+#include "platform/kernel/ProcNetDev.h"
 
-#include "platform/ProcText.h"
+#include "platform/kernel/ProcText.h"
 
 namespace {
 

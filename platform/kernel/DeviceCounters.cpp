@@ -1,4 +1,4 @@
-#include "platform/DeviceCounters.h"
+#include "platform/kernel/DeviceCounters.h"
 
 #include <algorithm>
 #include <utility>
