@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ActivityCondition.h"
-#include "platform/LockSource.h"
+#include "platform/session/LockSource.h"
 
 #include <memory>
 

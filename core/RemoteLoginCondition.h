@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ActivityCondition.h"
-#include "platform/SessionSource.h"
+#include "platform/session/SessionSource.h"
 
 #include <memory>
 

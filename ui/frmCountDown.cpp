@@ -4,7 +4,7 @@
 #include "exit/RefusalText.h"
 #include "exit/clsExitWindows.h"
 #include "platform/DesktopNotice.h"
-#include "platform/ResumeSignal.h"
+#include "platform/session/ResumeSignal.h"
 #include "platform/kernel/SuspendClock.h"
 #include "platform/WindowManagerRequests.h"
 #include "ui/CaptionText.h"

@@ -3,9 +3,9 @@
 // GNOME's and KDE's inhibitions, and a Wayland desktop's idle monitors.
 // Each source is used as the sampler's worker uses it, from a thread that
 // may wait.
-#include "platform/BusApplicationLocks.h"
+#include "platform/session/BusApplicationLocks.h"
 #include "platform/DesktopInputIdle.h"
-#include "platform/LogindSessions.h"
+#include "platform/session/LogindSessions.h"
 
 #include "FakeLogind.h"
 #include "FakeSessionManager.h"

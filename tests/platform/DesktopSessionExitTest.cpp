@@ -2,7 +2,7 @@
 // the fake logind on a private system bus, or to fake session managers on a
 // private session bus.
 
-#include "platform/DesktopSessionExit.h"
+#include "platform/session/DesktopSessionExit.h"
 
 #include "ExitAnswer.h"
 #include "FakeLogind.h"

@@ -2,7 +2,7 @@
 // an exit request must simply be refused, with a reason, at once, and the
 // program goes on.
 
-#include "platform/DesktopSessionExit.h"
+#include "platform/session/DesktopSessionExit.h"
 
 #include "ExitAnswer.h"
 

@@ -1,6 +1,6 @@
 // Runs under tests/support/with-fake-logind only: the watcher listens on the
 // private system bus, where the fake logind tells of sleeps and resumes.
-#include "platform/LogindSleepWatcher.h"
+#include "platform/session/LogindSleepWatcher.h"
 
 #include "FakeLogind.h"
 

@@ -7,7 +7,7 @@
 #include "addin/MessageAddin.h"
 #include "core/ExitReservationMonitor.h"
 #include "core/Options.h"
-#include "platform/DesktopSessionExit.h"
+#include "platform/session/DesktopSessionExit.h"
 #include "platform/FreedesktopNotice.h"
 #include "settings/SettingsFile.h"
 #include "ui/frmMainForm.h"

@@ -7,7 +7,7 @@
 #include "addin/MessageAddin.h"
 #include "exit/RefusalText.h"
 #include "exit/clsExitWindows.h"
-#include "platform/DesktopSessionExit.h"
+#include "platform/session/DesktopSessionExit.h"
 
 #include "FakeLogind.h"
 #include "FakeSessionManager.h"

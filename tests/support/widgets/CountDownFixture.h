@@ -4,7 +4,7 @@
 
 #include "addin/MessageAddin.h"
 #include "exit/clsExitWindows.h"
-#include "platform/ResumeSignal.h"
+#include "platform/session/ResumeSignal.h"
 
 #include "FakeSuspendClock.h"
 #include "RecordingSessionExit.h"

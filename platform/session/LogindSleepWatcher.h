@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ResumeSignal.h"
+#include "platform/session/ResumeSignal.h"
 
 class QDBusMessage;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SessionSource.h"
+#include "platform/session/SessionSource.h"
 #include "platform/dbus/WorkerBus.h"
 
 #include <QDBusPendingCall>

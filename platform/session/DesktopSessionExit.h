@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/SessionExit.h"
-#include "platform/SessionManagerExit.h"
+#include "platform/session/SessionExit.h"
+#include "platform/session/SessionManagerExit.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "platform/LogindSessions.h"
+#include "platform/session/LogindSessions.h"
 
 #include <QDBusArgument>
 #include <QDBusObjectPath>

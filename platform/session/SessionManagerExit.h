@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SessionExit.h"
+#include "platform/session/SessionExit.h"
 
 #include <QDBusConnection>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "platform/LogindInhibitor.h"
+#include "platform/session/LogindInhibitor.h"
 
 #include <QDBusArgument>
 #include <QStringList>

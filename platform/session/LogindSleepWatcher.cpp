@@ -1,4 +1,4 @@
-#include "platform/LogindSleepWatcher.h"
+#include "platform/session/LogindSleepWatcher.h"
 
 #include "platform/dbus/BusConnector.h"
 #include "platform/log/PlatformLog.h"

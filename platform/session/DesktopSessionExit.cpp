@@ -1,7 +1,7 @@
-#include "platform/DesktopSessionExit.h"
+#include "platform/session/DesktopSessionExit.h"
 
 #include "platform/dbus/BusConnector.h"
-#include "platform/LogindExit.h"
+#include "platform/session/LogindExit.h"
 #include "platform/log/SystemLog.h"
 
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "platform/SessionManagerExit.h"
+#include "platform/session/SessionManagerExit.h"
 
 #include "platform/dbus/DBusCall.h"
 

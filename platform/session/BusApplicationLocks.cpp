@@ -1,6 +1,6 @@
-#include "platform/BusApplicationLocks.h"
+#include "platform/session/BusApplicationLocks.h"
 
-#include "platform/LogindInhibitor.h"
+#include "platform/session/LogindInhibitor.h"
 
 #include <QDBusArgument>
 #include <QDBusObjectPath>

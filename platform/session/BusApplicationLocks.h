@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/LockSource.h"
+#include "platform/session/LockSource.h"
 #include "platform/dbus/WorkerBus.h"
 
 #include <QDBusPendingCall>

@@ -1,7 +1,7 @@
-#include "platform/LogindExit.h"
+#include "platform/session/LogindExit.h"
 
 #include "platform/dbus/DBusCall.h"
-#include "platform/LogindInhibitor.h"
+#include "platform/session/LogindInhibitor.h"
 
 #include <QStringList>
 
