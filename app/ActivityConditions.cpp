@@ -7,7 +7,7 @@
 #include "core/RemoteLoginCondition.h"
 #include "core/UserInputCondition.h"
 #include "platform/session/BusApplicationLocks.h"
-#include "platform/InputIdleForSession.h"
+#include "platform/desktop/InputIdleForSession.h"
 #include "platform/session/LogindSessions.h"
 #include "platform/kernel/ProcDiskStats.h"
 #include "platform/kernel/ProcNetDev.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ActivityCondition.h"
-#include "platform/InputIdleSource.h"
+#include "platform/desktop/InputIdleSource.h"
 
 #include <chrono>
 #include <memory>

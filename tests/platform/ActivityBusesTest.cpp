@@ -4,7 +4,7 @@
 // Each source is used as the sampler's worker uses it, from a thread that
 // may wait.
 #include "platform/session/BusApplicationLocks.h"
-#include "platform/DesktopInputIdle.h"
+#include "platform/desktop/DesktopInputIdle.h"
 #include "platform/session/LogindSessions.h"
 
 #include "FakeLogind.h"

@@ -1,4 +1,4 @@
-#include "platform/LaunchTokens.h"
+#include "platform/desktop/LaunchTokens.h"
 
 #include "QtGTestPrinters.h"
 

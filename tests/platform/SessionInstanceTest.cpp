@@ -1,9 +1,9 @@
 // Runs under tests/support/with-fake-logind only: every name here is taken on
 // its private session bus, never on the desktop's own.
 
-#include "platform/SessionInstance.h"
+#include "platform/desktop/SessionInstance.h"
 
-#include "platform/LaunchTokens.h"
+#include "platform/desktop/LaunchTokens.h"
 
 #include "PrivateBus.h"
 

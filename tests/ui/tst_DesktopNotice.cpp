@@ -8,7 +8,7 @@
 #include "core/ExitReservationMonitor.h"
 #include "core/Options.h"
 #include "platform/session/DesktopSessionExit.h"
-#include "platform/FreedesktopNotice.h"
+#include "platform/desktop/FreedesktopNotice.h"
 #include "settings/SettingsFile.h"
 #include "ui/frmMainForm.h"
 

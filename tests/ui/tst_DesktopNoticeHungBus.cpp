@@ -5,7 +5,7 @@
 #include "ui/frmCountDown.h"
 
 #include "addin/MessageAddin.h"
-#include "platform/FreedesktopNotice.h"
+#include "platform/desktop/FreedesktopNotice.h"
 
 #include "NoticeWatcher.h"
 #include "RecordingSessionExit.h"

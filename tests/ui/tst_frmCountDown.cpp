@@ -1,6 +1,6 @@
 #include "ui/frmCountDown.h"
 
-#include "platform/DesktopNotice.h"
+#include "platform/desktop/DesktopNotice.h"
 #include "platform/log/DiagnosticsOutput.h"
 #include "ui/Twips.h"
 

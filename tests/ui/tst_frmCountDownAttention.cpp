@@ -7,7 +7,7 @@
 #include "ui/frmCountDown.h"
 
 #include "addin/MessageAddin.h"
-#include "platform/DesktopNotice.h"
+#include "platform/desktop/DesktopNotice.h"
 
 #include "CountDownFixture.h"
 #include "ModalWatch.h"

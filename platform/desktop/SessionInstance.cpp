@@ -1,7 +1,7 @@
-#include "platform/SessionInstance.h"
+#include "platform/desktop/SessionInstance.h"
 
 #include "platform/dbus/BusConnector.h"
-#include "platform/LaunchTokens.h"
+#include "platform/desktop/LaunchTokens.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCall>

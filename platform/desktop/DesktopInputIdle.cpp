@@ -1,4 +1,4 @@
-#include "platform/DesktopInputIdle.h"
+#include "platform/desktop/DesktopInputIdle.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/WindowManagerRequests.h"
+#include "platform/desktop/WindowManagerRequests.h"
 
 #include <QGuiApplication>
 #include <QWindow>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/InputIdleSource.h"
+#include "platform/desktop/InputIdleSource.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DesktopNotice.h"
+#include "platform/desktop/DesktopNotice.h"
 
 #include <QDBusConnection>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "platform/X11InputIdle.h"
+#include "platform/desktop/X11InputIdle.h"
 
 #include <xcb/screensaver.h>
 #include <xcb/xcb.h>

@@ -1,7 +1,7 @@
-#include "platform/InputIdleForSession.h"
+#include "platform/desktop/InputIdleForSession.h"
 
-#include "platform/DesktopInputIdle.h"
-#include "platform/X11InputIdle.h"
+#include "platform/desktop/DesktopInputIdle.h"
+#include "platform/desktop/X11InputIdle.h"
 
 #include <QGuiApplication>
 

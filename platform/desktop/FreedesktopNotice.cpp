@@ -1,4 +1,4 @@
-#include "platform/FreedesktopNotice.h"
+#include "platform/desktop/FreedesktopNotice.h"
 
 #include "platform/dbus/BusConnector.h"
 
