@@ -6,12 +6,12 @@
 #include "core/ProcessorCondition.h"
 #include "core/RemoteLoginCondition.h"
 #include "core/UserInputCondition.h"
-#include "platform/session/BusApplicationLocks.h"
 #include "platform/desktop/InputIdleForSession.h"
-#include "platform/session/LogindSessions.h"
 #include "platform/kernel/ProcDiskStats.h"
 #include "platform/kernel/ProcNetDev.h"
 #include "platform/kernel/ProcStatLoad.h"
+#include "platform/session/BusApplicationLocks.h"
+#include "platform/session/LogindSessions.h"
 
 // The processor comes first: its reading carries the figure the window shows.
 ActivitySampler::Conditions activityConditions() {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/desktop/InputIdleSource.h"
 #include "platform/dbus/WorkerBus.h"
+#include "platform/desktop/InputIdleSource.h"
 
 #include <QDBusPendingCall>
 

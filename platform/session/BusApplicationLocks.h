@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/session/LockSource.h"
 #include "platform/dbus/WorkerBus.h"
+#include "platform/session/LockSource.h"
 
 #include <QDBusPendingCall>
 

@@ -1,8 +1,8 @@
 #include "platform/session/DesktopSessionExit.h"
 
 #include "platform/dbus/BusConnector.h"
-#include "platform/session/LogindExit.h"
 #include "platform/log/SystemLog.h"
+#include "platform/session/LogindExit.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/session/SessionSource.h"
 #include "platform/dbus/WorkerBus.h"
+#include "platform/session/SessionSource.h"
 
 #include <QDBusPendingCall>
 #include <QHash>

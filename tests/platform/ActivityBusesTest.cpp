@@ -3,8 +3,8 @@
 // GNOME's and KDE's inhibitions, and a Wayland desktop's idle monitors.
 // Each source is used as the sampler's worker uses it, from a thread that
 // may wait.
-#include "platform/session/BusApplicationLocks.h"
 #include "platform/desktop/DesktopInputIdle.h"
+#include "platform/session/BusApplicationLocks.h"
 #include "platform/session/LogindSessions.h"
 
 #include "FakeLogind.h"

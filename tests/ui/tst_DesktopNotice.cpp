@@ -7,8 +7,8 @@
 #include "addin/MessageAddin.h"
 #include "core/ExitReservationMonitor.h"
 #include "core/Options.h"
-#include "platform/session/DesktopSessionExit.h"
 #include "platform/desktop/FreedesktopNotice.h"
+#include "platform/session/DesktopSessionExit.h"
 #include "settings/SettingsFile.h"
 #include "ui/frmMainForm.h"
 
