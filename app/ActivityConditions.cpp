@@ -13,6 +13,13 @@
 #include "platform/session/BusApplicationLocks.h"
 #include "platform/session/LogindSessions.h"
 
+using platform::BusApplicationLocks;
+using platform::inputIdleForThisSession;
+using platform::LogindSessions;
+using platform::ProcDiskStats;
+using platform::ProcNetDev;
+using platform::ProcStatLoad;
+
 // The processor comes first: its reading carries the figure the window shows.
 ActivitySampler::Conditions activityConditions() {
     ActivitySampler::Conditions conditions;

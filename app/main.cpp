@@ -31,6 +31,14 @@
 #include <cstdlib>
 #include <optional>
 
+using platform::BootTimeSuspendClock;
+using platform::DesktopSessionExit;
+using platform::FreedesktopNotice;
+using platform::LaunchTokens;
+using platform::LogindSleepWatcher;
+using platform::SessionInstance;
+using platform::TerminationSignals;
+
 namespace {
 
 Q_LOGGING_CATEGORY(appLog, "zelk.app")

@@ -32,6 +32,8 @@
 #include <thread>
 #include <vector>
 
+using platform::BootTimeSuspendClock;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <ctime>
 
+using platform::BootTimeSuspendClock;
+
 namespace {
 
 constexpr int updates = 2000;

@@ -37,6 +37,10 @@
 #include <unistd.h>
 #include <vector>
 
+using platform::ProcessorLoad;
+using platform::ProcNetDev;
+using platform::ProcStatLoad;
+
 namespace {
 
 constexpr int samplesPerLoad = 20;

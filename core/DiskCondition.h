@@ -6,7 +6,7 @@
 // disk, a backup, a compilation.
 class DiskCondition : public TrafficCondition {
 public:
-    explicit DiskCondition(std::unique_ptr<TrafficSource> source);
+    explicit DiskCondition(std::unique_ptr<platform::TrafficSource> source);
     QString name() const override;
 
 protected:

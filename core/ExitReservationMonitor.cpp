@@ -9,6 +9,8 @@
 #include <climits>
 #include <cmath>
 
+using platform::SuspendClock;
+
 namespace {
 
 using Hold = MonitorStatus::Hold;

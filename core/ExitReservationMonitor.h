@@ -11,7 +11,9 @@
 
 struct Options;
 class MonitorView;
+namespace platform {
 class SuspendClock;
+} // namespace platform
 
 // The exit reservation: armed by the user, it counts consecutive monitor ticks
 // that find the machine idle and starts the countdown once those ticks stand
@@ -31,7 +33,7 @@ public:
     // log: where the lines on what holds an armed count go (by default the
     // system log and standard error).
     ExitReservationMonitor(const Options &options, ActivitySource &activity, MonitorView &view,
-                           SuspendClock &suspendClock, LogLine log = {});
+                           platform::SuspendClock &suspendClock, LogLine log = {});
     ~ExitReservationMonitor();
     ExitReservationMonitor(const ExitReservationMonitor &) = delete;
     ExitReservationMonitor &operator=(const ExitReservationMonitor &) = delete;
@@ -80,7 +82,7 @@ private:
     const Options &m_options;
     ActivitySource &m_activity;
     MonitorView &m_view;
-    SuspendClock &m_suspendClock;
+    platform::SuspendClock &m_suspendClock;
     LogLine m_log;
     std::chrono::milliseconds m_timeSuspended;
     bool m_exitReserved = false;

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+using platform::LockReport;
+using platform::LockSource;
+
 InhibitorCondition::InhibitorCondition(std::unique_ptr<LockSource> source)
     : m_source(std::move(source)) {
 }

@@ -13,12 +13,12 @@
 // off.
 class InhibitorCondition : public ActivityCondition {
 public:
-    explicit InhibitorCondition(std::unique_ptr<LockSource> source);
+    explicit InhibitorCondition(std::unique_ptr<platform::LockSource> source);
 
     QString name() const override;
     void prepare(const Options &options, const QDeadlineTimer &deadline) override;
     Reading read(const Options &options, const QDeadlineTimer &deadline) override;
 
 private:
-    std::unique_ptr<LockSource> m_source;
+    std::unique_ptr<platform::LockSource> m_source;
 };

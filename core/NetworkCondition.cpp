@@ -2,6 +2,8 @@
 
 #include "core/Options.h"
 
+using platform::TrafficSource;
+
 NetworkCondition::NetworkCondition(std::unique_ptr<TrafficSource> source)
     : TrafficCondition(std::move(source)) {
 }

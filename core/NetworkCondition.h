@@ -6,7 +6,7 @@
 // download, a copy to or from another machine, a stream.
 class NetworkCondition : public TrafficCondition {
 public:
-    explicit NetworkCondition(std::unique_ptr<TrafficSource> source);
+    explicit NetworkCondition(std::unique_ptr<platform::TrafficSource> source);
     QString name() const override;
 
 protected:

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+using platform::ProcessorLoad;
+using platform::ProcessorLoadSource;
+
 namespace {
 
 // A desktop at rest with many processors does about this much in all, spread

@@ -19,16 +19,16 @@
 // holds as well.
 class ProcessorCondition : public ActivityCondition {
 public:
-    explicit ProcessorCondition(std::unique_ptr<ProcessorLoadSource> source);
+    explicit ProcessorCondition(std::unique_ptr<platform::ProcessorLoadSource> source);
 
     QString name() const override;
     Reading read(const Options &options, const QDeadlineTimer &deadline) override;
 
     // The rule, on a load that was read.
-    static Reading readingFor(const ProcessorLoad &load, double startExitRate);
+    static Reading readingFor(const platform::ProcessorLoad &load, double startExitRate);
     // The most work in processors' worth that still counts as quiet.
     static double wholeMachineLimit(double startExitRate);
 
 private:
-    std::unique_ptr<ProcessorLoadSource> m_source;
+    std::unique_ptr<platform::ProcessorLoadSource> m_source;
 };

@@ -2,6 +2,9 @@
 
 #include "core/Options.h"
 
+using platform::RemoteLoginReport;
+using platform::SessionSource;
+
 RemoteLoginCondition::RemoteLoginCondition(std::unique_ptr<SessionSource> source)
     : m_source(std::move(source)) {
 }

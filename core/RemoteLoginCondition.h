@@ -9,12 +9,12 @@
 // machine would cut off. Options::RemoteLogins turns it off.
 class RemoteLoginCondition : public ActivityCondition {
 public:
-    explicit RemoteLoginCondition(std::unique_ptr<SessionSource> source);
+    explicit RemoteLoginCondition(std::unique_ptr<platform::SessionSource> source);
 
     QString name() const override;
     void prepare(const Options &options, const QDeadlineTimer &deadline) override;
     Reading read(const Options &options, const QDeadlineTimer &deadline) override;
 
 private:
-    std::unique_ptr<SessionSource> m_source;
+    std::unique_ptr<platform::SessionSource> m_source;
 };

@@ -2,6 +2,9 @@
 
 #include "core/RateText.h"
 
+using platform::Traffic;
+using platform::TrafficSource;
+
 TrafficCondition::TrafficCondition(std::unique_ptr<TrafficSource> source)
     : m_source(std::move(source)) {
 }

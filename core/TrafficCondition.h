@@ -13,14 +13,14 @@ public:
     Reading read(const Options &options, const QDeadlineTimer &deadline) override;
 
 protected:
-    explicit TrafficCondition(std::unique_ptr<TrafficSource> source);
+    explicit TrafficCondition(std::unique_ptr<platform::TrafficSource> source);
 
     virtual double thresholdKBps(const Options &options) const = 0;
     // What moves, for people ("ネットワーク") and for the log ("network").
     virtual QString label() const = 0;
 
 private:
-    std::unique_ptr<TrafficSource> m_source;
+    std::unique_ptr<platform::TrafficSource> m_source;
     // Whether the source was read at the previous tick, so that its previous
     // reading stands for that tick.
     bool m_readBefore = false;

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+using platform::InputIdleReport;
+using platform::InputIdleSource;
+
 namespace {
 
 // A day is more than any interval a timer keeps; beyond, the conversion

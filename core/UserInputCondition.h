@@ -15,7 +15,7 @@ class UserInputCondition : public ActivityCondition {
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit UserInputCondition(std::unique_ptr<InputIdleSource> source);
+    explicit UserInputCondition(std::unique_ptr<platform::InputIdleSource> source);
 
     QString name() const override;
     void prepare(const Options &options, const QDeadlineTimer &deadline) override;
@@ -27,6 +27,6 @@ public:
     static bool inputSince(std::chrono::milliseconds idle, std::chrono::nanoseconds sincePrevious);
 
 private:
-    std::unique_ptr<InputIdleSource> m_source;
+    std::unique_ptr<platform::InputIdleSource> m_source;
     std::optional<Clock::time_point> m_previous;
 };

@@ -5,6 +5,9 @@
 
 #include <cmath>
 
+using platform::ExitOutcome;
+using platform::SessionExit;
+
 namespace {
 
 const QString builtInShutdownText = QStringLiteral("Windowsを終了");

@@ -9,7 +9,9 @@
 #include <memory>
 #include <optional>
 
+namespace platform {
 class SessionExit;
+} // namespace platform
 class clsExitWindows;
 
 // What the countdown dialog counts and decides, without the window: the
@@ -31,8 +33,8 @@ public:
 
     struct EndResult {
         Outcome outcome;
-        QString refusalReason; // for ExitRefused and NoAnswer, in the words of the bus
-        ExitOutcome answer;    // the platform's whole answer, for a request
+        QString refusalReason;        // for ExitRefused and NoAnswer, in the words of the bus
+        platform::ExitOutcome answer; // the platform's whole answer, for a request
     };
 
     using Answered = std::function<void(const EndResult &)>;
@@ -59,7 +61,7 @@ public:
     // 1 or 2 exactly, sends the request: then the result is ExitRequested,
     // and answered gets the system's answer later, on this thread, as long
     // as this object exists.
-    EndResult end(SessionExit &platform, Answered answered);
+    EndResult end(platform::SessionExit &platform, Answered answered);
 
     // The request still pending, handed on to whoever waits for the rest of
     // its answer (a session that may still go on), without the answered

@@ -2,6 +2,9 @@
 
 #include <QStringList>
 
+using platform::ExitBlocker;
+using platform::ExitOutcome;
+
 namespace RefusalText {
 
 namespace {

@@ -11,8 +11,8 @@
 namespace RefusalText {
 
 // The first line of the notice: the request was refused, or not answered.
-QString heading(const ExitOutcome &answer);
+QString heading(const platform::ExitOutcome &answer);
 
-QString explain(const ExitOutcome &answer);
+QString explain(const platform::ExitOutcome &answer);
 
 } // namespace RefusalText

@@ -3,6 +3,8 @@
 #include "core/ExitReservationMonitor.h"
 #include "platform/kernel/SuspendClock.h"
 
+using platform::SuspendClock;
+
 SleepCheck::SleepCheck(SuspendClock &clock) : m_clock(clock), m_lastReading(clock.timeSuspended()) {
 }
 

@@ -3,19 +3,21 @@
 #include <chrono>
 #include <optional>
 
+namespace platform {
 class SuspendClock;
+} // namespace platform
 
 // Notices from the suspend clock that the machine slept between two looks,
 // however the sleep came about, and even when nobody told of it.
 class SleepCheck {
 public:
-    explicit SleepCheck(SuspendClock &clock);
+    explicit SleepCheck(platform::SuspendClock &clock);
 
     // How long the machine slept since the last look (or since this object
     // was made); nothing when it did not.
     std::optional<std::chrono::milliseconds> sleptSinceLastLook();
 
 private:
-    SuspendClock &m_clock;
+    platform::SuspendClock &m_clock;
     std::chrono::milliseconds m_lastReading;
 };

@@ -1,5 +1,10 @@
 #include "exit/clsExitWindows.h"
 
+using platform::ExitAction;
+using platform::ExitOutcome;
+using platform::ExitRequest;
+using platform::SessionExit;
+
 clsExitWindows::clsExitWindows(SessionExit &platform) : m_platform(platform) {
 }
 

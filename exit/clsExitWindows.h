@@ -26,7 +26,7 @@ public:
     static constexpr std::int32_t EWX_FORCE = 4;
     static constexpr std::int32_t EWX_POWEROFF = 8;
 
-    explicit clsExitWindows(SessionExit &platform);
+    explicit clsExitWindows(platform::SessionExit &platform);
 
     bool force() const { return m_forceFlags != 0; }
     void setForce(bool value);
@@ -43,10 +43,12 @@ public:
     bool noAnswer() const { return m_noAnswer; }
     bool pending() const { return m_pending; }
     // Whether a session manager accepted and is ending the session.
-    bool sessionEnding() const { return m_outcome.kind == ExitOutcome::Kind::SessionEnding; }
+    bool sessionEnding() const {
+        return m_outcome.kind == platform::ExitOutcome::Kind::SessionEnding;
+    }
     // The last answer in full: who gave it, the error, the applications
     // that blocked the request.
-    const ExitOutcome &lastOutcome() const { return m_outcome; }
+    const platform::ExitOutcome &lastOutcome() const { return m_outcome; }
 
     // Runs once for each answer, on this object's thread; never after the
     // object is gone.
@@ -56,17 +58,17 @@ public:
     // EWX_FORCE. A shutdown powers the machine off too: Linux has no "halted
     // but still powered" state worth asking for. Nothing for a word that
     // names no single action.
-    static std::optional<ExitRequest> decodeFlags(std::int32_t flags);
+    static std::optional<platform::ExitRequest> decodeFlags(std::int32_t flags);
 
 private:
     std::int32_t DoExitWindows(std::int32_t flags);
-    void answer(int requestNumber, const ExitOutcome &outcome);
+    void answer(int requestNumber, const platform::ExitOutcome &outcome);
 
-    SessionExit &m_platform;
+    platform::SessionExit &m_platform;
     std::int32_t m_forceFlags = 0;
     std::int32_t m_lastResult = 0;
     QString m_refusalReason;
-    ExitOutcome m_outcome;
+    platform::ExitOutcome m_outcome;
     bool m_noAnswer = false;
     bool m_pending = false;
     int m_requests = 0;

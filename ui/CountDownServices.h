@@ -5,11 +5,13 @@
 #include <functional>
 #include <memory>
 
+namespace platform {
 class DesktopNotice;
 class SessionExit;
-class MessageAddin;
 class ResumeSignal;
 class SuspendClock;
+} // namespace platform
+class MessageAddin;
 class clsExitWindows;
 
 // What a countdown needs from the rest of the program: the add-in texts, the
@@ -18,17 +20,17 @@ class clsExitWindows;
 // replace the last two.
 struct CountDownServices {
     MessageAddin &addin;
-    SessionExit &exitPlatform;
+    platform::SessionExit &exitPlatform;
     std::function<void()> endProgramNow;
     // Tells of the countdown outside its window too; none when null.
-    DesktopNotice *desktopNotice = nullptr;
+    platform::DesktopNotice *desktopNotice = nullptr;
     // What the window system lets the countdown do.
     WindowingRules windowing = {};
     // How the countdown notices that the machine slept: the suspend clock,
     // read at every second, and a resume told by the system. Either may be
     // null.
-    SuspendClock *suspendClock = nullptr;
-    ResumeSignal *resume = nullptr;
+    platform::SuspendClock *suspendClock = nullptr;
+    platform::ResumeSignal *resume = nullptr;
     // Takes over a request that a session manager accepted, once the
     // countdown has closed: the session may still go on. Without it the
     // request is dropped with the countdown.

@@ -11,10 +11,12 @@ struct Options;
 class ActivitySource;
 class SettingsFile;
 class MessageAddin;
+namespace platform {
 class SessionExit;
 class DesktopNotice;
 class SuspendClock;
 class ResumeSignal;
+} // namespace platform
 
 // Everything the main window works with, handed in by whoever creates it: the
 // program's real services, or fakes in the tests.
@@ -24,11 +26,11 @@ struct MainFormServices {
     // the processor's usage among it.
     ActivitySource &activity;
     // Tells the monitor that the machine slept between two ticks.
-    SuspendClock &suspendClock;
+    platform::SuspendClock &suspendClock;
     SettingsFile &settings;
     MessageAddin &addin;
     // Carries out the exit request at the end of a countdown.
-    SessionExit &exitPlatform;
+    platform::SessionExit &exitPlatform;
     // Ends the program at once after an accepted exit request: no window
     // closes and nothing is saved.
     std::function<void()> endProgramNow;
@@ -38,10 +40,10 @@ struct MainFormServices {
     // The sound of a rejected keystroke; empty means the system beep.
     std::function<void()> beep = {};
     // Tells of a countdown on the desktop as well; none when null.
-    DesktopNotice *desktopNotice = nullptr;
+    platform::DesktopNotice *desktopNotice = nullptr;
     // What the window system lets the windows do.
     WindowingRules windowing = {};
     // Tells that the machine woke from a sleep, which calls a countdown off;
     // none when null (the suspend clock still tells).
-    ResumeSignal *resume = nullptr;
+    platform::ResumeSignal *resume = nullptr;
 };

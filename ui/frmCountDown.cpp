@@ -25,6 +25,9 @@
 #include <QScreen>
 #include <QWindow>
 
+using platform::DesktopNotice;
+using platform::ResumeSignal;
+
 namespace {
 
 const QString appTitle = QStringLiteral("Zelk");

@@ -43,6 +43,8 @@
 #include <algorithm>
 #include <utility>
 
+using platform::ExitOutcome;
+
 namespace {
 
 const QString builtInIconPath = QStringLiteral(":/icons/zelk.png");

@@ -19,7 +19,9 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QTimer;
+namespace platform {
 class SuspendClock;
+} // namespace platform
 class clsExitWindows;
 class frmSetup;
 

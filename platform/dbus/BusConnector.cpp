@@ -12,6 +12,8 @@
 #include <system_error>
 #include <thread>
 
+namespace platform {
+
 namespace {
 
 using Result = BusConnector::Result;
@@ -129,3 +131,5 @@ void BusConnector::connect(Bus bus, int timeoutMs, QObject *context, Done done) 
     });
     poll->start(pollIntervalMs);
 }
+
+} // namespace platform

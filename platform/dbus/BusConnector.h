@@ -8,6 +8,8 @@
 
 class QObject;
 
+namespace platform {
+
 // Connects to the system or the session bus without holding up the calling
 // thread. A worker thread first makes sure that the bus answers at all
 // (BusProbe) and only then lets QtDBus connect; the caller hears the result
@@ -45,3 +47,5 @@ public:
     static QString addressOf(Bus bus);
     static QString nameOf(Bus bus);
 };
+
+} // namespace platform

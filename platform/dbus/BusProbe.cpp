@@ -12,6 +12,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+namespace platform {
+
 namespace {
 
 using Outcome = BusProbe::Outcome;
@@ -217,3 +219,5 @@ BusProbe::Outcome BusProbe::probe(const QString &address, int timeoutMs) {
     }
     return outcome(Result::Answered, QString());
 }
+
+} // namespace platform

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace platform {
+
 // Finds out whether a D-Bus message bus answers, with a deadline on every
 // step, before QtDBus is let near it: QtDBus waits without limit for a bus
 // that takes the connection and never answers, and holds up every other
@@ -33,3 +35,5 @@ public:
     // The bus's Hello method call, the first message every client sends.
     static QByteArray helloMessage();
 };
+
+} // namespace platform

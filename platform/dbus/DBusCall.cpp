@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace platform {
+
 namespace {
 
 // Room for QtDBus's own timeout to come first, with its own message.
@@ -50,3 +52,5 @@ bool DBusCall::isNoAnswer(const QDBusMessage &reply) {
 QString DBusCall::errorText(const QDBusMessage &reply) {
     return reply.errorName() + QLatin1String(": ") + reply.errorMessage();
 }
+
+} // namespace platform

@@ -7,6 +7,8 @@
 
 class QObject;
 
+namespace platform {
+
 // One D-Bus method call that nobody waits for: the reply goes to then, on
 // context's thread, once. A reply that does not come in time becomes an
 // error reply org.freedesktop.DBus.Error.NoReply, also when the bus
@@ -24,3 +26,5 @@ public:
     // "Name: message" of an error reply.
     static QString errorText(const QDBusMessage &reply);
 };
+
+} // namespace platform

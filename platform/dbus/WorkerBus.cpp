@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace platform {
+
 namespace {
 
 int timeoutOf(const QDeadlineTimer &deadline) {
@@ -86,3 +88,5 @@ WorkerBus::Answer WorkerBus::answerOf(const QDBusMessage &reply) {
 QString WorkerBus::errorText(const QDBusMessage &reply) {
     return DBusCall::errorText(reply);
 }
+
+} // namespace platform

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <optional>
 
+namespace platform {
+
 // A bus as the activity readings use it, from a worker thread that may wait:
 // connected when first needed, within the reading's deadline, and kept. A
 // bus that is not there at all is looked for again only after a while, so
@@ -59,3 +61,5 @@ private:
     QString m_problem;
     std::optional<std::chrono::steady_clock::time_point> m_lastAttempt;
 };
+
+} // namespace platform

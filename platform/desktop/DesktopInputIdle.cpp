@@ -1,5 +1,7 @@
 #include "platform/desktop/DesktopInputIdle.h"
 
+namespace platform {
+
 namespace {
 
 const QString mutterService = QStringLiteral("org.gnome.Mutter.IdleMonitor");
@@ -92,3 +94,5 @@ InputIdleReport DesktopInputIdle::answerOf(Monitor monitor, QDBusPendingCall &ca
     return {InputIdleReport::State::Known,
             std::chrono::milliseconds(reply.arguments().constFirst().toULongLong()), QString()};
 }
+
+} // namespace platform

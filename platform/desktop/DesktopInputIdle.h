@@ -8,6 +8,8 @@
 #include <chrono>
 #include <optional>
 
+namespace platform {
+
 // The time since the last input as a Wayland desktop tells it on the session
 // bus: GNOME's org.gnome.Mutter.IdleMonitor (GetIdletime), or
 // org.freedesktop.ScreenSaver's GetSessionIdleTime (KDE Plasma and others),
@@ -33,3 +35,5 @@ private:
     std::optional<QDBusPendingCall> m_screenSaver;
     std::optional<std::chrono::steady_clock::time_point> m_foundNone;
 };
+
+} // namespace platform

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace platform {
+
 // A notice on the desktop beside a window: a second way to reach a person who
 // may not be looking at the window, with one action that answers it.
 class DesktopNotice {
@@ -30,3 +32,5 @@ public:
     // nothing when no notice is up.
     virtual void withdraw() = 0;
 };
+
+} // namespace platform

@@ -7,6 +7,8 @@
 #include <QDBusPendingReply>
 #include <QVariantMap>
 
+namespace platform {
+
 namespace {
 
 const QString service = QStringLiteral("org.freedesktop.Notifications");
@@ -201,3 +203,5 @@ void FreedesktopNotice::close(uint id) {
 QDBusConnection FreedesktopNotice::bus() const {
     return QDBusConnection(BusConnector::nameOf(BusConnector::Bus::Session));
 }
+
+} // namespace platform

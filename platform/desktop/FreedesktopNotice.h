@@ -9,6 +9,8 @@
 class QDBusMessage;
 class QDBusPendingCallWatcher;
 
+namespace platform {
+
 // Shows the notice through the desktop's notification service
 // (org.freedesktop.Notifications on the session bus), as a critical
 // notification that stays until it is withdrawn. A new text replaces the
@@ -67,3 +69,5 @@ private:
     uint m_id = 0;
     QString m_server; // the unique bus name of the service that showed it
 };
+
+} // namespace platform

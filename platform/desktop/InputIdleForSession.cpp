@@ -5,6 +5,8 @@
 
 #include <QGuiApplication>
 
+namespace platform {
+
 namespace {
 
 bool isWaylandSession() {
@@ -21,3 +23,5 @@ std::unique_ptr<InputIdleSource> inputIdleForThisSession() {
     }
     return std::make_unique<DesktopInputIdle>();
 }
+
+} // namespace platform

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace platform {
+
 // Where this desktop session tells the time since the last input: the X
 // server in an X11 session; in a Wayland session (also for a program that
 // runs through XWayland, whose X server sees only the input that goes to X
@@ -11,3 +13,5 @@
 // on the session bus. Call on the window's thread, once the application is
 // up.
 std::unique_ptr<InputIdleSource> inputIdleForThisSession();
+
+} // namespace platform

@@ -5,6 +5,8 @@
 
 #include <chrono>
 
+namespace platform {
+
 // How long ago somebody last used the keyboard or the mouse.
 struct InputIdleReport {
     enum class State {
@@ -25,3 +27,5 @@ public:
     virtual void ask(const QDeadlineTimer &deadline) = 0;
     virtual InputIdleReport answer(const QDeadlineTimer &deadline) = 0;
 };
+
+} // namespace platform

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace platform {
+
 namespace {
 
 const QString activationTokenKey = QStringLiteral("activation-token");
@@ -47,3 +49,5 @@ bool LaunchTokens::isPlausible(const QString &token) {
            std::all_of(token.cbegin(), token.cend(),
                        [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7F; });
 }
+
+} // namespace platform

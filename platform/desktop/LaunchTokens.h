@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariantMap>
 
+namespace platform {
+
 // What a launcher hands a program it starts, so that the window the program
 // brings up may take the focus: an xdg-activation token on Wayland
 // (XDG_ACTIVATION_TOKEN) and a startup-notification id on X11
@@ -32,3 +34,5 @@ struct LaunchTokens {
 
     static constexpr qsizetype maximumLength = 1024;
 };
+
+} // namespace platform

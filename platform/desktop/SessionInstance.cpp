@@ -10,6 +10,8 @@
 
 #include <optional>
 
+namespace platform {
+
 namespace {
 
 const QString busService = QStringLiteral("org.freedesktop.DBus");
@@ -99,3 +101,5 @@ QDBusMessage SessionInstance::waitForReply(const QDBusMessage &call) {
     }
     return pending.reply();
 }
+
+} // namespace platform

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariantMap>
 
+namespace platform {
+
 // Keeps Zelk to one running copy per desktop session: a second armed monitor
 // would be a surprise, so a second start hands over to the running copy and
 // ends.
@@ -79,3 +81,5 @@ private:
     int m_timeoutMs;
     bool m_registered = false;
 };
+
+} // namespace platform

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+namespace platform {
+
 X11InputIdle::X11InputIdle(QByteArray display) : m_display(std::move(display)) {
 }
 
@@ -88,3 +90,5 @@ InputIdleReport X11InputIdle::answer(const QDeadlineTimer &) {
     std::free(info);
     return {InputIdleReport::State::Known, idle, QString()};
 }
+
+} // namespace platform

@@ -8,6 +8,8 @@
 
 struct xcb_connection_t;
 
+namespace platform {
+
 // The X server's idle time (the MIT-SCREEN-SAVER extension). Only an X11
 // session may trust it: under XWayland the server sees only the input that
 // goes to X programs.
@@ -39,3 +41,5 @@ private:
     bool m_hasExtension = false;
     QString m_problem;
 };
+
+} // namespace platform

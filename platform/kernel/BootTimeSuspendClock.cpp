@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+namespace platform {
+
 namespace {
 
 std::chrono::nanoseconds clockNow(clockid_t clock) {
@@ -19,3 +21,5 @@ std::chrono::milliseconds BootTimeSuspendClock::timeSuspended() {
     const std::chrono::nanoseconds monotonic = clockNow(CLOCK_MONOTONIC);
     return std::chrono::duration_cast<std::chrono::milliseconds>(bootTime - monotonic);
 }
+
+} // namespace platform

@@ -2,6 +2,8 @@
 
 #include "platform/kernel/SuspendClock.h"
 
+namespace platform {
+
 // Linux keeps two clocks that run together except while the machine is
 // suspended: the boot-time clock goes on counting, the monotonic clock stops.
 // Their difference is the time spent suspended, however the suspend came
@@ -11,3 +13,5 @@ class BootTimeSuspendClock : public SuspendClock {
 public:
     std::chrono::milliseconds timeSuspended() override;
 };
+
+} // namespace platform

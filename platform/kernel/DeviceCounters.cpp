@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace platform {
+
 DeviceCounters::Reading &DeviceCounters::next() {
     m_now.clear();
     return m_now;
@@ -45,3 +47,5 @@ std::optional<std::uint64_t> DeviceCounters::bytesBetween(const Reading &before,
     }
     return moved;
 }
+
+} // namespace platform

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+
 // The byte counters of a set of devices (network interfaces, disks) at one
 // moment, and what moved between two such moments. Devices are paired up by
 // name: one that appears or vanishes between two readings is left out, since
@@ -39,3 +41,5 @@ private:
     std::chrono::steady_clock::time_point m_previousTime;
     bool m_havePrevious = false;
 };
+
+} // namespace platform

@@ -6,6 +6,8 @@
 #include <array>
 #include <cctype>
 
+namespace platform {
+
 namespace {
 
 constexpr std::size_t maxFileBytes = 4 * 1024 * 1024;
@@ -126,3 +128,5 @@ std::optional<Traffic> ProcDiskStats::readSincePrevious() {
     }
     return m_counters.compare(now);
 }
+
+} // namespace platform

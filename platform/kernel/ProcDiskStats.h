@@ -6,6 +6,8 @@
 
 #include <QString>
 
+namespace platform {
+
 // Disk traffic from Linux's /proc/diskstats: the bytes read plus the bytes
 // written on whole disks, each byte counted once. Left out are partitions
 // (their bytes are their disk's), the devices that stack on other disks
@@ -37,3 +39,5 @@ private:
     DeviceCounters m_counters;
     std::vector<std::string_view> m_names;
 };
+
+} // namespace platform

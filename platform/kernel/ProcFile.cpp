@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace platform {
+
 namespace {
 
 constexpr std::size_t firstReadBytes = 4096;
@@ -76,3 +78,5 @@ void ProcFile::close() {
         m_fd = -1;
     }
 }
+
+} // namespace platform

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
+
 // A file of /proc read from its top at each call, through a descriptor kept
 // open between calls: after a pause, opening and closing the file again costs
 // about as much as reading it. The buffer keeps the size the last read needed,
@@ -41,3 +43,5 @@ private:
     int m_fd = -1;
     std::string m_text;
 };
+
+} // namespace platform

@@ -2,6 +2,8 @@
 
 #include "platform/kernel/ProcText.h"
 
+namespace platform {
+
 namespace {
 
 // A few hundred interfaces fit many times over.
@@ -79,3 +81,5 @@ std::optional<Traffic> ProcNetDev::readSincePrevious() {
     }
     return m_counters.compare(now);
 }
+
+} // namespace platform

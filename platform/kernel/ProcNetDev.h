@@ -6,6 +6,8 @@
 
 #include <QString>
 
+namespace platform {
+
 // Network traffic from Linux's /proc/net/dev: the bytes received plus the
 // bytes sent by every interface but the loopback, whose traffic never leaves
 // the machine. A file that is not in the kernel's format (its two heading
@@ -25,3 +27,5 @@ private:
     ProcFile m_file;
     DeviceCounters m_counters;
 };
+
+} // namespace platform

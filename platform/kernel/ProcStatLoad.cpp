@@ -6,6 +6,8 @@
 #include <cmath>
 #include <utility>
 
+namespace platform {
+
 namespace {
 
 using ProcText::isBlank;
@@ -193,3 +195,5 @@ bool ProcStatLoad::readCounters(Reading &reading) {
         m_file.read([](std::string_view text, bool atEnd) { return cpuBlockLength(text, atEnd); });
     return block && parseCpuBlock(*block, reading);
 }
+
+} // namespace platform

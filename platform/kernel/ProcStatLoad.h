@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace platform {
+
 // Processor statistics from Linux's /proc/stat: each call reads the counters
 // of every processor (the "cpuN" lines) and compares them with the previous
 // call's.
@@ -51,3 +53,5 @@ private:
     Reading m_now;
     bool m_havePrevious = false;
 };
+
+} // namespace platform

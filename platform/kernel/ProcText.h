@@ -6,6 +6,8 @@
 #include <string_view>
 #include <system_error>
 
+namespace platform {
+
 // Taking apart the text of /proc files: lines of words and whole numbers
 // separated by blanks.
 namespace ProcText {
@@ -43,3 +45,5 @@ inline std::string_view takeLine(std::string_view &text) {
 }
 
 } // namespace ProcText
+
+} // namespace platform

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+namespace platform {
+
 // How busy the processors were between two readings.
 struct ProcessorLoad {
     // The busy share of the busiest processor, in whole percent.
@@ -22,3 +24,5 @@ public:
     // be taken.
     virtual std::optional<ProcessorLoad> readSincePrevious() = 0;
 };
+
+} // namespace platform

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+namespace platform {
+
 // How long the machine has spent suspended since it started. The monitor
 // compares two readings to notice that the machine slept in between.
 class SuspendClock {
@@ -9,3 +11,5 @@ public:
     virtual ~SuspendClock() = default;
     virtual std::chrono::milliseconds timeSuspended() = 0;
 };
+
+} // namespace platform

@@ -12,6 +12,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace platform {
+
 namespace {
 
 constexpr int handledSignals[] = {SIGTERM, SIGINT, SIGHUP};
@@ -98,3 +100,5 @@ void TerminationSignals::restoreDefaults() {
         ::sigaction(signalNumber, &action, nullptr);
     }
 }
+
+} // namespace platform

@@ -4,6 +4,8 @@
 
 class QSocketNotifier;
 
+namespace platform {
+
 // Turns SIGTERM, SIGINT and SIGHUP into a Qt signal on the event loop, so the
 // program can close the way the user's close does (settings saved) instead of
 // dying where it stands. The signal handler only writes the signal number to
@@ -29,3 +31,5 @@ private:
     QSocketNotifier *m_notifier = nullptr;
     bool m_installed = false;
 };
+
+} // namespace platform

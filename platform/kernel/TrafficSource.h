@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace platform {
+
 // Bytes that moved between two readings, and the time between them.
 struct Traffic {
     std::uint64_t bytes = 0;
@@ -20,3 +22,5 @@ public:
     // whenever no trustworthy reading could be taken.
     virtual std::optional<Traffic> readSincePrevious() = 0;
 };
+
+} // namespace platform

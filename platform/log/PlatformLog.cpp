@@ -1,3 +1,7 @@
 #include "platform/log/PlatformLog.h"
 
+namespace platform {
+
 Q_LOGGING_CATEGORY(platformLog, "zelk.platform")
+
+} // namespace platform

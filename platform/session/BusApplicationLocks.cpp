@@ -5,6 +5,8 @@
 #include <QDBusArgument>
 #include <QDBusObjectPath>
 
+namespace platform {
+
 namespace {
 
 const QString logindService = QStringLiteral("org.freedesktop.login1");
@@ -203,3 +205,5 @@ QString BusApplicationLocks::gnomeHolder(const QDeadlineTimer &deadline) {
     }
     return QString();
 }
+
+} // namespace platform

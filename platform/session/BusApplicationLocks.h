@@ -8,6 +8,8 @@
 #include <chrono>
 #include <optional>
 
+namespace platform {
+
 // Applications' requests to keep the machine on, from the places that keep
 // them on D-Bus:
 //   systemd-logind   ListInhibitors on the system bus: a lock in mode
@@ -56,3 +58,5 @@ private:
     Absence m_gnomeAbsence;
     Absence m_kdeAbsence;
 };
+
+} // namespace platform

@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+namespace platform {
+
 namespace {
 
 const QString mayStillHappen = QStringLiteral("; the system may still carry out the request");
@@ -217,3 +219,5 @@ void DesktopSessionExit::askLogind(Attempt *attempt) {
                 });
         });
 }
+
+} // namespace platform

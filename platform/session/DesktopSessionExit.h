@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+namespace platform {
+
 // Ends the session the way the desktop itself does, trying in order:
 //   unforced  the desktop session's own manager (SessionManagerExit), which
 //             asks every application; only when none runs, systemd-logind
@@ -38,3 +40,5 @@ private:
 
     Timeouts m_timeouts;
 };
+
+} // namespace platform

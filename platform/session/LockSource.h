@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+namespace platform {
+
 // What one place that keeps applications' requests to keep the machine on
 // (systemd-logind's inhibitor locks, a desktop's own inhibitions) says.
 struct LockReport {
@@ -30,3 +32,5 @@ public:
     // Waits for the answers to the last questions, one report per place.
     virtual QList<LockReport> answers(const QDeadlineTimer &deadline) = 0;
 };
+
+} // namespace platform

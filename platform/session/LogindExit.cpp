@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace platform {
+
 namespace {
 
 const QString logindService = QStringLiteral("org.freedesktop.login1");
@@ -178,3 +180,5 @@ void LogindExit::request(const QDBusConnection &bus, const ExitRequest &request,
     std::make_shared<Steps>(bus, callTimeoutMs, context, std::move(sending), std::move(done))
         ->start(request);
 }
+
+} // namespace platform

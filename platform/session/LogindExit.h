@@ -4,6 +4,8 @@
 
 #include <QDBusConnection>
 
+namespace platform {
+
 // Ends the session or stops the system through systemd-logind on the system
 // bus, without waiting.
 //
@@ -31,3 +33,5 @@ public:
 
     static constexpr const char *displayName = "systemd-logind";
 };
+
+} // namespace platform

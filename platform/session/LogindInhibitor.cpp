@@ -3,6 +3,8 @@
 #include <QDBusArgument>
 #include <QStringList>
 
+namespace platform {
+
 bool LogindInhibitor::blocksAnyOf(std::initializer_list<QLatin1String> items) const {
     if (mode != QLatin1String("block")) {
         return false;
@@ -31,3 +33,5 @@ QList<LogindInhibitor> LogindInhibitor::listIn(const QDBusMessage &reply) {
     list.endArray();
     return inhibitors;
 }
+
+} // namespace platform

@@ -6,6 +6,8 @@
 
 #include <initializer_list>
 
+namespace platform {
+
 // One lock of systemd-logind's ListInhibitors: an application that asks the
 // system not to sleep, shut down, go idle and so on ("what", colon-separated
 // items), who it is and why, and whether it blocks or only delays.
@@ -26,3 +28,5 @@ struct LogindInhibitor {
     static QList<LogindInhibitor> listIn(const QDBusMessage &reply);
     static constexpr QLatin1String replySignature{"a(ssssuu)"};
 };
+
+} // namespace platform

@@ -5,6 +5,8 @@
 #include <QDBusVariant>
 #include <QList>
 
+namespace platform {
+
 namespace {
 
 const QString logindService = QStringLiteral("org.freedesktop.login1");
@@ -134,3 +136,5 @@ bool LogindSessions::learnWhichAreRemote(QHash<QString, Session> &sessions,
     }
     return true;
 }
+
+} // namespace platform

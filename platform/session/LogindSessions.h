@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace platform {
+
 // Remote logins from systemd-logind: ListSessions, then of each session its
 // Remote property (asked once per session, since it never changes) and, of
 // the remote ones, whether their State is "active" or "online" (not
@@ -40,3 +42,5 @@ private:
     // What is known of each session seen in the last list, by id.
     QHash<QString, Session> m_known;
 };
+
+} // namespace platform

@@ -6,6 +6,8 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 
+namespace platform {
+
 namespace {
 
 const QString logindPath = QStringLiteral("/org/freedesktop/login1");
@@ -46,3 +48,5 @@ void LogindSleepWatcher::prepareForSleep(bool start, const QDBusMessage &) {
         emit resumed(QStringLiteral("systemd-logind (PrepareForSleep)"));
     }
 }
+
+} // namespace platform

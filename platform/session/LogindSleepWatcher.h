@@ -4,6 +4,8 @@
 
 class QDBusMessage;
 
+namespace platform {
+
 // Listens to systemd-logind's PrepareForSleep signal on the system bus and
 // tells of every resume (the signal with false). Nothing waits for the bus:
 // the connection is made through BusConnector, and without a system bus, or
@@ -27,3 +29,5 @@ signals:
 private slots:
     void prepareForSleep(bool start, const QDBusMessage &message);
 };
+
+} // namespace platform

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+namespace platform {
+
 // Tells that the machine has just woken from a suspend or a hibernation.
 // Whoever was about to end the session on the strength of what it saw
 // before the sleep must think again: the person who woke the machine may be
@@ -16,3 +18,5 @@ signals:
     // how: who told, for the log ("systemd-logind (PrepareForSleep)").
     void resumed(const QString &how);
 };
+
+} // namespace platform

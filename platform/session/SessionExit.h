@@ -7,6 +7,8 @@
 
 class QObject;
 
+namespace platform {
+
 // How the session is to end.
 enum class ExitAction {
     LogOff,
@@ -87,3 +89,5 @@ public:
 
     virtual void requestExit(const ExitRequest &request, QObject *receiver, Answer answer) = 0;
 };
+
+} // namespace platform

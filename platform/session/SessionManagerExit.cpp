@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTimer>
 
+namespace platform {
+
 namespace {
 
 using Manager = SessionManagerExit::Manager;
@@ -144,3 +146,5 @@ void SessionManagerExit::request(const QDBusConnection &bus, const ExitRequest &
             done(std::nullopt);
         });
 }
+
+} // namespace platform

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+namespace platform {
+
 // Asks the desktop session's own manager, on the session bus, to end the
 // session: it asks every application whether it may close, lets them save
 // their work or object, and then logs off, powers off or reboots. The first
@@ -62,3 +64,5 @@ public:
     // that asks it for this action.
     static QList<Manager> managersFor(ExitAction action);
 };
+
+} // namespace platform

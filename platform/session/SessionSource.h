@@ -3,6 +3,8 @@
 #include <QDeadlineTimer>
 #include <QString>
 
+namespace platform {
+
 // Whether somebody is logged in from elsewhere (SSH, a remote desktop).
 struct RemoteLoginReport {
     enum class State {
@@ -24,3 +26,5 @@ public:
     virtual void ask(const QDeadlineTimer &deadline) = 0;
     virtual RemoteLoginReport answer(const QDeadlineTimer &deadline) = 0;
 };
+
+} // namespace platform

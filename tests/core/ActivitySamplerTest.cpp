@@ -16,6 +16,8 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
+
+using platform::ProcStatLoad;
 using namespace std::chrono_literals;
 
 namespace {

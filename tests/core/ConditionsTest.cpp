@@ -19,6 +19,18 @@
 #include <thread>
 
 using namespace Qt::StringLiterals;
+
+using platform::InputIdleReport;
+using platform::InputIdleSource;
+using platform::LockReport;
+using platform::LockSource;
+using platform::ProcessorLoad;
+using platform::ProcessorLoadSource;
+using platform::ProcStatLoad;
+using platform::RemoteLoginReport;
+using platform::SessionSource;
+using platform::Traffic;
+using platform::TrafficSource;
 using namespace std::chrono_literals;
 
 namespace {

@@ -14,6 +14,8 @@
 
 using namespace Qt::StringLiterals;
 
+using platform::ExitOutcome;
+
 namespace {
 
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();

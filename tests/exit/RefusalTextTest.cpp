@@ -8,6 +8,8 @@
 
 using namespace Qt::StringLiterals;
 
+using platform::ExitOutcome;
+
 namespace {
 
 struct RefusalCase {

@@ -9,6 +9,9 @@
 
 using namespace Qt::StringLiterals;
 
+using platform::ExitOutcome;
+using platform::ExitRequest;
+
 namespace {
 
 using Request = std::function<std::int32_t(clsExitWindows &)>;

@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+using platform::ProcessorLoad;
+using platform::ProcStatLoad;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const QByteArray input(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     const qsizetype split = input.indexOf('\xff');

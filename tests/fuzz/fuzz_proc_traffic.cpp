@@ -13,6 +13,12 @@
 #include <cstdlib>
 #include <memory>
 
+using platform::DeviceCounters;
+using platform::ProcDiskStats;
+using platform::ProcNetDev;
+using platform::Traffic;
+using platform::TrafficSource;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     if (size == 0)
         return 0;

@@ -21,6 +21,13 @@
 
 using namespace Qt::StringLiterals;
 
+using platform::BusApplicationLocks;
+using platform::DesktopInputIdle;
+using platform::InputIdleReport;
+using platform::LockReport;
+using platform::LogindSessions;
+using platform::RemoteLoginReport;
+
 namespace {
 
 using Lock = LockReport::State;

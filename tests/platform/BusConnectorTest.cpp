@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+using platform::BusConnector;
+
 namespace {
 
 // Two parts of the program that ask for the session bus at the same moment,

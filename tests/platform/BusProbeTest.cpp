@@ -6,6 +6,8 @@
 
 using namespace Qt::StringLiterals;
 
+using platform::BusProbe;
+
 namespace {
 
 struct AddressCase {

@@ -30,6 +30,9 @@
 
 using namespace Qt::StringLiterals;
 
+using platform::DesktopSessionExit;
+using platform::ExitBlocker;
+
 namespace {
 
 using Request = ExitAnswer::Request;

@@ -18,12 +18,12 @@ struct ExitAnswer {
     bool noAnswer = false;
     // A session manager accepted first and was ending the session.
     bool sessionEnding = false;
-    ExitOutcome outcome;
+    platform::ExitOutcome outcome;
     qint64 elapsedMs = 0;
 
     using Request = std::function<std::int32_t(clsExitWindows &)>;
 
-    static ExitAnswer of(SessionExit &platform, const Request &request, bool force,
+    static ExitAnswer of(platform::SessionExit &platform, const Request &request, bool force,
                          int maxWaitMs = 30000) {
         clsExitWindows exitWindows(platform);
         exitWindows.setForce(force);

@@ -6,6 +6,8 @@
 
 using namespace Qt::StringLiterals;
 
+using platform::LaunchTokens;
+
 namespace {
 
 struct TokenCase {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using platform::DesktopSessionExit;
+
 TEST(LogindDefaultBus, ARequestIsRefusedAndNothingElseHappens) {
     for (const char *variable : {"DBUS_SYSTEM_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS"}) {
         const QByteArray address = qgetenv(variable);

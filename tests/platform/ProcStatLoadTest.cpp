@@ -11,6 +11,12 @@
 #include <thread>
 #include <unistd.h>
 
+using platform::ProcessorLoad;
+using platform::ProcStatLoad;
+
+// In the loads' own namespace, where gtest looks for them.
+namespace platform {
+
 // Loads compare to a billionth of a processor: the worth is a sum of shares.
 bool operator==(const ProcessorLoad &a, const ProcessorLoad &b) {
     return a.busiestPercent == b.busiestPercent &&
@@ -20,6 +26,8 @@ bool operator==(const ProcessorLoad &a, const ProcessorLoad &b) {
 void PrintTo(const ProcessorLoad &load, std::ostream *out) {
     *out << load.busiestPercent << " %, " << load.processorsWorth << " processors' worth";
 }
+
+} // namespace platform
 
 namespace {
 

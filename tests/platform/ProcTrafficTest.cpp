@@ -11,6 +11,12 @@
 #include <optional>
 #include <thread>
 
+using platform::DeviceCounters;
+using platform::ProcDiskStats;
+using platform::ProcNetDev;
+using platform::Traffic;
+using platform::TrafficSource;
+
 namespace {
 
 QByteArray fixture(const std::string &name) {

@@ -24,6 +24,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+using platform::LaunchTokens;
+using platform::SessionInstance;
+
 namespace {
 
 const QString testId = QStringLiteral("io.github.zelk.ZelkTest");

@@ -9,6 +9,9 @@
 
 #include <memory>
 
+using platform::LogindSleepWatcher;
+using platform::ResumeSignal;
+
 class tst_LogindSleepWatcher : public QObject {
     Q_OBJECT
 

@@ -5,6 +5,8 @@
 
 #include <csignal>
 
+using platform::TerminationSignals;
+
 class tst_TerminationSignals : public QObject {
     Q_OBJECT
 

@@ -27,6 +27,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using platform::DesktopNotice;
+using platform::DesktopSessionExit;
+using platform::FreedesktopNotice;
+
 namespace {
 
 QPushButton *cancelButton(frmCountDown *dialog) {

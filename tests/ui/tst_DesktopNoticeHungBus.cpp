@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using platform::FreedesktopNotice;
+
 class tst_DesktopNoticeHungBus : public QObject {
     Q_OBJECT
 

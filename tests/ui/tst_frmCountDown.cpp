@@ -24,6 +24,9 @@
 #include <limits>
 #include <unistd.h>
 
+using platform::DesktopNotice;
+using platform::ExitOutcome;
+
 using Notice = NoticeWatcher::Notice;
 
 using namespace Qt::StringLiterals;

@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QWindow>
 
+using platform::DesktopNotice;
+
 namespace {
 
 class FakeDesktopNotice : public DesktopNotice {

@@ -19,6 +19,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using platform::DesktopSessionExit;
+
 namespace {
 
 DesktopSessionExit::Timeouts quick() {

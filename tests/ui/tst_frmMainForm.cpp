@@ -29,6 +29,8 @@
 
 using namespace Qt::StringLiterals;
 
+using platform::ExitOutcome;
+
 class tst_frmMainForm : public QObject {
     Q_OBJECT
 

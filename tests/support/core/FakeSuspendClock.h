@@ -3,7 +3,7 @@
 #include "platform/kernel/SuspendClock.h"
 
 // A machine that sleeps only when a test says so.
-class FakeSuspendClock : public SuspendClock {
+class FakeSuspendClock : public platform::SuspendClock {
 public:
     std::chrono::milliseconds suspended{0};
 

@@ -14,13 +14,14 @@
 // with answerAtOnce false, only when the test calls answerPending(). A
 // SessionEnding answer, like a session manager's, leaves the request waiting
 // for another.
-class RecordingSessionExit : public SessionExit {
+class RecordingSessionExit : public platform::SessionExit {
 public:
-    ExitOutcome outcome{ExitOutcome::Kind::Accepted, QString()};
+    platform::ExitOutcome outcome{platform::ExitOutcome::Kind::Accepted, QString()};
     bool answerAtOnce = true;
-    std::vector<ExitRequest> requests;
+    std::vector<platform::ExitRequest> requests;
 
-    void requestExit(const ExitRequest &request, QObject *receiver, Answer answer) override {
+    void requestExit(const platform::ExitRequest &request, QObject *receiver,
+                     Answer answer) override {
         requests.push_back(request);
         m_pending.push_back({receiver, std::move(answer)});
         if (answerAtOnce) {
@@ -30,9 +31,9 @@ public:
 
     void answerPending() { answerPending(outcome); }
 
-    void answerPending(const ExitOutcome &answer) {
+    void answerPending(const platform::ExitOutcome &answer) {
         const std::vector<Pending> pending = m_pending;
-        if (answer.kind != ExitOutcome::Kind::SessionEnding) {
+        if (answer.kind != platform::ExitOutcome::Kind::SessionEnding) {
             m_pending.clear();
         }
         for (const Pending &request : pending) {
@@ -45,13 +46,13 @@ public:
     // The requests as "power off", "reboot forced" and so on.
     QStringList requestTexts() const {
         QStringList texts;
-        for (const ExitRequest &request : requests) {
+        for (const platform::ExitRequest &request : requests) {
             texts << text(request);
         }
         return texts;
     }
 
-    static QString text(const ExitRequest &request) {
+    static QString text(const platform::ExitRequest &request) {
         const char *actions[] = {"log off", "power off", "reboot"};
         return QLatin1String(actions[static_cast<int>(request.action)]) +
                (request.forced ? QLatin1String(" forced") : QLatin1String());

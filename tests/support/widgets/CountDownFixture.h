@@ -19,7 +19,7 @@
 // directly.
 class CountDownFixture {
 protected:
-    CountDownServices services(DesktopNotice *notice = nullptr) {
+    CountDownServices services(platform::DesktopNotice *notice = nullptr) {
         return CountDownServices{
             addin,
             platform,
@@ -42,7 +42,7 @@ protected:
     RecordingSessionExit platform;
     int programEnds = 0;
     FakeSuspendClock suspendClock;
-    ResumeSignal resume;
+    platform::ResumeSignal resume;
     std::unique_ptr<clsExitWindows> awaited;
     QWidget mainWindow;
 };
