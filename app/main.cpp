@@ -3,7 +3,10 @@
 #include "app/ActivityConditions.h"
 #include "app/CommandLine.h"
 #include "app/PlatformChoice.h"
+#include "app/RemoteCommand.h"
 #include "app/SessionManagement.h"
+#include "core/ExitReservationMonitor.h"
+#include "core/MonitorStatus.h"
 #include "core/Options.h"
 #include "platform/BootTimeSuspendClock.h"
 #include "platform/DesktopSessionExit.h"
@@ -11,6 +14,9 @@
 #include "platform/FreedesktopNotice.h"
 #include "platform/InstanceLock.h"
 #include "platform/LaunchTokens.h"
+#include "platform/ReservationClient.h"
+#include "platform/ReservationControl.h"
+#include "platform/LogindSleepAvailability.h"
 #include "platform/LogindSleepWatcher.h"
 #include "platform/SessionInstance.h"
 #include "platform/TerminationSignals.h"
@@ -23,6 +29,7 @@
 #include "ui/frmMainForm.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFont>
 #include <QLoggingCategory>
 #include <QWindow>
@@ -125,6 +132,21 @@ bool lockWithoutSessionBus(platform::InstanceLock &lock) {
     return true;
 }
 
+void print(const RemoteCommand::Result &result) {
+    std::fputs(result.standardOutput.toLocal8Bit().constData(), stdout);
+    std::fputs(result.standardError.toLocal8Bit().constData(), stderr);
+}
+
+// --disarm and --status need no display: they ask the running Zelk and end.
+int askRunningZelk(int argc, char *argv[], CommandLine::Remote remote) {
+    QCoreApplication app(argc, argv);
+    platform::DiagnosticsOutput::install();
+    const RemoteCommand::Result result = RemoteCommand::run(
+        remote, SessionInstance::connectSessionBus(), QLatin1String(AppId::text));
+    print(result);
+    return result.exitStatus;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -136,6 +158,11 @@ int main(int argc, char *argv[]) {
     if (!command.run) {
         return answerCommandLine(command);
     }
+    if (command.remote == CommandLine::Remote::Disarm ||
+        command.remote == CommandLine::Remote::Status) {
+        return askRunningZelk(argc, argv, command.remote);
+    }
+    const bool armRequested = command.remote == CommandLine::Remote::Arm;
     choosePlatform(arguments);
     const LaunchTokens launchTokens = LaunchTokens::fromEnvironment();
     platform::DiagnosticsOutput::install();
@@ -144,10 +171,28 @@ int main(int argc, char *argv[]) {
     QApplication::setApplicationName(QStringLiteral("Zelk"));
     QApplication::setDesktopFileName(QLatin1String(AppId::text));
 
-    SessionInstance instance(QLatin1String(AppId::text), SessionInstance::connectSessionBus());
+    const QDBusConnection sessionBus = SessionInstance::connectSessionBus();
+    // --arm asks the running Zelk first; only when none runs does this
+    // process become Zelk, armed.
+    if (armRequested) {
+        const RemoteCommand::Result result = RemoteCommand::run(
+            CommandLine::Remote::Arm, sessionBus, QLatin1String(AppId::text));
+        print(result);
+        if (!result.startArmed) {
+            return result.exitStatus;
+        }
+    }
+    SessionInstance instance(QLatin1String(AppId::text), sessionBus);
     platform::InstanceLock lock;
     switch (instance.claim(launchTokens.platformData())) {
     case SessionInstance::Claim::HandedOver:
+        // Another Zelk took the name in the meantime: it is the one to arm.
+        if (armRequested) {
+            const RemoteCommand::Result result = RemoteCommand::run(
+                CommandLine::Remote::Arm, sessionBus, QLatin1String(AppId::text));
+            print(result);
+            return result.exitStatus;
+        }
         return 0;
     case SessionInstance::Claim::OtherDidNotAnswer:
         qCWarning(appLog,
@@ -181,6 +226,8 @@ int main(int argc, char *argv[]) {
     services.desktopNotice = &desktopNotice;
     services.windowing = windowing;
     services.resume = &sleepWatcher;
+    LogindSleepAvailability sleepAvailability;
+    services.sleep = &sleepAvailability;
     frmMainForm mainForm(services);
 
     // A termination signal and the end of the desktop session close Zelk the
@@ -192,6 +239,21 @@ int main(int argc, char *argv[]) {
                      &frmMainForm::closeOnRequest);
     new SessionManagement(app, mainForm);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &mainForm, &frmMainForm::closeOnRequest);
+
+    // Other programs of the session arm, disarm and watch the reservation on
+    // the bus; none of them can start an exit.
+    ReservationControl reservation;
+    QObject::connect(&reservation, &ReservationControl::armRequested, &mainForm,
+                     &frmMainForm::setCheckExitRsv);
+    QObject::connect(&mainForm, &frmMainForm::statusChanged, &reservation,
+                     [&reservation](const MonitorStatus &status) {
+                         reservation.setState(RemoteCommand::stateOf(status));
+                     });
+    reservation.setState(RemoteCommand::stateOf(mainForm.monitor().status()));
+    reservation.publish(sessionBus);
+    if (armRequested) {
+        mainForm.setCheckExitRsv(true);
+    }
 
     QObject::connect(
         &instance, &SessionInstance::activationRequested, &mainForm,

@@ -7,11 +7,14 @@
 
 class QObject;
 
-// How the session is to end.
+// How the session is to end. Suspend and Hibernate end nothing: the machine
+// sleeps and the session goes on after the resume.
 enum class ExitAction {
     LogOff,
     PowerOff,
     Reboot,
+    Suspend,
+    Hibernate,
 };
 
 // One request to end the session. Forced: the other applications are not

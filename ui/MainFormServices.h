@@ -15,6 +15,7 @@ class SessionExit;
 class DesktopNotice;
 class SuspendClock;
 class ResumeSignal;
+class SleepAvailability;
 
 // Everything the main window works with, handed in by whoever creates it: the
 // program's real services, or fakes in the tests.
@@ -44,4 +45,7 @@ struct MainFormServices {
     // Tells that the machine woke from a sleep, which calls a countdown off;
     // none when null (the suspend clock still tells).
     ResumeSignal *resume = nullptr;
+    // Whether the machine may sleep: the suspend and hibernate choices are
+    // offered only where it may; none when null.
+    SleepAvailability *sleep = nullptr;
 };
