@@ -39,23 +39,24 @@ CommandLine::Outcome answer(const QString &text) {
 } // namespace
 
 QString CommandLine::usage() {
-    return QStringLiteral("Usage: zelk [--arm | --disarm | --status | --help | --version]\n"
-                          "Shows the processor usage in a small window. Once its reservation is\n"
-                          "armed and the machine has stayed idle for long enough, it counts down\n"
-                          "and then shuts the machine down, restarts it, or puts it to sleep.\n"
-                          "\n"
-                          "      --arm      arm the running Zelk's reservation (starts Zelk, armed,\n"
-                          "                 when none runs)\n"
-                          "      --disarm   disarm the running Zelk's reservation\n"
-                          "      --status   print the running Zelk's state, one key: value a line\n"
-                          "  -h, --help     show this help and exit\n"
-                          "  -v, --version  show the version and exit\n"
-                          "\n"
-                          "A second start in the same desktop session brings the running Zelk to\n"
-                          "the front. Where DISPLAY is set Zelk runs as an X11 client (through\n"
-                          "XWayland on a Wayland desktop); ZELK_QPA_PLATFORM=wayland or -platform\n"
-                          "wayland runs it natively, where its countdown can fall behind other\n"
-                          "windows. See zelk(1) for the files and settings.\n");
+    return QStringLiteral(
+        "Usage: zelk [--arm | --disarm | --status | --help | --version]\n"
+        "Shows the processor usage in a small window. Once its reservation is\n"
+        "armed and the machine has stayed idle for long enough, it counts down\n"
+        "and then shuts the machine down, restarts it, or puts it to sleep.\n"
+        "\n"
+        "      --arm      arm the running Zelk's reservation (starts Zelk, armed,\n"
+        "                 when none runs)\n"
+        "      --disarm   disarm the running Zelk's reservation\n"
+        "      --status   print the running Zelk's state, one key: value a line\n"
+        "  -h, --help     show this help and exit\n"
+        "  -v, --version  show the version and exit\n"
+        "\n"
+        "A second start in the same desktop session brings the running Zelk to\n"
+        "the front. Where DISPLAY is set Zelk runs as an X11 client (through\n"
+        "XWayland on a Wayland desktop); ZELK_QPA_PLATFORM=wayland or -platform\n"
+        "wayland runs it natively, where its countdown can fall behind other\n"
+        "windows. See zelk(1) for the files and settings.\n");
 }
 
 CommandLine::Outcome CommandLine::parse(const QStringList &arguments) {

@@ -25,10 +25,11 @@ Result failure(const QString &why) {
 } // namespace
 
 QString exitModeWord(double howToExit) {
-    const std::pair<ExitMode, const char *> words[] = {
-        {ExitMode::ShutDown, "shutdown"}, {ExitMode::Restart, "restart"},
-        {ExitMode::Pretend, "test"},      {ExitMode::Suspend, "suspend"},
-        {ExitMode::Hibernate, "hibernate"}};
+    const std::pair<ExitMode, const char *> words[] = {{ExitMode::ShutDown, "shutdown"},
+                                                       {ExitMode::Restart, "restart"},
+                                                       {ExitMode::Pretend, "test"},
+                                                       {ExitMode::Suspend, "suspend"},
+                                                       {ExitMode::Hibernate, "hibernate"}};
     for (const auto &[mode, word] : words) {
         if (howToExit == exitModeValue(mode)) {
             return QLatin1String(word);

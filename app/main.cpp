@@ -14,10 +14,10 @@
 #include "platform/FreedesktopNotice.h"
 #include "platform/InstanceLock.h"
 #include "platform/LaunchTokens.h"
-#include "platform/ReservationClient.h"
-#include "platform/ReservationControl.h"
 #include "platform/LogindSleepAvailability.h"
 #include "platform/LogindSleepWatcher.h"
+#include "platform/ReservationClient.h"
+#include "platform/ReservationControl.h"
 #include "platform/SessionInstance.h"
 #include "platform/TerminationSignals.h"
 #include "platform/TextCodec.h"
@@ -175,8 +175,8 @@ int main(int argc, char *argv[]) {
     // --arm asks the running Zelk first; only when none runs does this
     // process become Zelk, armed.
     if (armRequested) {
-        const RemoteCommand::Result result = RemoteCommand::run(
-            CommandLine::Remote::Arm, sessionBus, QLatin1String(AppId::text));
+        const RemoteCommand::Result result =
+            RemoteCommand::run(CommandLine::Remote::Arm, sessionBus, QLatin1String(AppId::text));
         print(result);
         if (!result.startArmed) {
             return result.exitStatus;

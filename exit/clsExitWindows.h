@@ -10,8 +10,8 @@
 #include <optional>
 
 // Asks the system to log off, shut down, restart or power off, or to put the
-// machine to sleep (suspend, hibernate), each with or without force. The public requests always return 0 at once; the answer
-// comes later (whenAnswered), and then lastResult is non-zero when the
+// machine to sleep (suspend, hibernate), each with or without force. The public requests always
+// return 0 at once; the answer comes later (whenAnswered), and then lastResult is non-zero when the
 // system accepted, and refusalReason says why not otherwise. A session
 // manager's acceptance (sessionEnding) leaves the request pending: a refusal
 // may still follow, when the session goes on. Destroying the object tells the

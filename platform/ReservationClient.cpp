@@ -55,10 +55,10 @@ ReservationClient::Result ReservationClient::disarm() const {
 }
 
 ReservationClient::Result ReservationClient::call(const QString &method) const {
-    const QDBusMessage reply = m_bus.call(
-        QDBusMessage::createMethodCall(m_service, ReservationControl::objectPath,
-                                       ReservationControl::interfaceName, method),
-        QDBus::Block, m_timeoutMs);
+    const QDBusMessage reply =
+        m_bus.call(QDBusMessage::createMethodCall(m_service, ReservationControl::objectPath,
+                                                  ReservationControl::interfaceName, method),
+                   QDBus::Block, m_timeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         return failed(reply);
     }

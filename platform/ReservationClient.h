@@ -21,8 +21,7 @@ public:
         QString detail;                  // why, for Failed
     };
 
-    ReservationClient(const QDBusConnection &bus, const QString &serviceName,
-                      int timeoutMs = 5000);
+    ReservationClient(const QDBusConnection &bus, const QString &serviceName, int timeoutMs = 5000);
 
     Result arm() const;
     Result disarm() const;

@@ -213,8 +213,7 @@ void frmCountDown::endProc() {
         return;
     case CountDownLogic::Outcome::PretendNotice:
         m_stage = Stage::Done;
-        showNotice(addinText(12, pretendMessage), addinText(13, pretendTitle),
-                   QMessageBox::NoIcon);
+        showNotice(addinText(12, pretendMessage), addinText(13, pretendTitle), QMessageBox::NoIcon);
         break;
     default:
         m_stage = Stage::Done;

@@ -57,7 +57,8 @@ const QString waitingToolTip =
 
 // Why a sleep item of the run-now menu is off, by logind's answer; the setup
 // dialog's words, which the message file gives for both.
-const QString sleepNotAllowed = QStringLiteral("このユーザーには許可されていません (systemd-logind)");
+const QString sleepNotAllowed =
+    QStringLiteral("このユーザーには許可されていません (systemd-logind)");
 const QString sleepNotPossible = QStringLiteral("このマシンではできません (systemd-logind)");
 const QString sleepNoAnswer = QStringLiteral("できるかどうか、systemd-logind から答えがありません");
 
@@ -178,12 +179,8 @@ void frmMainForm::createPopupMenu() {
 
     Menu_popup_now = Menu_popupmenu->addMenu(QStringLiteral("今すぐに実行"));
     Menu_popup_now->setObjectName(QStringLiteral("Menu_popup_now"));
-    const QString captions[6] = {{},
-                                 QStringLiteral("Windows終了"),
-                                 QStringLiteral("再起動"),
-                                 {},
-                                 QStringLiteral("スリープ"),
-                                 QStringLiteral("休止状態")};
+    const QString captions[6] = {{}, QStringLiteral("Windows終了"), QStringLiteral("再起動"),
+                                 {}, QStringLiteral("スリープ"),    QStringLiteral("休止状態")};
     for (int index : {1, 2, 4, 5}) {
         Menu_popup_now_cmd[index] = Menu_popup_now->addAction(
             captions[index], this, [this, index] { Menu_popup_now_cmd_Click(index); });
@@ -211,11 +208,9 @@ void frmMainForm::showSleepAvailability() {
         if (allowed) {
             item->setToolTip(item->text());
         } else if (word == QLatin1String("no")) {
-            item->setToolTip(m_addin.textOr(28, MessageAddin::SetupDialog,
-                                            sleepNotAllowed));
+            item->setToolTip(m_addin.textOr(28, MessageAddin::SetupDialog, sleepNotAllowed));
         } else if (word == QLatin1String("na")) {
-            item->setToolTip(m_addin.textOr(29, MessageAddin::SetupDialog,
-                                            sleepNotPossible));
+            item->setToolTip(m_addin.textOr(29, MessageAddin::SetupDialog, sleepNotPossible));
         } else {
             item->setToolTip(m_addin.textOr(30, MessageAddin::SetupDialog, sleepNoAnswer));
         }

@@ -1,8 +1,8 @@
 #include "ui/frmSetup.h"
 
 #include "addin/MessageAddin.h"
-#include "core/NumberText.h"
 #include "core/ExitMode.h"
+#include "core/NumberText.h"
 #include "core/Options.h"
 #include "platform/SleepAvailability.h"
 #include "ui/CaptionText.h"
@@ -54,7 +54,8 @@ int optionIndexFor(double howToExit) {
 }
 
 // Why an option for sleeping is off, by logind's answer.
-const QString sleepNotAllowed = QStringLiteral("このユーザーには許可されていません (systemd-logind)");
+const QString sleepNotAllowed =
+    QStringLiteral("このユーザーには許可されていません (systemd-logind)");
 const QString sleepNotPossible = QStringLiteral("このマシンではできません (systemd-logind)");
 const QString sleepNoAnswer = QStringLiteral("できるかどうか、systemd-logind から答えがありません");
 
@@ -235,10 +236,10 @@ QCheckBox *frmSetup::addCheckBox(const char *name, const QString &caption, doubl
 }
 
 void frmSetup::setFocusOrder() {
-    QWidget *const order[] = {txtCPUchkInterval, optHowExit[0],   optHowExit[1],   optHowExit[2],
-                              optHowExit[3],     chkForceExit,    txtStartExitRate, txtStartExitSec,
-                              txtCountdownSec,   btnOK,           btnCancel,        txtNetworkKBps,
-                              txtDiskKBps,       chkInhibitors,   chkRemoteLogins,  chkUserInput};
+    QWidget *const order[] = {txtCPUchkInterval, optHowExit[0], optHowExit[1],    optHowExit[2],
+                              optHowExit[3],     chkForceExit,  txtStartExitRate, txtStartExitSec,
+                              txtCountdownSec,   btnOK,         btnCancel,        txtNetworkKBps,
+                              txtDiskKBps,       chkInhibitors, chkRemoteLogins,  chkUserInput};
     for (std::size_t index = 1; index < std::size(order); ++index) {
         setTabOrder(order[index - 1], order[index]);
     }
@@ -323,12 +324,11 @@ void frmSetup::setForm2Options() {
 
 void frmSetup::chkFromTo(double val, int fromVal, int toVal, QWidget *setControl) {
     if (val > toVal || val < fromVal) {
-        QMessageBox message(
-            QMessageBox::NoIcon, QStringLiteral("Zelk"),
-            setupText(25, QStringLiteral("%1から%2の値を指定してください"))
-                .replace(QLatin1String("%1"), QString::number(fromVal))
-                .replace(QLatin1String("%2"), QString::number(toVal)),
-            QMessageBox::Ok, this);
+        QMessageBox message(QMessageBox::NoIcon, QStringLiteral("Zelk"),
+                            setupText(25, QStringLiteral("%1から%2の値を指定してください"))
+                                .replace(QLatin1String("%1"), QString::number(fromVal))
+                                .replace(QLatin1String("%2"), QString::number(toVal)),
+                            QMessageBox::Ok, this);
         message.setTextFormat(Qt::PlainText);
         message.exec();
         // The window manager may hand the activation elsewhere once the

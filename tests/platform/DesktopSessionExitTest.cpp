@@ -126,10 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         MethodCase{"LogOffForced", logOff, true, {u"TerminateSession(auto)"_s}},
         MethodCase{"Suspend", suspend, false, {u"ListInhibitors()"_s, u"SuspendWithFlags(1)"_s}},
         MethodCase{"SuspendForced", suspend, true, {u"SuspendWithFlags(0)"_s}},
-        MethodCase{"Hibernate",
-                   hibernate,
-                   false,
-                   {u"ListInhibitors()"_s, u"HibernateWithFlags(1)"_s}},
+        MethodCase{
+            "Hibernate", hibernate, false, {u"ListInhibitors()"_s, u"HibernateWithFlags(1)"_s}},
         MethodCase{"HibernateForced", hibernate, true, {u"HibernateWithFlags(0)"_s}}),
     [](const testing::TestParamInfo<MethodCase> &info) { return std::string(info.param.name); });
 
@@ -389,11 +387,13 @@ TEST_F(ExitRequests, ASleepLockStopsAnUnforcedSleepAndNamesItsHolder) {
     logind->clearCalls();
     const ExitAnswer refused = send(hibernate, false);
     EXPECT_EQ(refused.lastResult, 0);
-    EXPECT_TRUE(refused.refusalReason.contains(u"\"Backup\" (PID"_s)) << refused.refusalReason;
+    EXPECT_TRUE(refused.refusalReason.contains(u"\"Backup\" (PID"_s))
+        << qPrintable(refused.refusalReason);
     EXPECT_TRUE(refused.refusalReason.contains(u"blocks sleep: Copying"_s));
     EXPECT_FALSE(refused.refusalReason.contains(u"Burner"_s));
     EXPECT_NE(send(hibernate, true).lastResult, 0);
-    EXPECT_EQ(logind->callTexts(), (QStringList{u"ListInhibitors()"_s, u"HibernateWithFlags(0)"_s}));
+    EXPECT_EQ(logind->callTexts(),
+              (QStringList{u"ListInhibitors()"_s, u"HibernateWithFlags(0)"_s}));
 }
 
 TEST_F(ExitRequests, WithoutTheFlagMethodsABlockLockStillRefuses) {

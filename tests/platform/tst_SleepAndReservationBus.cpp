@@ -29,7 +29,10 @@ ReservationClient::Result offThread(std::function<ReservationClient::Result()> a
         result = ask();
         done = true;
     });
-    QTest::qWaitFor([&] { return done.load(); }, 10000);
+    // The call's own timeout ends the thread in any case.
+    if (!QTest::qWaitFor([&] { return done.load(); }, 10000)) {
+        qWarning("the client had no answer in time");
+    }
     asking.join();
     return result;
 }
@@ -59,8 +62,10 @@ private slots:
         QFETCH(bool, suspendOffered);
         QFETCH(bool, hibernateOffered);
         m_logind->reset();
-        m_logind->replaceMethod(u"CanSuspend"_s, QString(), u"ret = '%1'"_s.arg(canSuspend));
-        m_logind->replaceMethod(u"CanHibernate"_s, QString(), u"ret = '%1'"_s.arg(canHibernate));
+        m_logind->replaceMethod(u"CanSuspend"_s, QString(), u"ret = '%1'"_s.arg(canSuspend),
+                                u"s"_s);
+        m_logind->replaceMethod(u"CanHibernate"_s, QString(), u"ret = '%1'"_s.arg(canHibernate),
+                                u"s"_s);
         LogindSleepAvailability availability;
         QSignalSpy changed(&availability, &SleepAvailability::changed);
         availability.refresh();
@@ -113,7 +118,8 @@ private slots:
         QSignalSpy told(this, &tst_SleepAndReservationBus::propertiesChanged);
         QVERIFY(m_session.connect(QString(), ReservationControl::objectPath,
                                   u"org.freedesktop.DBus.Properties"_s, u"PropertiesChanged"_s,
-                                  this, SIGNAL(propertiesChanged(QString, QVariantMap, QStringList))));
+                                  this,
+                                  SIGNAL(propertiesChanged(QString, QVariantMap, QStringList))));
         ReservationControl::State state = control.state();
         state.armed = true;
         control.setState(state);
