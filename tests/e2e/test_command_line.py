@@ -99,6 +99,9 @@ def suspend_runs_on():
         check(items['armed'] == 'no' and items['low-seconds'] == '0', f'after: {items}')
         check(session.windows('Zelk') != [] and not session.windows('Zelk - 終了待ち'),
               'the main window is not as before')
+        asked = [call[0] for call in session.logind.all_calls()]
+        check('CanSuspend' in asked and 'CanHibernate' in asked,
+              f'not asked whether the machine may sleep: {asked}')
 
 
 if __name__ == '__main__':
