@@ -13,11 +13,9 @@ const char iconFileBaseName[] = "zelk.ico";
 // translation is visible instead of silently falling back to Japanese.
 const QString undefinedMessage = QStringLiteral("未定義");
 
-// The last message number that each window's section holds. Keys beyond it
-// are never read, whatever the file contains.
-constexpr int mainFormMessages = 4;
-constexpr int setupFormMessages = 20;
-constexpr int countDownFormMessages = 8;
+// The last of each section's original keys, which read "未定義" when absent.
+// Keys beyond a section's last message number are never read.
+constexpr int originalMessages[] = {0, 4, 14, 8};
 
 // Message numbers of the countdown dialog that are texts used at run time
 // rather than captions of its controls.
@@ -58,8 +56,15 @@ void MessageAddin::LoadMessages() {
 }
 
 void MessageAddin::loadSection(const QString &section, int window, int lastNumber) {
-    for (int number = 1; number <= lastNumber; ++number)
-        m_messageTable[number][window] = GetMessage(section, messageKey(number), undefinedMessage);
+    for (int number = 1; number <= lastNumber; ++number) {
+        const QString value = ReadIniString(section, messageKey(number), m_msgFileName);
+        const bool absent = value == iniAbsent;
+        if (absent && number > originalMessages[window]) {
+            continue;
+        }
+        m_messageTable[number][window] = absent ? undefinedMessage : value;
+        m_given[number][window] = true;
+    }
 }
 
 QString MessageAddin::GetMessage(const QString &section, const QString &key,
@@ -74,14 +79,33 @@ QString MessageAddin::message(int number, int window) const {
     return m_messageTable[number][window];
 }
 
+bool MessageAddin::hasMessage(int number, int window) const {
+    if (!m_msgFileLoaded || number < 0 || number >= messageCount || window < 0 ||
+        window >= windowCount)
+        return false;
+    return m_given[number][window];
+}
+
+QString MessageAddin::textOr(int number, int window, const QString &builtIn) const {
+    return hasMessage(number, window) ? message(number, window) : builtIn;
+}
+
+std::optional<QString> MessageAddin::optionalMessage(int number, int window) const {
+    if (!hasMessage(number, window))
+        return std::nullopt;
+    return message(number, window);
+}
+
 void MessageAddin::ApplyMessages(int id, CaptionTarget &window) {
     switch (id) {
     case MainWindow:
         applyMainWindow(window);
         break;
     case SetupDialog:
-        for (int number = 1; number <= setupFormMessages; ++number)
-            window.applyCaption(number, message(number, SetupDialog));
+        for (int number = 1; number <= setupFormMessages; ++number) {
+            if (hasMessage(number, SetupDialog))
+                window.applyCaption(number, message(number, SetupDialog));
+        }
         break;
     case CountDownDialog:
         applyCountDownDialog(window);
@@ -95,8 +119,10 @@ void MessageAddin::ApplyMessages(int id, CaptionTarget &window) {
 }
 
 void MessageAddin::applyMainWindow(CaptionTarget &window) {
-    window.applyCaption(1, message(1, MainWindow));
-    window.applyCaption(2, message(2, MainWindow));
+    for (int number = 1; number <= mainFormMessages; ++number) {
+        if (number != 3 && number != 4 && hasMessage(number, MainWindow))
+            window.applyCaption(number, message(number, MainWindow));
+    }
     m_rsvIdleCaption = message(3, MainWindow);
     m_rsvArmedCaption = message(4, MainWindow);
 }

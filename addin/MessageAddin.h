@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 class CaptionTarget;
 class SettingsHome;
@@ -26,7 +27,10 @@ public:
     void InitMessages();
     void InitMessages(const SettingsHome &home);
     void InitMessages(const platform::FilePath &appFolder);
-    // Reads the 33 messages; sets msgFileLoaded first.
+    // Reads the messages of every section; sets msgFileLoaded first. The
+    // first 4, 14 and 8 keys of the three window sections are the original
+    // ones: one that is absent reads "未定義". A later key that is absent
+    // keeps the built-in text, as older files expect.
     void LoadMessages();
     QString GetMessage(const QString &section, const QString &key, const QString &defs) const;
     // Sets the captions of window id from the table (and, for id 1 and 3, the
@@ -35,9 +39,21 @@ public:
 
     const platform::FilePath &msgFileName() const { return m_msgFileName; }
     bool msgFileLoaded() const { return m_msgFileLoaded; }
-    // The table cell of message number (1 to 20) for window (1 to 3). Cells
-    // that were never loaded, and any outside the table, are empty.
+    // The table cell of message number for window (1 to 3). Cells that were
+    // never loaded, and any outside the table, are empty.
     QString message(int number, int window) const;
+    // Whether the file gave the message, or holds it to be "未定義"; false for
+    // a later key that it leaves out, which keeps its built-in text.
+    bool hasMessage(int number, int window) const;
+    // The message where the file has it; the built-in text otherwise, also
+    // without a message file.
+    QString textOr(int number, int window, const QString &builtIn) const;
+    std::optional<QString> optionalMessage(int number, int window) const;
+
+    // The last message number of each window's section.
+    static constexpr int mainFormMessages = 13;
+    static constexpr int setupFormMessages = 30;
+    static constexpr int countDownFormMessages = 16;
 
     QString addinTitle() const { return m_addinTitle; }
     QString rsvIdleCaption() const { return m_rsvIdleCaption; }
@@ -56,12 +72,13 @@ private:
     void applyMainWindow(CaptionTarget &window);
     void applyCountDownDialog(CaptionTarget &window);
 
-    static constexpr int messageCount = 21; // numbers 0 to 20; 0 is unused
+    static constexpr int messageCount = 31; // numbers 0 to 30; 0 is unused
     static constexpr int windowCount = 4;   // indexes 0 to 3; 0 is unused
 
     platform::FilePath m_msgFileName;
     bool m_msgFileLoaded = false;
     std::array<std::array<QString, windowCount>, messageCount> m_messageTable;
+    std::array<std::array<bool, windowCount>, messageCount> m_given{};
     QString m_addinTitle;
     QString m_rsvIdleCaption;
     QString m_rsvArmedCaption;

@@ -39,19 +39,24 @@ CommandLine::Outcome answer(const QString &text) {
 } // namespace
 
 QString CommandLine::usage() {
-    return QStringLiteral("Usage: zelk [--help | --version]\n"
-                          "Shows the processor usage in a small window. Once its reservation is\n"
-                          "armed and the usage has stayed low for long enough, it counts down and\n"
-                          "then shuts the machine down or restarts it.\n"
-                          "\n"
-                          "  -h, --help     show this help and exit\n"
-                          "  -v, --version  show the version and exit\n"
-                          "\n"
-                          "A second start in the same desktop session brings the running Zelk to\n"
-                          "the front. Where DISPLAY is set Zelk runs as an X11 client (through\n"
-                          "XWayland on a Wayland desktop); ZELK_QPA_PLATFORM=wayland or -platform\n"
-                          "wayland runs it natively, where its countdown can fall behind other\n"
-                          "windows. See zelk(1) for the files and settings.\n");
+    return QStringLiteral(
+        "Usage: zelk [--arm | --disarm | --status | --help | --version]\n"
+        "Shows the processor usage in a small window. Once its reservation is\n"
+        "armed and the machine has stayed idle for long enough, it counts down\n"
+        "and then shuts the machine down, restarts it, or puts it to sleep.\n"
+        "\n"
+        "      --arm      arm the running Zelk's reservation (starts Zelk, armed,\n"
+        "                 when none runs)\n"
+        "      --disarm   disarm the running Zelk's reservation\n"
+        "      --status   print the running Zelk's state, one key: value a line\n"
+        "  -h, --help     show this help and exit\n"
+        "  -v, --version  show the version and exit\n"
+        "\n"
+        "A second start in the same desktop session brings the running Zelk to\n"
+        "the front. Where DISPLAY is set Zelk runs as an X11 client (through\n"
+        "XWayland on a Wayland desktop); ZELK_QPA_PLATFORM=wayland or -platform\n"
+        "wayland runs it natively, where its countdown can fall behind other\n"
+        "windows. See zelk(1) for the files and settings.\n");
 }
 
 CommandLine::Outcome CommandLine::parse(const QStringList &arguments) {
@@ -60,8 +65,14 @@ CommandLine::Outcome CommandLine::parse(const QStringList &arguments) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QString());
+    const QCommandLineOption arm(QStringLiteral("arm"), QString());
+    const QCommandLineOption disarm(QStringLiteral("disarm"), QString());
+    const QCommandLineOption status(QStringLiteral("status"), QString());
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(arm);
+    parser.addOption(disarm);
+    parser.addOption(status);
     for (const char *name : qtOptionsWithValue) {
         addHidden(parser, QLatin1String(name), QStringLiteral("value"));
     }
@@ -82,5 +93,16 @@ CommandLine::Outcome CommandLine::parse(const QStringList &arguments) {
     if (parser.isSet(version)) {
         return answer(QStringLiteral("zelk %1\n").arg(QLatin1String(AppVersion::text)));
     }
-    return {};
+    if (int(parser.isSet(arm)) + int(parser.isSet(disarm)) + int(parser.isSet(status)) > 1) {
+        return wrongCommandLine(QStringLiteral("--arm, --disarm and --status go alone."));
+    }
+    Outcome outcome;
+    if (parser.isSet(arm)) {
+        outcome.remote = Remote::Arm;
+    } else if (parser.isSet(disarm)) {
+        outcome.remote = Remote::Disarm;
+    } else if (parser.isSet(status)) {
+        outcome.remote = Remote::Status;
+    }
+    return outcome;
 }

@@ -3,14 +3,19 @@
 #include <QString>
 #include <QStringList>
 
-// What the command line asks of Zelk. Zelk has no options of its own beyond
-// help and version; the options Qt takes for any program (-platform,
+// What the command line asks of Zelk: help, the version, or, for the Zelk
+// that runs in the session, to arm, to disarm or to tell its state. The
+// options Qt takes for any program (-platform,
 // -display, -style, -session, ...) pass through to it. The answer is worked
 // out before any window system is reached, so --help and --version work
 // without a display.
 class CommandLine {
 public:
+    // What is asked of the running Zelk.
+    enum class Remote { None, Arm, Disarm, Status };
+
     struct Outcome {
+        Remote remote = Remote::None;
         // Whether the program goes on to open its window; otherwise it ends at
         // once with exitStatus after printing the two texts.
         bool run = true;

@@ -3,10 +3,15 @@
 #include "app/ActivityConditions.h"
 #include "app/CommandLine.h"
 #include "app/PlatformChoice.h"
+#include "app/RemoteCommand.h"
 #include "app/SessionManagement.h"
+#include "core/ExitReservationMonitor.h"
+#include "core/MonitorStatus.h"
 #include "core/Options.h"
 #include "platform/desktop/FreedesktopNotice.h"
 #include "platform/desktop/LaunchTokens.h"
+#include "platform/desktop/ReservationClient.h"
+#include "platform/desktop/ReservationControl.h"
 #include "platform/desktop/SessionInstance.h"
 #include "platform/desktop/WindowManagerRequests.h"
 #include "platform/files/InstanceLock.h"
@@ -15,6 +20,7 @@
 #include "platform/kernel/TerminationSignals.h"
 #include "platform/log/DiagnosticsOutput.h"
 #include "platform/session/DesktopSessionExit.h"
+#include "platform/session/LogindSleepAvailability.h"
 #include "platform/session/LogindSleepWatcher.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsHome.h"
@@ -23,6 +29,7 @@
 #include "ui/frmMainForm.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFont>
 #include <QLoggingCategory>
 #include <QWindow>
@@ -35,7 +42,9 @@ using platform::BootTimeSuspendClock;
 using platform::DesktopSessionExit;
 using platform::FreedesktopNotice;
 using platform::LaunchTokens;
+using platform::LogindSleepAvailability;
 using platform::LogindSleepWatcher;
+using platform::ReservationControl;
 using platform::SessionInstance;
 using platform::TerminationSignals;
 
@@ -133,6 +142,21 @@ bool lockWithoutSessionBus(platform::InstanceLock &lock) {
     return true;
 }
 
+void print(const RemoteCommand::Result &result) {
+    std::fputs(result.standardOutput.toLocal8Bit().constData(), stdout);
+    std::fputs(result.standardError.toLocal8Bit().constData(), stderr);
+}
+
+// --disarm and --status need no display: they ask the running Zelk and end.
+int askRunningZelk(int argc, char *argv[], CommandLine::Remote remote) {
+    QCoreApplication app(argc, argv);
+    platform::DiagnosticsOutput::install();
+    const RemoteCommand::Result result = RemoteCommand::run(
+        remote, SessionInstance::connectSessionBus(), QLatin1String(AppId::text));
+    print(result);
+    return result.exitStatus;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -144,6 +168,11 @@ int main(int argc, char *argv[]) {
     if (!command.run) {
         return answerCommandLine(command);
     }
+    if (command.remote == CommandLine::Remote::Disarm ||
+        command.remote == CommandLine::Remote::Status) {
+        return askRunningZelk(argc, argv, command.remote);
+    }
+    const bool armRequested = command.remote == CommandLine::Remote::Arm;
     choosePlatform(arguments);
     const LaunchTokens launchTokens = LaunchTokens::fromEnvironment();
     platform::DiagnosticsOutput::install();
@@ -152,10 +181,28 @@ int main(int argc, char *argv[]) {
     QApplication::setApplicationName(QStringLiteral("Zelk"));
     QApplication::setDesktopFileName(QLatin1String(AppId::text));
 
-    SessionInstance instance(QLatin1String(AppId::text), SessionInstance::connectSessionBus());
+    const QDBusConnection sessionBus = SessionInstance::connectSessionBus();
+    // --arm asks the running Zelk first; only when none runs does this
+    // process become Zelk, armed.
+    if (armRequested) {
+        const RemoteCommand::Result result =
+            RemoteCommand::run(CommandLine::Remote::Arm, sessionBus, QLatin1String(AppId::text));
+        print(result);
+        if (!result.startArmed) {
+            return result.exitStatus;
+        }
+    }
+    SessionInstance instance(QLatin1String(AppId::text), sessionBus);
     platform::InstanceLock lock;
     switch (instance.claim(launchTokens.platformData())) {
     case SessionInstance::Claim::HandedOver:
+        // Another Zelk took the name in the meantime: it is the one to arm.
+        if (armRequested) {
+            const RemoteCommand::Result result = RemoteCommand::run(
+                CommandLine::Remote::Arm, sessionBus, QLatin1String(AppId::text));
+            print(result);
+            return result.exitStatus;
+        }
         return 0;
     case SessionInstance::Claim::OtherDidNotAnswer:
         qCWarning(appLog,
@@ -189,6 +236,8 @@ int main(int argc, char *argv[]) {
     services.desktopNotice = &desktopNotice;
     services.windowing = windowing;
     services.resume = &sleepWatcher;
+    LogindSleepAvailability sleepAvailability;
+    services.sleep = &sleepAvailability;
     frmMainForm mainForm(services);
 
     // A termination signal and the end of the desktop session close Zelk the
@@ -200,6 +249,21 @@ int main(int argc, char *argv[]) {
                      &frmMainForm::closeOnRequest);
     new SessionManagement(app, mainForm);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &mainForm, &frmMainForm::closeOnRequest);
+
+    // Other programs of the session arm, disarm and watch the reservation on
+    // the bus; none of them can start an exit.
+    ReservationControl reservation;
+    QObject::connect(&reservation, &ReservationControl::armRequested, &mainForm,
+                     &frmMainForm::setCheckExitRsv);
+    QObject::connect(&mainForm, &frmMainForm::statusChanged, &reservation,
+                     [&reservation](const MonitorStatus &status) {
+                         reservation.setState(RemoteCommand::stateOf(status));
+                     });
+    reservation.setState(RemoteCommand::stateOf(mainForm.monitor().status()));
+    reservation.publish(sessionBus);
+    if (armRequested) {
+        mainForm.setCheckExitRsv(true);
+    }
 
     QObject::connect(
         &instance, &SessionInstance::activationRequested, &mainForm,

@@ -13,6 +13,8 @@ namespace {
 const QString builtInShutdownText = QStringLiteral("Windowsを終了");
 const QString builtInRebootText = QStringLiteral("再起動");
 const QString builtInPretendText = QStringLiteral("終了するふり");
+const QString builtInSuspendText = QStringLiteral("スリープ");
+const QString builtInHibernateText = QStringLiteral("休止状態に");
 
 double roundHalfToEven(double value) {
     const double below = std::floor(value);
@@ -34,7 +36,9 @@ CountDownLogic::CountDownLogic(CountDownLogic &&) noexcept = default;
 CountDownLogic &CountDownLogic::operator=(CountDownLogic &&) noexcept = default;
 
 void CountDownLogic::fillToDoText(bool msgFileLoaded, const QString &toDoShutdownText,
-                                  const QString &toDoRebootText) {
+                                  const QString &toDoRebootText,
+                                  const std::optional<QString> &toDoSuspendText,
+                                  const std::optional<QString> &toDoHibernateText) {
     if (msgFileLoaded) {
         m_toDoText[1] = toDoShutdownText;
         m_toDoText[2] = toDoRebootText;
@@ -43,6 +47,8 @@ void CountDownLogic::fillToDoText(bool msgFileLoaded, const QString &toDoShutdow
         m_toDoText[2] = builtInRebootText;
         m_toDoText[3] = builtInPretendText;
     }
+    m_toDoText[4] = toDoSuspendText.value_or(builtInSuspendText);
+    m_toDoText[5] = toDoHibernateText.value_or(builtInHibernateText);
 }
 
 void CountDownLogic::start(double val, double how, bool force) {
@@ -67,6 +73,10 @@ CountDownLogic::EndResult CountDownLogic::end(SessionExit &platform, Answered an
         exitWindows.ShutDown();
     } else if (m_exitHow == 2) {
         exitWindows.ReBoot();
+    } else if (m_exitHow == 4) {
+        exitWindows.Suspend();
+    } else if (m_exitHow == 5) {
+        exitWindows.Hibernate();
     } else if (m_exitHow == 3) {
         return {Outcome::PretendNotice, QString(), {}};
     } else {
@@ -81,7 +91,8 @@ CountDownLogic::EndResult CountDownLogic::resultOf(const clsExitWindows &exitWin
         return {Outcome::SessionEnding, QString(), answer};
     }
     if (exitWindows.lastResult() != 0) {
-        return {Outcome::ExitAccepted, QString(), answer};
+        return {exitWindows.isSleepRequest() ? Outcome::SleepAccepted : Outcome::ExitAccepted,
+                QString(), answer};
     }
     return {exitWindows.noAnswer() ? Outcome::NoAnswer : Outcome::ExitRefused,
             exitWindows.refusalReason(), answer};

@@ -19,11 +19,12 @@ class clsExitWindows;
 // texts, the tick, and what happens when the count runs out.
 class CountDownLogic {
 public:
-    static constexpr int toDoCount = 5;
+    static constexpr int toDoCount = 6;
 
     enum class Outcome {
         ExitRequested,     // the request is on its way: the answer comes later
         ExitAccepted,      // the system is ending the session: end the program at once
+        SleepAccepted,     // the machine goes to sleep: close, and the program runs on
         SessionEnding,     // a session manager accepted: it closes the program with the session
         ExitRefused,       // the system said no: tell the user why, then close
         NoAnswer,          // no answer in time: say so, then close
@@ -44,10 +45,16 @@ public:
     CountDownLogic(CountDownLogic &&) noexcept;
     CountDownLogic &operator=(CountDownLogic &&) noexcept;
 
-    // The action texts for modes 1 to 3. With the message add-in, 1 and 2 come
-    // from it and 3 stays empty, since the add-in has no text for it.
+    // The action texts for modes 1 to 5. With the message add-in, 1 and 2 come
+    // from it and 3 stays empty, since the add-in has no text for it; 4 and 5
+    // come from it where it has them, else they stay built in.
     void fillToDoText(bool msgFileLoaded, const QString &toDoShutdownText,
-                      const QString &toDoRebootText);
+                      const QString &toDoRebootText,
+                      const std::optional<QString> &toDoSuspendText = std::nullopt,
+                      const std::optional<QString> &toDoHibernateText = std::nullopt);
+
+    // The action text for mode 3, in place of the built-in one.
+    void setPretendText(const QString &text) { m_toDoText[3] = text; }
 
     // Starts a count of val seconds that ends in mode how, forced or not.
     // Neither number is rounded or range-checked.
@@ -58,7 +65,7 @@ public:
     bool tick();
 
     // Creates the exit object, writes force (whatever the mode) and, for mode
-    // 1 or 2 exactly, sends the request: then the result is ExitRequested,
+    // 1, 2, 4 or 5 exactly, sends the request: then the result is ExitRequested,
     // and answered gets the system's answer later, on this thread, as long
     // as this object exists.
     EndResult end(platform::SessionExit &platform, Answered answered);
@@ -89,7 +96,7 @@ public:
     QString builtInActionText() const;
 
     // The index of the action text for a mode: the mode rounded to the nearest
-    // whole number, a half to the even one; none outside 0 to 4, for infinity
+    // whole number, a half to the even one; none outside 0 to 5, for infinity
     // and NaN.
     static std::optional<int> toDoIndex(double how);
 

@@ -41,6 +41,11 @@ void cancelled(CancelledBy by, const QString &detail) {
     }
 }
 
+void sleepAccepted(double how) {
+    platform::logNotice(
+        QStringLiteral("countdown ended: %1 accepted; Zelk runs on, disarmed").arg(modeText(how)));
+}
+
 void endedWithTheProgram() {
     platform::logNotice(QStringLiteral("countdown ended: Zelk is closing"));
 }
@@ -54,6 +59,12 @@ QString modeText(double how) {
     }
     if (how == 3) {
         return QStringLiteral("pretend (test mode)");
+    }
+    if (how == 4) {
+        return QStringLiteral("suspend");
+    }
+    if (how == 5) {
+        return QStringLiteral("hibernate");
     }
     return QStringLiteral("invalid mode %1").arg(NumberText::plainNumber(how));
 }

@@ -24,11 +24,14 @@ enum class CancelledBy { Button, Key, Notification, Resume };
 // The countdown is called off. detail: how a resume was noticed.
 void cancelled(CancelledBy by, const QString &detail = QString());
 
+// The machine is going to sleep (mode how): the program runs on.
+void sleepAccepted(double how);
+
 // The program ends while the count runs.
 void endedWithTheProgram();
 
 // The words a line uses for a mode: "power off", "reboot", "pretend (test
-// mode)", "invalid mode 7".
+// mode)", "suspend", "hibernate", "invalid mode 7".
 QString modeText(double how);
 
 } // namespace CountDownRecord

@@ -28,6 +28,14 @@ std::int32_t clsExitWindows::PowerOff() {
     return DoExitWindows(EWX_POWEROFF);
 }
 
+std::int32_t clsExitWindows::Suspend() {
+    return DoExitWindows(SLEEP_SUSPEND);
+}
+
+std::int32_t clsExitWindows::Hibernate() {
+    return DoExitWindows(SLEEP_HIBERNATE);
+}
+
 std::optional<ExitRequest> clsExitWindows::decodeFlags(std::int32_t flags) {
     const bool forced = (flags & EWX_FORCE) != 0;
     switch (flags & ~EWX_FORCE) {
@@ -38,6 +46,10 @@ std::optional<ExitRequest> clsExitWindows::decodeFlags(std::int32_t flags) {
         return ExitRequest{ExitAction::PowerOff, forced};
     case EWX_REBOOT:
         return ExitRequest{ExitAction::Reboot, forced};
+    case SLEEP_SUSPEND:
+        return ExitRequest{ExitAction::Suspend, forced};
+    case SLEEP_HIBERNATE:
+        return ExitRequest{ExitAction::Hibernate, forced};
     default:
         return std::nullopt;
     }
@@ -52,6 +64,8 @@ std::int32_t clsExitWindows::DoExitWindows(std::int32_t flags) {
     m_noAnswer = false;
     m_pending = true;
     const std::optional<ExitRequest> request = decodeFlags(flags | m_forceFlags);
+    m_sleepRequest = request && (request->action == ExitAction::Suspend ||
+                                 request->action == ExitAction::Hibernate);
     if (!request) {
         ExitOutcome unsupported;
         unsupported.reason = QStringLiteral("Unsupported exit flags %1").arg(flags);

@@ -9,9 +9,9 @@
 #include <functional>
 #include <optional>
 
-// Asks the system to log off, shut down, restart or power off, each with or
-// without force. The public requests always return 0 at once; the answer
-// comes later (whenAnswered), and then lastResult is non-zero when the
+// Asks the system to log off, shut down, restart or power off, or to put the
+// machine to sleep (suspend, hibernate), each with or without force. The public requests always
+// return 0 at once; the answer comes later (whenAnswered), and then lastResult is non-zero when the
 // system accepted, and refusalReason says why not otherwise. A session
 // manager's acceptance (sessionEnding) leaves the request pending: a refusal
 // may still follow, when the session goes on. Destroying the object tells the
@@ -25,6 +25,9 @@ public:
     static constexpr std::int32_t EWX_REBOOT = 2;
     static constexpr std::int32_t EWX_FORCE = 4;
     static constexpr std::int32_t EWX_POWEROFF = 8;
+    // Sleep has no flag of the classic set; these two stay clear of it.
+    static constexpr std::int32_t SLEEP_SUSPEND = 0x100;
+    static constexpr std::int32_t SLEEP_HIBERNATE = 0x200;
 
     explicit clsExitWindows(platform::SessionExit &platform);
 
@@ -35,6 +38,8 @@ public:
     std::int32_t LogOff();
     std::int32_t ReBoot();
     std::int32_t PowerOff();
+    std::int32_t Suspend();
+    std::int32_t Hibernate();
 
     std::int32_t forceFlags() const { return m_forceFlags; }
     std::int32_t lastResult() const { return m_lastResult; }
@@ -42,6 +47,9 @@ public:
     // Whether the last answer was that nobody answered in time.
     bool noAnswer() const { return m_noAnswer; }
     bool pending() const { return m_pending; }
+    // Whether the last request puts the machine to sleep rather than ending
+    // the session.
+    bool isSleepRequest() const { return m_sleepRequest; }
     // Whether a session manager accepted and is ending the session.
     bool sessionEnding() const {
         return m_outcome.kind == platform::ExitOutcome::Kind::SessionEnding;
@@ -71,6 +79,7 @@ private:
     platform::ExitOutcome m_outcome;
     bool m_noAnswer = false;
     bool m_pending = false;
+    bool m_sleepRequest = false;
     int m_requests = 0;
     std::function<void()> m_whenAnswered;
     // Answers are delivered to this object, so that none reaches a

@@ -35,4 +35,7 @@ struct CountDownServices {
     // countdown has closed: the session may still go on. Without it the
     // request is dropped with the countdown.
     std::function<void(std::unique_ptr<clsExitWindows>)> awaitSessionEnd = {};
+    // The system accepted a suspend or hibernation: the program runs on, and
+    // the reservation stays disarmed with its count cleared.
+    std::function<void()> sleepAccepted = {};
 };

@@ -16,6 +16,7 @@ class SessionExit;
 class DesktopNotice;
 class SuspendClock;
 class ResumeSignal;
+class SleepAvailability;
 } // namespace platform
 
 // Everything the main window works with, handed in by whoever creates it: the
@@ -46,4 +47,7 @@ struct MainFormServices {
     // Tells that the machine woke from a sleep, which calls a countdown off;
     // none when null (the suspend clock still tells).
     platform::ResumeSignal *resume = nullptr;
+    // Whether the machine may sleep: the suspend and hibernate choices are
+    // offered only where it may; none when null.
+    platform::SleepAvailability *sleep = nullptr;
 };

@@ -4,6 +4,9 @@
 
 struct Options;
 class MessageAddin;
+namespace platform {
+class SleepAvailability;
+} // namespace platform
 
 // What the setup dialog needs from the main window that opens it.
 struct SetupServices {
@@ -13,4 +16,7 @@ struct SetupServices {
     std::function<void()> saveSettings;
     // The sound of a rejected keystroke.
     std::function<void()> beep;
+    // Whether the machine may sleep, for the suspend and hibernate options;
+    // without it they are not offered.
+    platform::SleepAvailability *sleep = nullptr;
 };

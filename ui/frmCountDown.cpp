@@ -1,6 +1,7 @@
 #include "ui/frmCountDown.h"
 
 #include "addin/MessageAddin.h"
+#include "core/ExitMode.h"
 #include "exit/RefusalText.h"
 #include "exit/clsExitWindows.h"
 #include "platform/desktop/DesktopNotice.h"
@@ -72,7 +73,13 @@ frmCountDown::frmCountDown(const CountDownServices &services, QWidget *mainWindo
         addin.ApplyMessages(MessageAddin::CountDownDialog, *this);
     }
     setWindowIcon(m_mainWindow ? m_mainWindow->windowIcon() : QApplication::windowIcon());
-    m_logic.fillToDoText(addin.msgFileLoaded(), addin.toDoShutdownText(), addin.toDoRebootText());
+    m_logic.fillToDoText(addin.msgFileLoaded(), addin.toDoShutdownText(), addin.toDoRebootText(),
+                         addin.optionalMessage(9, MessageAddin::CountDownDialog),
+                         addin.optionalMessage(10, MessageAddin::CountDownDialog));
+    if (const std::optional<QString> pretend =
+            addin.optionalMessage(11, MessageAddin::CountDownDialog)) {
+        m_logic.setPretendText(*pretend);
+    }
     centreOnScreen();
 }
 
@@ -209,11 +216,11 @@ void frmCountDown::endProc() {
         return;
     case CountDownLogic::Outcome::PretendNotice:
         m_stage = Stage::Done;
-        showNotice(pretendMessage, pretendTitle, QMessageBox::NoIcon);
+        showNotice(addinText(12, pretendMessage), addinText(13, pretendTitle), QMessageBox::NoIcon);
         break;
     default:
         m_stage = Stage::Done;
-        showNotice(invalidModeMessage, appTitle, QMessageBox::NoIcon);
+        showNotice(addinText(14, invalidModeMessage), appTitle, QMessageBox::NoIcon);
         break;
     }
     unload();
@@ -228,6 +235,9 @@ void frmCountDown::exitAnswered(const CountDownLogic::EndResult &answer) {
         // window or saving anything. In the program this does not return.
         m_services.endProgramNow();
         break;
+    case CountDownLogic::Outcome::SleepAccepted:
+        sleepAccepted();
+        break;
     case CountDownLogic::Outcome::SessionEnding:
         // The session manager closes the program along with the session. The
         // main window waits for that, usable, and tells if the session goes
@@ -241,6 +251,16 @@ void frmCountDown::exitAnswered(const CountDownLogic::EndResult &answer) {
         break;
     }
     unload();
+}
+
+// The machine goes to sleep and wakes with Zelk running, the countdown closed
+// and the reservation disarmed: nothing waits for a session to end.
+void frmCountDown::sleepAccepted() {
+    CountDownRecord::sleepAccepted(m_logic.exitHow());
+    m_logic.abandonRequest();
+    if (m_services.sleepAccepted) {
+        m_services.sleepAccepted();
+    }
 }
 
 // The system stays up (or may not), so the user must learn that and why; the
@@ -262,6 +282,10 @@ void frmCountDown::btnCancel_Click() {
     unload();
 }
 
+QString frmCountDown::addinText(int messageNumber, const QString &builtIn) const {
+    return m_services.addin.textOr(messageNumber, MessageAddin::CountDownDialog, builtIn);
+}
+
 QString frmCountDown::cancelMessage() const {
     const MessageAddin &addin = m_services.addin;
     return addin.msgFileLoaded() ? addin.cancelMessage() : builtInCancelMessage;
@@ -277,13 +301,21 @@ void frmCountDown::machineResumed(const QString &how) {
     }
     const bool requestOut = m_stage == Stage::RequestPending;
     m_stage = Stage::Done;
+    // logind tells of the sleep before it answers the request: the machine
+    // slept as asked, which is no reason to call anything off.
+    if (requestOut && isSleepMode(m_logic.exitHow())) {
+        m_sleepWatch.stop();
+        sleepAccepted();
+        unload();
+        return;
+    }
     stopTimer();
     m_sleepWatch.stop();
     CountDownRecord::cancelled(CountDownRecord::CancelledBy::Resume, how);
     m_logic.abandonRequest();
-    QString text = cancelMessage() + QLatin1Char('\n') + resumedMessage;
+    QString text = cancelMessage() + QLatin1Char('\n') + addinText(15, resumedMessage);
     if (requestOut) {
-        text += QLatin1Char('\n') + requestOutMessage;
+        text += QLatin1Char('\n') + addinText(16, requestOutMessage);
     }
     showNotice(text, appTitle, QMessageBox::Information);
     unload();

@@ -97,7 +97,10 @@ private:
     void showNotice(const QString &text, const QString &title, QMessageBox::Icon icon);
     void exitAnswered(const CountDownLogic::EndResult &answer);
     void reportFailure(const CountDownLogic::EndResult &answer);
+    void sleepAccepted();
     QString cancelMessage() const;
+    // A later text of the message file, or the built-in one where it has none.
+    QString addinText(int messageNumber, const QString &builtIn) const;
     void unload();
 
     // Counting; then, in modes 1 and 2, waiting for the answer to the request;

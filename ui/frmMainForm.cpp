@@ -11,6 +11,7 @@
 #include "exit/CountDownRecord.h"
 #include "exit/RefusalText.h"
 #include "exit/clsExitWindows.h"
+#include "platform/session/SleepAvailability.h"
 #include "settings/ProfileAccess.h"
 #include "settings/SettingsFile.h"
 #include "settings/WindowPlacement.h"
@@ -44,6 +45,7 @@
 #include <utility>
 
 using platform::ExitOutcome;
+using platform::SleepAvailability;
 
 namespace {
 
@@ -55,6 +57,13 @@ const QString waitingTitle = QStringLiteral("Zelk - 終了待ち");
 const QString waitingToolTip =
     QStringLiteral("%1 が終了を受け付け、アプリケーションを閉じています。Zelk もセッションと"
                    "一緒に終わります。セッションが続くようなら、しばらくしてお知らせします。");
+
+// Why a sleep item of the run-now menu is off, by logind's answer; the setup
+// dialog's words, which the message file gives for both.
+const QString sleepNotAllowed =
+    QStringLiteral("このユーザーには許可されていません (systemd-logind)");
+const QString sleepNotPossible = QStringLiteral("このマシンではできません (systemd-logind)");
+const QString sleepNoAnswer = QStringLiteral("できるかどうか、systemd-logind から答えがありません");
 
 // The built-in icon is a PNG. Naming the format keeps Qt from loading every
 // image format plugin to guess it from the content, which costs start-up time
@@ -87,7 +96,9 @@ frmMainForm::frmMainForm(const MainFormServices &services, QWidget *parent)
                                            services.resume,
                                            [this](std::unique_ptr<clsExitWindows> request) {
                                                awaitSessionEnd(std::move(request));
-                                           }} {
+                                           },
+                                           [this] { setCheckExitRsv(false); }},
+      m_sleep(services.sleep) {
     setObjectName(QStringLiteral("frmMainForm"));
     setWindowTitle(appTitle);
     setWindowIcon(builtInIcon());
@@ -171,13 +182,46 @@ void frmMainForm::createPopupMenu() {
 
     Menu_popup_now = Menu_popupmenu->addMenu(QStringLiteral("今すぐに実行"));
     Menu_popup_now->setObjectName(QStringLiteral("Menu_popup_now"));
-    const QString captions[3] = {{}, QStringLiteral("Windows終了"), QStringLiteral("再起動")};
-    for (int index = 1; index <= 2; ++index) {
+    const QString captions[6] = {{}, QStringLiteral("Windows終了"), QStringLiteral("再起動"),
+                                 {}, QStringLiteral("スリープ"),    QStringLiteral("休止状態")};
+    for (int index : {1, 2, 4, 5}) {
         Menu_popup_now_cmd[index] = Menu_popup_now->addAction(
             captions[index], this, [this, index] { Menu_popup_now_cmd_Click(index); });
         Menu_popup_now_cmd[index]->setObjectName(
             QStringLiteral("Menu_popup_now_cmd(%1)").arg(index));
     }
+    // A disabled sleep item says why.
+    Menu_popup_now->setToolTipsVisible(true);
+    showSleepAvailability();
+    if (m_sleep) {
+        connect(m_sleep, &SleepAvailability::changed, this, &frmMainForm::showSleepAvailability);
+        connect(Menu_popupmenu, &QMenu::aboutToShow, m_sleep, &SleepAvailability::refresh);
+        m_sleep->refresh();
+    }
+}
+
+void frmMainForm::showSleepAvailability() {
+    const SleepAvailability::Answer answer =
+        m_sleep ? m_sleep->answer() : SleepAvailability::Answer();
+    const std::pair<int, QString> items[2] = {{4, answer.canSuspend}, {5, answer.canHibernate}};
+    for (const auto &[index, word] : items) {
+        QAction *item = Menu_popup_now_cmd[index];
+        const bool allowed = SleepAvailability::allows(word);
+        item->setEnabled(allowed);
+        if (allowed) {
+            item->setToolTip(item->text());
+        } else if (word == QLatin1String("no")) {
+            item->setToolTip(m_addin.textOr(28, MessageAddin::SetupDialog, sleepNotAllowed));
+        } else if (word == QLatin1String("na")) {
+            item->setToolTip(m_addin.textOr(29, MessageAddin::SetupDialog, sleepNotPossible));
+        } else {
+            item->setToolTip(m_addin.textOr(30, MessageAddin::SetupDialog, sleepNoAnswer));
+        }
+    }
+}
+
+QString frmMainForm::mainText(int messageNumber, const QString &builtIn) const {
+    return m_addin.textOr(messageNumber, MessageAddin::MainWindow, builtIn);
 }
 
 // The start-up. The order matters: the add-in captions come before the
@@ -217,7 +261,8 @@ void frmMainForm::startCheckCPUusage(bool val) {
 
 void frmMainForm::setOptions2Form() {
     if (!m_setup) {
-        const SetupServices services{m_options, m_addin, [this] { SetOptions2File(); }, m_beep};
+        const SetupServices services{m_options, m_addin, [this] { SetOptions2File(); }, m_beep,
+                                     m_sleep};
         m_setup = std::make_unique<frmSetup>(services, this);
     }
     m_setup->setOptions2Form();
@@ -342,8 +387,8 @@ void frmMainForm::awaitSessionEnd(std::unique_ptr<clsExitWindows> request) {
     m_sessionEnd = std::move(request);
     m_sessionEnd->whenAnswered([this] { sessionEndAnswered(); });
     const ExitOutcome &answer = m_sessionEnd->lastOutcome();
-    setWindowTitle(waitingTitle);
-    setToolTip(waitingToolTip.arg(answer.provider));
+    setWindowTitle(mainText(12, waitingTitle));
+    setToolTip(mainText(13, waitingToolTip).replace(QLatin1String("%1"), answer.provider));
 }
 
 // The request answers for the last time here, so it may go.
@@ -403,6 +448,7 @@ void frmMainForm::showUsage(const QString &usageText) {
 }
 
 void frmMainForm::showStatus(const MonitorStatus &status) {
+    emit statusChanged(status);
     const QString line = StatusLine::text(status);
     if (LblCPUusageRate->toolTip() != line) {
         LblCPUusageRate->setToolTip(line);
@@ -417,6 +463,24 @@ void frmMainForm::applyCaption(int messageNumber, const QString &text) {
         break;
     case 2:
         CmdSetup->setText(CaptionText::literal(text));
+        break;
+    case 5:
+        Menu_setup->setText(CaptionText::literal(text));
+        break;
+    case 6:
+        Menu_VerInfo->setText(CaptionText::literal(text));
+        break;
+    case 7:
+        Menu_popup_now->setTitle(CaptionText::literal(text));
+        break;
+    case 8:
+    case 9:
+        Menu_popup_now_cmd[messageNumber - 7]->setText(CaptionText::literal(text));
+        break;
+    case 10:
+    case 11:
+        Menu_popup_now_cmd[messageNumber - 6]->setText(CaptionText::literal(text));
+        showSleepAvailability();
         break;
     default:
         break;

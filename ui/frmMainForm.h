@@ -20,6 +20,7 @@ class QMenu;
 class QPushButton;
 class QTimer;
 namespace platform {
+class SleepAvailability;
 class SuspendClock;
 } // namespace platform
 class clsExitWindows;
@@ -68,8 +69,13 @@ public:
     // monitor waits for.
     void showStatus(const MonitorStatus &status) override;
 
-    // CaptionTarget: message 1 is the frame, 2 the setup button.
+    // CaptionTarget: message 1 is the frame, 2 the setup button, 5 to 11 the
+    // popup menu.
     void applyCaption(int messageNumber, const QString &text) override;
+
+signals:
+    // The monitor's state changed: armed or not, a reading, the count.
+    void statusChanged(const MonitorStatus &status);
 
 public slots:
     // Ends the program from outside (a termination signal, the end of the
@@ -99,6 +105,10 @@ private:
     // end): the notice, and Zelk goes on as before.
     void sessionEndAnswered();
     void stopWaitingForSessionEnd();
+    // Offers the sleep items of the run-now menu only where the system
+    // allows them, and says why not otherwise.
+    void showSleepAvailability();
+    QString mainText(int messageNumber, const QString &builtIn) const;
 
     Options &m_options;
     ActivitySource &m_activity;
@@ -122,7 +132,9 @@ private:
     QAction *Menu_setup = nullptr;
     QAction *Menu_VerInfo = nullptr;
     QMenu *Menu_popup_now = nullptr;
-    QAction *Menu_popup_now_cmd[3] = {}; // indexes 1 and 2
+    // Indexes 1, 2, 4 and 5: the exit mode each starts.
+    QAction *Menu_popup_now_cmd[6] = {};
+    platform::SleepAvailability *m_sleep = nullptr;
 
     std::unique_ptr<ExitReservationMonitor> m_monitor;
     std::unique_ptr<frmSetup> m_setup; // exists only while the dialog is open

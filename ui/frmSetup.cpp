@@ -1,8 +1,10 @@
 #include "ui/frmSetup.h"
 
 #include "addin/MessageAddin.h"
+#include "core/ExitMode.h"
 #include "core/NumberText.h"
 #include "core/Options.h"
+#include "platform/session/SleepAvailability.h"
 #include "ui/CaptionText.h"
 #include "ui/FixedDialog.h"
 #include "ui/FrameBox.h"
@@ -19,6 +21,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+
+using platform::SleepAvailability;
 
 namespace {
 
@@ -38,6 +42,25 @@ const QString testModeToolTip =
 // Keys that never reach a box as a typed character: focus moves, Cancel by
 // Esc, and shortcuts such as paste, which put text in the box by other means
 // than typing.
+// The mode of each option button, in their order.
+constexpr ExitMode optionModes[4] = {ExitMode::ShutDown, ExitMode::Restart, ExitMode::Suspend,
+                                     ExitMode::Hibernate};
+
+int optionIndexFor(double howToExit) {
+    for (int index = 0; index < 4; ++index) {
+        if (howToExit == exitModeValue(optionModes[index])) {
+            return index;
+        }
+    }
+    return -1;
+}
+
+// Why an option for sleeping is off, by logind's answer.
+const QString sleepNotAllowed =
+    QStringLiteral("このユーザーには許可されていません (systemd-logind)");
+const QString sleepNotPossible = QStringLiteral("このマシンではできません (systemd-logind)");
+const QString sleepNoAnswer = QStringLiteral("できるかどうか、systemd-logind から答えがありません");
+
 bool isNavigationOrShortcut(const QKeyEvent *event) {
     switch (event->key()) {
     case Qt::Key_Tab:
@@ -53,15 +76,21 @@ bool isNavigationOrShortcut(const QKeyEvent *event) {
 } // namespace
 
 frmSetup::frmSetup(const SetupServices &services, QWidget *mainWindow)
-    : QDialog(mainWindow, FixedDialog::flags), m_services(services) {
+    : QDialog(mainWindow, FixedDialog::flags), m_services(services),
+      m_testModeToolTip(testModeToolTip) {
     setObjectName(QStringLiteral("frmSetup"));
     FixedDialog::keepOnScreen(*this);
     setWindowTitle(QStringLiteral("設定"));
-    setFixedSize(Twips::size(7020, 3690));
+    setFixedSize(Twips::size(7020, 4170));
     createControls();
 
     if (m_services.addin.msgFileLoaded()) {
         m_services.addin.ApplyMessages(MessageAddin::SetupDialog, *this);
+    }
+    showSleepAvailability();
+    if (SleepAvailability *sleep = m_services.sleep) {
+        connect(sleep, &SleepAvailability::changed, this, &frmSetup::showSleepAvailability);
+        sleep->refresh();
     }
     setWindowIcon(mainWindow->windowIcon());
     ScreenCentring::centre(this, mainWindow, raisedAboveCentre);
@@ -107,9 +136,10 @@ void frmSetup::createControls() {
     addCaption(1, QStringLiteral("秒"), fraCPUusageChk, 2760, 300, 255);
 
     fraHowToExit =
-        addFrame("fraHowToExit", QStringLiteral("Windows終了方法"), 120, 960, 3255, 1395);
-    const QString optionCaptions[2] = {QStringLiteral("Windowsを終了"), QStringLiteral("再起動")};
-    for (int index = 0; index < 2; ++index) {
+        addFrame("fraHowToExit", QStringLiteral("Windows終了方法"), 120, 960, 3255, 1875);
+    const QString optionCaptions[4] = {QStringLiteral("Windowsを終了"), QStringLiteral("再起動"),
+                                       QStringLiteral("スリープ"), QStringLiteral("休止状態")};
+    for (int index = 0; index < 4; ++index) {
         optHowExit[index] =
             new QRadioButton(CaptionText::literal(optionCaptions[index]), fraHowToExit);
         optHowExit[index]->setObjectName(QStringLiteral("optHowExit(%1)").arg(index));
@@ -118,7 +148,7 @@ void frmSetup::createControls() {
     chkForceExit = new QCheckBox(CaptionText::literal(QStringLiteral("他アプリに終了を通知しない")),
                                  fraHowToExit);
     chkForceExit->setObjectName(QStringLiteral("chkForceExit"));
-    chkForceExit->setGeometry(Twips::rect(360, 900, 2775, 375));
+    chkForceExit->setGeometry(Twips::rect(360, 1380, 2775, 375));
     // Right of the two option buttons, whose captions are short; hidden
     // once either is chosen.
     lblTestMode = new QLabel(testModeNote, fraHowToExit);
@@ -126,7 +156,7 @@ void frmSetup::createControls() {
     lblTestMode->setTextFormat(Qt::PlainText);
     lblTestMode->setAlignment(Qt::AlignRight | Qt::AlignTop);
     lblTestMode->setGeometry(Twips::rect(1860, 300, 1275, 255));
-    lblTestMode->setToolTip(testModeToolTip);
+    lblTestMode->setToolTip(m_testModeToolTip);
     lblTestMode->hide();
     for (QRadioButton *option : optHowExit) {
         connect(option, &QRadioButton::toggled, this, [this](bool checked) {
@@ -184,7 +214,7 @@ void frmSetup::createControls() {
 // each of the others.
 void frmSetup::createActivityControls() {
     fraWaitFor =
-        addFrame("fraWaitFor", QStringLiteral("次の間は終了を待つ"), 120, 2460, 6735, 1095);
+        addFrame("fraWaitFor", QStringLiteral("次の間は終了を待つ"), 120, 2940, 6735, 1095);
     addCaption(8, QStringLiteral("ネットワーク"), fraWaitFor, 360, 300, 1395);
     txtNetworkKBps = addNumberBox("txtNetworkKBps", fraWaitFor, 1800, 240, 855);
     addCaption(9, QStringLiteral("KB/s"), fraWaitFor, 2760, 300, 495);
@@ -208,10 +238,10 @@ QCheckBox *frmSetup::addCheckBox(const char *name, const QString &caption, doubl
 }
 
 void frmSetup::setFocusOrder() {
-    QWidget *const order[] = {txtCPUchkInterval, optHowExit[0],   optHowExit[1],   chkForceExit,
-                              txtStartExitRate,  txtStartExitSec, txtCountdownSec, btnOK,
-                              btnCancel,         txtNetworkKBps,  txtDiskKBps,     chkInhibitors,
-                              chkRemoteLogins,   chkUserInput};
+    QWidget *const order[] = {txtCPUchkInterval, optHowExit[0], optHowExit[1],    optHowExit[2],
+                              optHowExit[3],     chkForceExit,  txtStartExitRate, txtStartExitSec,
+                              txtCountdownSec,   btnOK,         btnCancel,        txtNetworkKBps,
+                              txtDiskKBps,       chkInhibitors, chkRemoteLogins,  chkUserInput};
     for (std::size_t index = 1; index < std::size(order); ++index) {
         setTabOrder(order[index - 1], order[index]);
     }
@@ -227,8 +257,8 @@ void frmSetup::setOptions2Form() {
     txtCountdownSec->setText(NumberText::plainNumber(options.CountDownSec));
     txtStartExitRate->setText(NumberText::plainNumber(options.StartExitRate));
     txtStartExitSec->setText(NumberText::plainNumber(options.StartExitSec));
-    if (options.HowToExit == 1 || options.HowToExit == 2) {
-        optHowExit[static_cast<int>(options.HowToExit) - 1]->setChecked(true);
+    if (const int index = optionIndexFor(options.HowToExit); index >= 0) {
+        optHowExit[index]->setChecked(true);
     } else {
         showTestModeNote();
     }
@@ -244,8 +274,34 @@ void frmSetup::showTestModeNote() {
     lblTestMode->show();
     lblTestMode->raise();
     for (QRadioButton *option : optHowExit) {
-        option->setToolTip(testModeToolTip);
+        option->setToolTip(m_testModeToolTip);
     }
+    showSleepAvailability();
+}
+
+void frmSetup::showSleepAvailability() {
+    const SleepAvailability::Answer answer =
+        m_services.sleep ? m_services.sleep->answer() : SleepAvailability::Answer();
+    const QString words[2] = {answer.canSuspend, answer.canHibernate};
+    for (int sleepIndex = 0; sleepIndex < 2; ++sleepIndex) {
+        QRadioButton *option = optHowExit[2 + sleepIndex];
+        const QString &word = words[sleepIndex];
+        const bool allowed = SleepAvailability::allows(word);
+        option->setEnabled(allowed);
+        if (allowed) {
+            option->setToolTip(lblTestMode->isHidden() ? QString() : m_testModeToolTip);
+        } else if (word == QLatin1String("no")) {
+            option->setToolTip(setupText(28, sleepNotAllowed));
+        } else if (word == QLatin1String("na")) {
+            option->setToolTip(setupText(29, sleepNotPossible));
+        } else {
+            option->setToolTip(setupText(30, sleepNoAnswer));
+        }
+    }
+}
+
+QString frmSetup::setupText(int messageNumber, const QString &builtIn) const {
+    return m_services.addin.textOr(messageNumber, MessageAddin::SetupDialog, builtIn);
 }
 
 void frmSetup::setForm2Options() {
@@ -254,12 +310,11 @@ void frmSetup::setForm2Options() {
     options.CountDownSec = NumberText::readNumber(txtCountdownSec->text());
     options.StartExitRate = NumberText::readNumber(txtStartExitRate->text());
     options.StartExitSec = NumberText::readNumber(txtStartExitSec->text());
-    if (optHowExit[0]->isChecked()) {
-        options.HowToExit = 1;
-    } else if (optHowExit[1]->isChecked()) {
-        options.HowToExit = 2;
-    } else {
-        options.HowToExit = 3;
+    options.HowToExit = exitModeValue(ExitMode::Pretend);
+    for (int index = 0; index < 4; ++index) {
+        if (optHowExit[index]->isChecked()) {
+            options.HowToExit = exitModeValue(optionModes[index]);
+        }
     }
     options.ForceExit = chkForceExit->isChecked();
     options.NetworkKBps = NumberText::readNumber(txtNetworkKBps->text());
@@ -271,10 +326,11 @@ void frmSetup::setForm2Options() {
 
 void frmSetup::chkFromTo(double val, int fromVal, int toVal, QWidget *setControl) {
     if (val > toVal || val < fromVal) {
-        QMessageBox message(
-            QMessageBox::NoIcon, QStringLiteral("Zelk"),
-            QStringLiteral("%1から%2の値を指定してください").arg(fromVal).arg(toVal),
-            QMessageBox::Ok, this);
+        QMessageBox message(QMessageBox::NoIcon, QStringLiteral("Zelk"),
+                            setupText(25, QStringLiteral("%1から%2の値を指定してください"))
+                                .replace(QLatin1String("%1"), QString::number(fromVal))
+                                .replace(QLatin1String("%2"), QString::number(toVal)),
+                            QMessageBox::Ok, this);
         message.setTextFormat(Qt::PlainText);
         message.exec();
         // The window manager may hand the activation elsewhere once the
@@ -358,6 +414,25 @@ void frmSetup::applyCaption(int messageNumber, const QString &text) {
         break;
     case 20:
         chkUserInput->setText(caption);
+        break;
+    case 21:
+    case 22:
+        optHowExit[messageNumber - 19]->setText(caption);
+        break;
+    case 23:
+        for (int unit : {1, 5, 7}) {
+            lblCaptions[unit]->setText(text);
+        }
+        break;
+    case 24:
+        lblCaptions[3]->setText(text);
+        break;
+    case 26:
+        lblTestMode->setText(text);
+        break;
+    case 27:
+        m_testModeToolTip = text;
+        lblTestMode->setToolTip(text);
         break;
     default:
         break;

@@ -57,6 +57,10 @@ private:
     QCheckBox *addCheckBox(const char *name, const QString &caption, double top);
     void setFocusOrder();
     void showTestModeNote();
+    // Offers suspend and hibernate only where the system allows them, and
+    // says why not on the option otherwise.
+    void showSleepAvailability();
+    QString setupText(int messageNumber, const QString &builtIn) const;
     const NumberBox *numberBoxFor(const QObject *object) const;
     bool filterKeyPress(QKeyEvent *event);
     void txtLostFocus(const NumberBox &number);
@@ -75,7 +79,8 @@ private:
     QLineEdit *txtStartExitRate = nullptr;
     QLineEdit *txtStartExitSec = nullptr;
     QLineEdit *txtCountdownSec = nullptr;
-    QRadioButton *optHowExit[2] = {};
+    // Shut down, restart, suspend, hibernate.
+    QRadioButton *optHowExit[4] = {};
     QCheckBox *chkForceExit = nullptr;
     // Says that the test mode is on, while neither option is chosen.
     QLabel *lblTestMode = nullptr;
@@ -88,6 +93,7 @@ private:
     QCheckBox *chkUserInput = nullptr;
 
     NumberBox m_numberBoxes[6] = {};
+    QString m_testModeToolTip;
     // A range message is on its way: a click on OK or Cancel that took the
     // focus from the box does not take effect.
     bool m_rangeMessagePending = false;

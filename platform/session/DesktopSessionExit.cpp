@@ -21,8 +21,16 @@ QString actionText(ExitAction action) {
         return QStringLiteral("power off");
     case ExitAction::Reboot:
         return QStringLiteral("reboot");
+    case ExitAction::Suspend:
+        return QStringLiteral("suspend");
+    case ExitAction::Hibernate:
+        return QStringLiteral("hibernate");
     }
     return QString();
+}
+
+bool isSleep(ExitAction action) {
+    return action == ExitAction::Suspend || action == ExitAction::Hibernate;
 }
 
 } // namespace
@@ -149,7 +157,8 @@ void DesktopSessionExit::requestExit(const ExitRequest &request, QObject *receiv
     platform::logNotice(QStringLiteral("exit request: %1, %2")
                             .arg(attempt->action(), request.forced ? QStringLiteral("forced")
                                                                    : QStringLiteral("not forced")));
-    if (request.forced) {
+    // Desktop session managers have no call to put the machine to sleep.
+    if (request.forced || isSleep(request.action)) {
         askLogind(attempt);
     } else {
         askSessionManager(attempt);

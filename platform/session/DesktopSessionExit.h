@@ -13,6 +13,8 @@ namespace platform {
 //             after a look at the block locks (LogindExit)
 //   forced    systemd-logind directly: no application is asked, no lock
 //             consulted
+// A suspend or hibernation always goes to systemd-logind, which honours the
+// sleep locks unless it is forced.
 // Every step has a deadline, the connections to the buses included, and
 // nothing waits on the calling thread. Each request, the one it goes to and
 // what became of it are written to the system log and to standard error.

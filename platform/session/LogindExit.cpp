@@ -19,11 +19,11 @@ const QString busService = QStringLiteral("org.freedesktop.DBus");
 // Asks logind to honour block locks even when the caller is root.
 constexpr quint64 SD_LOGIND_ROOT_CHECK_INHIBITORS = 1;
 
-QString blockerDescription(const LogindInhibitor &inhibitor) {
-    return QStringLiteral("\"%1\" (PID %2) blocks shutdown: %3")
+QString blockerDescription(const LogindInhibitor &inhibitor, QLatin1String what) {
+    return QStringLiteral("\"%1\" (PID %2) blocks %3: %4")
         .arg(inhibitor.who)
         .arg(inhibitor.pid)
-        .arg(inhibitor.why);
+        .arg(what, inhibitor.why);
 }
 
 ExitOutcome refused(const QString &reason) {
@@ -89,11 +89,21 @@ public:
         case ExitAction::Reboot:
             stopSystem(QStringLiteral("RebootWithFlags"), QStringLiteral("Reboot"), request.forced);
             break;
+        case ExitAction::Suspend:
+            stopSystem(QStringLiteral("SuspendWithFlags"), QStringLiteral("Suspend"),
+                       request.forced, QLatin1String("sleep"));
+            break;
+        case ExitAction::Hibernate:
+            stopSystem(QStringLiteral("HibernateWithFlags"), QStringLiteral("Hibernate"),
+                       request.forced, QLatin1String("sleep"));
+            break;
         }
     }
 
 private:
-    void stopSystem(const QString &withFlags, const QString &fallback, bool forced) {
+    // lockWhat: the kind of block lock that stands against this request.
+    void stopSystem(const QString &withFlags, const QString &fallback, bool forced,
+                    QLatin1String lockWhat = QLatin1String("shutdown")) {
         auto self = shared_from_this();
         auto stop = [self, withFlags, fallback, forced] {
             const quint64 flags = forced ? 0 : SD_LOGIND_ROOT_CHECK_INHIBITORS;
@@ -113,16 +123,16 @@ private:
         if (forced) {
             stop();
         } else {
-            checkInhibitorsThen(stop);
+            checkInhibitorsThen(lockWhat, stop);
         }
     }
 
     // Goes on when no application holds a block lock on shutdown; refuses,
     // naming the holders, when one does or when the locks cannot be listed:
     // without the list nobody can tell whether an application objects.
-    void checkInhibitorsThen(std::function<void()> next) {
+    void checkInhibitorsThen(QLatin1String lockWhat, std::function<void()> next) {
         call(QStringLiteral("ListInhibitors"), {},
-             [self = shared_from_this(), next](const QDBusMessage &reply) {
+             [self = shared_from_this(), lockWhat, next](const QDBusMessage &reply) {
                  if (reply.type() != QDBusMessage::ReplyMessage) {
                      self->m_done(outcomeOf(reply, false));
                      return;
@@ -135,8 +145,8 @@ private:
                  QStringList descriptions;
                  QList<ExitBlocker> blockers;
                  for (const LogindInhibitor &inhibitor : LogindInhibitor::listIn(reply)) {
-                     if (inhibitor.blocksAnyOf({QLatin1String("shutdown")})) {
-                         descriptions.append(blockerDescription(inhibitor));
+                     if (inhibitor.blocksAnyOf({lockWhat})) {
+                         descriptions.append(blockerDescription(inhibitor, lockWhat));
                          blockers.append({inhibitor.who, inhibitor.why, inhibitor.pid});
                      }
                  }

@@ -14,9 +14,12 @@ namespace platform {
 //   power off   PowerOffWithFlags (older logind: PowerOff)
 //   reboot      RebootWithFlags (older logind: Reboot)
 //   log off     TerminateSession("auto")
-// Unforced, block locks on shutdown are honoured: a lock found by
-// ListInhibitors refuses the request with its holder and reason, and the flag
-// SD_LOGIND_ROOT_CHECK_INHIBITORS makes logind check them even for root.
+//   suspend     SuspendWithFlags (older logind: Suspend)
+//   hibernate   HibernateWithFlags (older logind: Hibernate)
+// Unforced, block locks are honoured (on shutdown, or on sleep for a suspend
+// or hibernation): a lock found by ListInhibitors refuses the request with its
+// holder and reason, and the flag SD_LOGIND_ROOT_CHECK_INHIBITORS makes
+// logind check them even for root.
 // Forced, the locks are not consulted and the flags are 0.
 class LogindExit {
 public:

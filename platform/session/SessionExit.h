@@ -9,11 +9,14 @@ class QObject;
 
 namespace platform {
 
-// How the session is to end.
+// How the session is to end. Suspend and Hibernate end nothing: the machine
+// sleeps and the session goes on after the resume.
 enum class ExitAction {
     LogOff,
     PowerOff,
     Reboot,
+    Suspend,
+    Hibernate,
 };
 
 // One request to end the session. Forced: the other applications are not

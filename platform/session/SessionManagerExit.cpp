@@ -40,6 +40,9 @@ QString methodFor(ExitAction action, const char *logOff, const char *powerOff, c
         return QLatin1String(powerOff);
     case ExitAction::Reboot:
         return QLatin1String(reboot);
+    case ExitAction::Suspend:
+    case ExitAction::Hibernate:
+        break; // logind's business alone
     }
     return QString();
 }

@@ -16,8 +16,10 @@ namespace {
 
 using Cell = std::pair<int, int>; // message number, window
 
-// How many messages each window's section holds; other cells are never loaded.
-const std::map<int, int> messagesPerWindow = {{1, 4}, {2, 20}, {3, 8}};
+// The original messages of each window's section, which read "未定義" when
+// absent; a later key that is absent leaves its cell empty (the built-in
+// text stays), and cells beyond the sections are never loaded.
+const std::map<int, int> messagesPerWindow = {{1, 4}, {2, 14}, {3, 8}};
 
 struct MessageFileCase {
     const char *name;
@@ -68,7 +70,7 @@ TEST_P(MessageFileTest, LoadsTheCoveredMessagesAndNothingElse) {
     EXPECT_EQ(addin.msgFileLoaded(), c.loaded);
     EXPECT_EQ(addin.addinTitle(), c.title);
     for (int window = 0; window < 4; ++window) {
-        for (int number = 0; number < 21; ++number) {
+        for (int number = 0; number < 31; ++number) {
             const auto covered = messagesPerWindow.find(window);
             const bool read =
                 covered != messagesPerWindow.end() && number >= 1 && number <= covered->second;
@@ -79,6 +81,9 @@ TEST_P(MessageFileTest, LoadsTheCoveredMessagesAndNothingElse) {
             else if (read && c.loaded)
                 expected = undefinedMessage;
             EXPECT_EQ(addin.message(number, window), expected)
+                << "message " << number << " of window " << window;
+            EXPECT_EQ(addin.hasMessage(number, window),
+                      listed != c.messages.end() || (read && c.loaded))
                 << "message " << number << " of window " << window;
         }
     }
@@ -91,7 +96,7 @@ TEST(MessageFileTest, CellsOutsideTheTableAreEmpty) {
     MessageAddin addin;
     addin.InitMessages(addinFixtureFolder("numbered"));
     EXPECT_EQ(addin.message(-1, 1), QString());
-    EXPECT_EQ(addin.message(21, 2), QString());
+    EXPECT_EQ(addin.message(31, 2), QString());
     EXPECT_EQ(addin.message(1, 4), QString());
     EXPECT_EQ(addin.message(1, -1), QString());
 }

@@ -97,8 +97,27 @@ TEST(CommandLineUsage, ListsOnlyZelksOwnOptions) {
     for (const QString &line : usage.split(u'\n')) {
         if (line.trimmed().startsWith(u'-')) {
             EXPECT_TRUE(line.trimmed().startsWith(QLatin1String("-h, --help")) ||
-                        line.trimmed().startsWith(QLatin1String("-v, --version")))
+                        line.trimmed().startsWith(QLatin1String("-v, --version")) ||
+                        line.trimmed().startsWith(QLatin1String("--arm")) ||
+                        line.trimmed().startsWith(QLatin1String("--disarm")) ||
+                        line.trimmed().startsWith(QLatin1String("--status")))
                 << qPrintable(line);
         }
     }
+}
+
+TEST(CommandLine, EachRemoteOptionAsksTheRunningZelkAndTheyGoAlone) {
+    using Remote = CommandLine::Remote;
+    const std::pair<QString, Remote> options[] = {{u"--arm"_s, Remote::Arm},
+                                                  {u"--disarm"_s, Remote::Disarm},
+                                                  {u"--status"_s, Remote::Status}};
+    for (const auto &[option, remote] : options) {
+        const CommandLine::Outcome outcome = CommandLine::parse({u"zelk"_s, option});
+        EXPECT_TRUE(outcome.run) << qPrintable(option);
+        EXPECT_EQ(outcome.remote, remote) << qPrintable(option);
+    }
+    EXPECT_EQ(CommandLine::parse({u"zelk"_s}).remote, Remote::None);
+    const CommandLine::Outcome both = CommandLine::parse({u"zelk"_s, u"--arm"_s, u"--status"_s});
+    EXPECT_FALSE(both.run);
+    EXPECT_EQ(both.exitStatus, CommandLine::usageError);
 }

@@ -21,13 +21,13 @@ private slots:
         QTest::addColumn<QString>("errorStart");
 
         QTest::newRow("help") << QStringList{u"--help"_s} << 0
-                              << "Usage: zelk [--help | --version]\n"
+                              << "Usage: zelk [--arm | --disarm | --status | --help | --version]\n"
                               << "";
         QTest::newRow("version") << QStringList{u"--version"_s} << 0 << "zelk 0.5.6\n"
                                  << "";
-        QTest::newRow("unknown option")
-            << QStringList{u"--frobnicate"_s} << 2 << ""
-            << "zelk: Unknown option 'frobnicate'.\nUsage: zelk [--help | --version]\n";
+        QTest::newRow("unknown option") << QStringList{u"--frobnicate"_s} << 2 << ""
+                                        << "zelk: Unknown option 'frobnicate'.\nUsage: zelk [--arm "
+                                           "| --disarm | --status | --help | --version]\n";
         QTest::newRow("argument") << QStringList{u"now"_s} << 2 << ""
                                   << "zelk: unexpected argument 'now'.\nUsage: zelk";
     }

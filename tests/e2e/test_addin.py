@@ -44,9 +44,9 @@ def english_captions():
         countdown = session.window('Countdown')
         dialog = session.accessible_window('Countdown')
         labels = dialog.texts('label')
-        # In <seconds> s: <no action text for the test mode> <empty msg4>
+        # In <seconds> s: <the test mode's action text> <empty msg4>
         check(len(labels) == 5 and [labels[0], labels[2], labels[3], labels[4]] ==
-              ['In', 's:', '', ''], f'countdown labels: {labels}')
+              ['In', 's:', 'pretend to end', ''], f'countdown labels: {labels}')
         check(dialog.texts('push button') == ['Cancel'], 'countdown button')
 
         session.click_control(countdown, *CANCEL_BUTTON)

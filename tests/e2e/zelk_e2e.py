@@ -141,6 +141,9 @@ def source_path(*parts):
     return os.path.join(os.environ['ZELK_E2E_SOURCE_DIR'], *parts)
 
 
+SLEEP_QUESTIONS = ('CanSuspend', 'CanHibernate')
+
+
 class FakeLogind:
     '''The fake logind of with-fake-logind, reached at the wrapper's own address.'''
 
@@ -149,11 +152,17 @@ class FakeLogind:
         self.logind = self.bus.get_object(LOGIND_NAME, LOGIND_PATH)
         self._locks = []
 
-    def calls(self):
+    def all_calls(self):
         '''The calls made so far, as (method, [arguments]).'''
         return [(str(method), [int(a) if isinstance(a, (dbus.UInt64, dbus.Boolean)) else a
                                for a in arguments])
                 for _time, method, arguments in self.logind.GetCalls(dbus_interface=MOCK)]
+
+    def calls(self):
+        '''The calls made so far, without the questions whether the machine
+        may sleep, which Zelk asks whenever its menu or setup dialog opens
+        and which change nothing.'''
+        return [call for call in self.all_calls() if call[0] not in SLEEP_QUESTIONS]
 
     def clear_calls(self):
         self.logind.ClearCalls(dbus_interface=MOCK)

@@ -24,6 +24,8 @@ constexpr double infinity = std::numeric_limits<double>::infinity();
 const QString shutdownText = QStringLiteral("Windowsを終了");
 const QString rebootText = QStringLiteral("再起動");
 const QString pretendText = QStringLiteral("終了するふり");
+const QString suspendText = QStringLiteral("スリープ");
+const QString hibernateText = QStringLiteral("休止状態に");
 
 CountDownLogic builtInLogic() {
     CountDownLogic logic;
@@ -67,25 +69,39 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, ToDoIndex,
     testing::Values(IndexCase{0, 0}, IndexCase{1, 1}, IndexCase{1.4, 1}, IndexCase{1.5, 2},
                     IndexCase{2.5, 2}, IndexCase{3, 3}, IndexCase{3.5, 4}, IndexCase{4.5, 4},
-                    IndexCase{4.6, std::nullopt}, IndexCase{-0.5, 0}, IndexCase{-0.6, std::nullopt},
-                    IndexCase{5, std::nullopt}, IndexCase{-1, std::nullopt},
-                    IndexCase{1e300, std::nullopt}, IndexCase{-1e300, std::nullopt},
-                    IndexCase{notANumber, std::nullopt}, IndexCase{infinity, std::nullopt},
-                    IndexCase{-infinity, std::nullopt}));
+                    IndexCase{4.6, 5}, IndexCase{5, 5}, IndexCase{5.5, std::nullopt},
+                    IndexCase{-0.5, 0}, IndexCase{-0.6, std::nullopt}, IndexCase{6, std::nullopt},
+                    IndexCase{-1, std::nullopt}, IndexCase{1e300, std::nullopt},
+                    IndexCase{-1e300, std::nullopt}, IndexCase{notANumber, std::nullopt},
+                    IndexCase{infinity, std::nullopt}, IndexCase{-infinity, std::nullopt}));
 
-TEST(CountDownLogic, BuiltInActionTextsFillEntriesOneToThree) {
+TEST(CountDownLogic, BuiltInActionTextsFillEntriesOneToFive) {
     const CountDownLogic logic = builtInLogic();
     const QStringList texts = {logic.toDoText(0), logic.toDoText(1), logic.toDoText(2),
-                               logic.toDoText(3), logic.toDoText(4)};
-    EXPECT_EQ(texts, (QStringList{u""_s, shutdownText, rebootText, pretendText, u""_s}));
+                               logic.toDoText(3), logic.toDoText(4), logic.toDoText(5)};
+    EXPECT_EQ(texts, (QStringList{u""_s, shutdownText, rebootText, pretendText, suspendText,
+                                  hibernateText}));
+}
+
+// The sleep texts came later than the add-in's keys: a file without them
+// keeps the built-in ones, a file with them replaces them.
+TEST(CountDownLogic, AddinSleepTextsReplaceTheBuiltInOnesOnlyWhereGiven) {
+    CountDownLogic older;
+    older.fillToDoText(true, u"Shut down"_s, u"Restart"_s);
+    EXPECT_EQ(older.toDoText(4), suspendText);
+    EXPECT_EQ(older.toDoText(5), hibernateText);
+    CountDownLogic newer;
+    newer.fillToDoText(true, u"Shut down"_s, u"Restart"_s, u"suspend"_s, u""_s);
+    EXPECT_EQ(newer.toDoText(4), u"suspend"_s);
+    EXPECT_EQ(newer.toDoText(5), u""_s);
 }
 
 TEST(CountDownLogic, AddinActionTextsLeaveThePretendEntryEmpty) {
     CountDownLogic logic;
     logic.fillToDoText(true, QStringLiteral("Shut down"), QStringLiteral("Restart"));
     const QStringList texts = {logic.toDoText(0), logic.toDoText(1), logic.toDoText(2),
-                               logic.toDoText(3), logic.toDoText(4)};
-    EXPECT_EQ(texts, (QStringList{u""_s, u"Shut down"_s, u"Restart"_s, u""_s, u""_s}));
+                               logic.toDoText(3)};
+    EXPECT_EQ(texts, (QStringList{u""_s, u"Shut down"_s, u"Restart"_s, u""_s}));
 }
 
 TEST(CountDownLogic, StartKeepsTheValuesUnrounded) {
@@ -154,7 +170,12 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{"ReBootForced", 2, true, rebootText, Outcome::ExitAccepted, {u"reboot forced"_s}},
         ModeCase{"Pretend", 3, false, pretendText, Outcome::PretendNotice, {}},
         ModeCase{"PretendForced", 3, true, pretendText, Outcome::PretendNotice, {}},
-        ModeCase{"Mode4", 4, false, u""_s, Outcome::InvalidModeNotice, {}},
+        ModeCase{"Suspend", 4, false, suspendText, Outcome::SleepAccepted, {u"suspend"_s}},
+        ModeCase{
+            "SuspendForced", 4, true, suspendText, Outcome::SleepAccepted, {u"suspend forced"_s}},
+        ModeCase{"Hibernate", 5, false, hibernateText, Outcome::SleepAccepted, {u"hibernate"_s}},
+        ModeCase{"Mode4_5", 4.5, false, suspendText, Outcome::InvalidModeNotice, {}},
+        ModeCase{"Mode6", 6, false, u""_s, Outcome::InvalidModeNotice, {}},
         ModeCase{"Mode1_4", 1.4, false, shutdownText, Outcome::InvalidModeNotice, {}},
         ModeCase{"Mode2_5", 2.5, false, rebootText, Outcome::InvalidModeNotice, {}},
         ModeCase{"Mode7", 7, false, u""_s, Outcome::InvalidModeNotice, {}},

@@ -74,7 +74,12 @@ INSTANTIATE_TEST_SUITE_P(
                     FlagCase{"LogOffForced", logOff, true, 4, u"log off forced"_s},
                     FlagCase{"ShutDownForced", shutDown, true, 5, u"power off forced"_s},
                     FlagCase{"ReBootForced", reBoot, true, 6, u"reboot forced"_s},
-                    FlagCase{"PowerOffForced", powerOff, true, 12, u"power off forced"_s}),
+                    FlagCase{"PowerOffForced", powerOff, true, 12, u"power off forced"_s},
+                    FlagCase{"Suspend", &clsExitWindows::Suspend, false,
+                             clsExitWindows::SLEEP_SUSPEND, u"suspend"_s},
+                    FlagCase{"HibernateForced", &clsExitWindows::Hibernate, true,
+                             clsExitWindows::SLEEP_HIBERNATE | clsExitWindows::EWX_FORCE,
+                             u"hibernate forced"_s}),
     [](const testing::TestParamInfo<FlagCase> &info) { return std::string(info.param.name); });
 
 TEST(ExitWindows, AWordThatNamesNoSingleActionDecodesToNothing) {

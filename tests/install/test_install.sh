@@ -42,6 +42,7 @@ expected=(
     /usr/lib/zelk/zelk
     /usr/share/applications/$id.desktop
     /usr/share/metainfo/$id.metainfo.xml
+    /usr/share/dbus-1/interfaces/io.github.zelk.Zelk1.xml
     /usr/share/icons/hicolor/scalable/apps/zelk.svg
     /usr/share/man/man1/zelk.1.gz
     /usr/share/doc/zelk/copyright

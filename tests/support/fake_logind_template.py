@@ -30,6 +30,7 @@ _METHODS_WITH_FLAGS = [
     ('RebootWithFlags', 't', '', ''),
     ('HaltWithFlags', 't', '', ''),
     ('SuspendWithFlags', 't', '', ''),
+    ('HibernateWithFlags', 't', '', ''),
 ]
 
 

@@ -153,7 +153,7 @@ const std::pair<const char *, const char *> builtInTexts[] = {
     {"main/cmdStartExitRsv.idle", "予約開始待"},
     {"main/cmdStartExitRsv.armed", "終了予約中"},
     {"main/cmdStartExitRsv.idleAgain", "予約開始待"},
-    {"main/menu", "設定...|バージョン情報...|今すぐに実行|Windows終了|再起動"},
+    {"main/menu", "設定...|バージョン情報...|今すぐに実行|Windows終了|再起動|スリープ|休止状態"},
     {"setup/title", "設定"},
     {"setup/btnOK", "OK"},
     {"setup/btnCancel", "ｷｬﾝｾﾙ"},

@@ -222,7 +222,9 @@ void tst_frmCountDown::doCountDownShowsTheCountAndActionText_data() {
     QTest::newRow("1 s mode 1.4") << 1.0 << 1.4 << "1" << shutdownText;
     QTest::newRow("0 s mode 0") << 0.0 << 0.0 << "0" << QString();
     QTest::newRow("-1 s pretend") << -1.0 << 3.0 << "-1" << pretendText;
-    QTest::newRow("mode 4") << 1.0 << 4.0 << "1" << QString();
+    QTest::newRow("suspend") << 1.0 << 4.0 << "1" << u"スリープ"_s;
+    QTest::newRow("hibernate") << 1.0 << 5.0 << "1" << u"休止状態に"_s;
+    QTest::newRow("mode 6") << 1.0 << 6.0 << "1" << QString();
     QTest::newRow("mode 7") << 1.0 << 7.0 << "1" << QString();
     QTest::newRow("mode -3") << 1.0 << -3.0 << "1" << QString();
     QTest::newRow("mode NaN") << 1.0 << notANumber << "1" << QString();
@@ -284,7 +286,11 @@ void tst_frmCountDown::outcomeAtZero_data() {
                        << "終了テスト";
     QTest::newRow("3 forced") << 3.0 << true << Flags{} << 0 << "終了します。"
                               << "終了テスト";
-    QTest::newRow("4") << 4.0 << false << Flags{} << 0 << invalidModeText << "Zelk";
+    // A sleep ends nothing: the program runs on, without a notice.
+    QTest::newRow("4") << 4.0 << false << Flags{u"suspend"_s} << 0 << QString() << QString();
+    QTest::newRow("5 forced") << 5.0 << true << Flags{u"hibernate forced"_s} << 0 << QString()
+                              << QString();
+    QTest::newRow("6") << 6.0 << false << Flags{} << 0 << invalidModeText << "Zelk";
     QTest::newRow("1.4") << 1.4 << false << Flags{} << 0 << invalidModeText << "Zelk";
     QTest::newRow("2.5") << 2.5 << false << Flags{} << 0 << invalidModeText << "Zelk";
 }

@@ -185,12 +185,11 @@ void tst_frmCountDownAttention::noticeCountsDownWithTheWindow_data() {
         << true << 2.0
         << QStringList{QStringLiteral("In 3 s: restart"), QStringLiteral("In 2 s: restart"),
                        QStringLiteral("In 1 s: restart")};
-    // The add-in has no word for the test mode, and the window shows none;
-    // the notice names it all the same.
-    QTest::newRow("English test mode")
-        << true << 3.0
-        << QStringList{QStringLiteral("In 3 s:終了するふり"), QStringLiteral("In 2 s:終了するふり"),
-                       QStringLiteral("In 1 s:終了するふり")};
+    // The English file has a word for the test mode too.
+    QTest::newRow("English test mode") << true << 3.0
+                                       << QStringList{QStringLiteral("In 3 s: pretend to end"),
+                                                      QStringLiteral("In 2 s: pretend to end"),
+                                                      QStringLiteral("In 1 s: pretend to end")};
 }
 
 // Shown with the first text, then each tick's text, until the count runs out

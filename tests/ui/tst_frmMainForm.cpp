@@ -309,11 +309,20 @@ private slots:
         QVERIFY(items[2]->isSeparator());
         QCOMPARE(items[3]->text(), QStringLiteral("今すぐに実行"));
         const QList<QAction *> now = items[3]->menu()->actions();
-        QCOMPARE(now.size(), 2);
+        QCOMPARE(now.size(), 4);
         QCOMPARE(now[0]->text(), QStringLiteral("Windows終了"));
         QCOMPARE(now[0]->objectName(), QStringLiteral("Menu_popup_now_cmd(1)"));
         QCOMPARE(now[1]->text(), QStringLiteral("再起動"));
         QCOMPARE(now[1]->objectName(), QStringLiteral("Menu_popup_now_cmd(2)"));
+        // The sleep items carry the mode they start; without an answer from
+        // logind they are off and say why.
+        QCOMPARE(now[2]->text(), QStringLiteral("スリープ"));
+        QCOMPARE(now[2]->objectName(), QStringLiteral("Menu_popup_now_cmd(4)"));
+        QCOMPARE(now[3]->text(), QStringLiteral("休止状態"));
+        QCOMPARE(now[3]->objectName(), QStringLiteral("Menu_popup_now_cmd(5)"));
+        QVERIFY(!now[2]->isEnabled());
+        QVERIFY(!now[3]->isEnabled());
+        QVERIFY(now[2]->toolTip().contains(QStringLiteral("systemd-logind")));
     }
 
     void popupMenuOpensOnARightPressOnly_data() {

@@ -5,6 +5,7 @@
 #include "TestFiles.h"
 #include "addin/MessageAddin.h"
 #include "core/Options.h"
+#include "platform/session/SleepAvailability.h"
 #include "ui/frmSetup.h"
 
 #include <QApplication>
@@ -20,6 +21,15 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using platform::SleepAvailability;
+
+// What logind would say, set by the test.
+class FakeSleepAvailability : public SleepAvailability {
+public:
+    void refresh() override { ++refreshes; }
+    void answerWith(const Answer &answer) { setAnswer(answer); }
+    int refreshes = 0;
+};
 
 // The dialog over a stand-in main window, counting saves and beeps.
 struct SetupFixture {
@@ -27,12 +37,14 @@ struct SetupFixture {
     MessageAddin addin;
     int saves = 0;
     int beeps = 0;
+    FakeSleepAvailability sleep;
     QWidget mainWindow;
     std::unique_ptr<frmSetup> dialog;
 
     frmSetup &create() {
         dialog = std::make_unique<frmSetup>(
-            SetupServices{options, addin, [this] { ++saves; }, [this] { ++beeps; }}, &mainWindow);
+            SetupServices{options, addin, [this] { ++saves; }, [this] { ++beeps; }, &sleep},
+            &mainWindow);
         dialog->setOptions2Form();
         return *dialog;
     }
@@ -57,25 +69,78 @@ class tst_frmSetup : public QObject {
     Q_OBJECT
 
 private slots:
+    // Suspend and hibernate are offered only when logind says yes or
+    // challenge; otherwise the option is off and says why. An answer that
+    // comes while the dialog is open changes it at once.
+    void sleepOptionsFollowWhatLogindSays_data() {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("yes") << u"yes"_s << true << QString();
+        QTest::newRow("challenge") << u"challenge"_s << true << QString();
+        QTest::newRow("no") << u"no"_s << false << u"許可されていません"_s;
+        QTest::newRow("na") << u"na"_s << false << u"このマシンではできません"_s;
+        QTest::newRow("no answer") << QString() << false << u"答えがありません"_s;
+    }
+
+    void sleepOptionsFollowWhatLogindSays() {
+        QFETCH(QString, word);
+        QFETCH(bool, offered);
+        QFETCH(QString, why);
+        SetupFixture fixture;
+        fixture.create();
+        QCOMPARE(fixture.sleep.refreshes, 1);
+        fixture.sleep.answerWith({word, word});
+        for (const char *name : {"optHowExit(2)", "optHowExit(3)"}) {
+            auto *option = fixture.child<QRadioButton>(QLatin1String(name));
+            QCOMPARE(option->isEnabled(), offered);
+            QVERIFY2(why.isEmpty() ? option->toolTip().isEmpty() : option->toolTip().contains(why),
+                     qPrintable(option->toolTip()));
+        }
+    }
+
+    void sleepModesGoBothWays_data() {
+        QTest::addColumn<double>("mode");
+        QTest::addColumn<QString>("option");
+        QTest::newRow("suspend") << 4.0 << u"optHowExit(2)"_s;
+        QTest::newRow("hibernate") << 5.0 << u"optHowExit(3)"_s;
+    }
+
+    void sleepModesGoBothWays() {
+        QFETCH(double, mode);
+        QFETCH(QString, option);
+        SetupFixture fixture;
+        fixture.sleep.answerWith({u"yes"_s, u"yes"_s});
+        fixture.options.HowToExit = mode;
+        fixture.create();
+        QVERIFY(fixture.child<QRadioButton>(option)->isChecked());
+        QVERIFY(fixture.child<QLabel>(u"lblTestMode"_s)->isHidden());
+        fixture.options.HowToExit = 1;
+        fixture.dialog->setForm2Options();
+        QCOMPARE(fixture.options.HowToExit, mode);
+    }
+
     void layoutInPixels() {
         SetupFixture fixture;
         frmSetup &dialog = fixture.create();
-        QCOMPARE(dialog.size(), QSize(468, 246));
+        QCOMPARE(dialog.size(), QSize(468, 278));
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
         const std::pair<const char *, QRect> places[] = {
             {"fraCPUusageChk", {8, 8, 217, 49}},
-            {"fraHowToExit", {8, 64, 217, 93}},
+            {"fraHowToExit", {8, 64, 217, 125}},
             {"fraStartExit", {240, 8, 217, 65}},
             {"fraCountDown", {240, 80, 217, 45}},
             {"txtCPUchkInterval", {136, 16, 41, 18}},
             {"txtStartExitSec", {136, 36, 41, 18}},
             {"lblCaptions(4)", {24, 40, 113, 17}},
             {"optHowExit(1)", {24, 36, 185, 17}},
-            {"chkForceExit", {24, 60, 185, 25}},
+            {"optHowExit(2)", {24, 52, 185, 17}},
+            {"optHowExit(3)", {24, 68, 185, 17}},
+            {"chkForceExit", {24, 92, 185, 25}},
             {"btnOK", {240, 136, 105, 21}},
             {"btnCancel", {352, 136, 105, 21}},
             // What else keeps the machine on: a group of its own below.
-            {"fraWaitFor", {8, 164, 449, 73}},
+            {"fraWaitFor", {8, 196, 449, 73}},
             {"txtNetworkKBps", {120, 16, 57, 18}},
             {"txtDiskKBps", {120, 36, 57, 18}},
             {"lblCaptions(9)", {184, 20, 33, 17}},
@@ -147,7 +212,7 @@ private slots:
     // (12000 - 7020) / 2 twips across; (12000 - 3690) / 2 - 1000 down.
     void opensCentredAndRaised() {
         SetupFixture fixture;
-        QCOMPARE(fixture.create().pos(), QPoint(166, 210));
+        QCOMPARE(fixture.create().pos(), QPoint(166, 194));
     }
 
     void focusOrder() {
@@ -156,10 +221,10 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), fixture.box("txtCPUchkInterval"));
         // The settings of old first, in their order; the new group follows.
         const QStringList expected = {
-            u"txtCPUchkInterval"_s, u"optHowExit(0)"_s,   u"optHowExit(1)"_s,   u"chkForceExit"_s,
-            u"txtStartExitRate"_s,  u"txtStartExitSec"_s, u"txtCountdownSec"_s, u"btnOK"_s,
-            u"btnCancel"_s,         u"txtNetworkKBps"_s,  u"txtDiskKBps"_s,     u"chkInhibitors"_s,
-            u"chkRemoteLogins"_s,   u"chkUserInput"_s};
+            u"txtCPUchkInterval"_s, u"optHowExit(0)"_s, u"optHowExit(1)"_s,    u"optHowExit(2)"_s,
+            u"optHowExit(3)"_s,     u"chkForceExit"_s,  u"txtStartExitRate"_s, u"txtStartExitSec"_s,
+            u"txtCountdownSec"_s,   u"btnOK"_s,         u"btnCancel"_s,        u"txtNetworkKBps"_s,
+            u"txtDiskKBps"_s,       u"chkInhibitors"_s, u"chkRemoteLogins"_s,  u"chkUserInput"_s};
         QStringList order;
         QWidget *widget = fixture.box("txtCPUchkInterval");
         do {

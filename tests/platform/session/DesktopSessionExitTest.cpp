@@ -41,6 +41,8 @@ const Request shutDown = &clsExitWindows::ShutDown;
 const Request logOff = &clsExitWindows::LogOff;
 const Request reBoot = &clsExitWindows::ReBoot;
 const Request powerOff = &clsExitWindows::PowerOff;
+const Request suspend = &clsExitWindows::Suspend;
+const Request hibernate = &clsExitWindows::Hibernate;
 
 const QString accessDenied = QStringLiteral("org.freedesktop.DBus.Error.AccessDenied");
 const QString interactiveAuthorizationRequired =
@@ -124,7 +126,12 @@ INSTANTIATE_TEST_SUITE_P(
         MethodCase{"PowerOff", powerOff, false, {u"ListInhibitors()"_s, u"PowerOffWithFlags(1)"_s}},
         MethodCase{"PowerOffForced", powerOff, true, {u"PowerOffWithFlags(0)"_s}},
         MethodCase{"LogOff", logOff, false, {u"TerminateSession(auto)"_s}},
-        MethodCase{"LogOffForced", logOff, true, {u"TerminateSession(auto)"_s}}),
+        MethodCase{"LogOffForced", logOff, true, {u"TerminateSession(auto)"_s}},
+        MethodCase{"Suspend", suspend, false, {u"ListInhibitors()"_s, u"SuspendWithFlags(1)"_s}},
+        MethodCase{"SuspendForced", suspend, true, {u"SuspendWithFlags(0)"_s}},
+        MethodCase{
+            "Hibernate", hibernate, false, {u"ListInhibitors()"_s, u"HibernateWithFlags(1)"_s}},
+        MethodCase{"HibernateForced", hibernate, true, {u"HibernateWithFlags(0)"_s}}),
     [](const testing::TestParamInfo<MethodCase> &info) { return std::string(info.param.name); });
 
 TEST_P(SessionManagers, AnUnforcedRequestGoesToTheSessionManagerAndNotToLogind) {
@@ -352,6 +359,44 @@ TEST_F(ExitRequests, WithoutTheFlagMethodsTheOldOnesAreUsed) {
     EXPECT_NE(shutdown.lastResult, 0);
     EXPECT_NE(forced.lastResult, 0);
     EXPECT_NE(restart.lastResult, 0);
+}
+
+TEST_F(ExitRequests, WithoutTheFlagMethodsSleepUsesTheOldMethodsWithoutInteraction) {
+    logind->setWithFlagsMethods(false);
+    EXPECT_NE(send(suspend, false).lastResult, 0);
+    EXPECT_NE(send(hibernate, true).lastResult, 0);
+    EXPECT_EQ(logind->callTexts(),
+              (QStringList{u"ListInhibitors()"_s, u"Suspend(false)"_s, u"Hibernate(false)"_s}));
+}
+
+// A sleep goes to logind even where a session manager runs: the desktops
+// have no call of their own for it.
+TEST_F(ExitRequests, ASleepGoesToLogindAlsoWhenASessionManagerRuns) {
+    const auto manager = gnomeSessionManager();
+    EXPECT_NE(send(suspend, false).lastResult, 0);
+    EXPECT_EQ(manager->callTexts(), QStringList());
+    EXPECT_EQ(logind->callTexts(), (QStringList{u"ListInhibitors()"_s, u"SuspendWithFlags(1)"_s}));
+}
+
+// A sleep lock stops an unforced sleep and names the application; a
+// shutdown lock does not, and a forced sleep passes every lock over.
+TEST_F(ExitRequests, ASleepLockStopsAnUnforcedSleepAndNamesItsHolder) {
+    const QDBusUnixFileDescriptor sleepLock =
+        logind->inhibit(QStringLiteral("sleep"), QStringLiteral("Backup"),
+                        QStringLiteral("Copying"), QStringLiteral("block"));
+    const QDBusUnixFileDescriptor shutdownLock =
+        logind->inhibit(QStringLiteral("shutdown"), QStringLiteral("Burner"),
+                        QStringLiteral("Writing a disc"), QStringLiteral("block"));
+    logind->clearCalls();
+    const ExitAnswer refused = send(hibernate, false);
+    EXPECT_EQ(refused.lastResult, 0);
+    EXPECT_TRUE(refused.refusalReason.contains(u"\"Backup\" (PID"_s))
+        << qPrintable(refused.refusalReason);
+    EXPECT_TRUE(refused.refusalReason.contains(u"blocks sleep: Copying"_s));
+    EXPECT_FALSE(refused.refusalReason.contains(u"Burner"_s));
+    EXPECT_NE(send(hibernate, true).lastResult, 0);
+    EXPECT_EQ(logind->callTexts(),
+              (QStringList{u"ListInhibitors()"_s, u"HibernateWithFlags(0)"_s}));
 }
 
 TEST_F(ExitRequests, WithoutTheFlagMethodsABlockLockStillRefuses) {

@@ -111,8 +111,9 @@ void FakeLogind::setSessionProperty(const QString &path, const QString &name,
 }
 
 void FakeLogind::replaceMethod(const QString &method, const QString &inSignature,
-                               const QString &pythonCode) {
-    m_mock.addMethod(QLatin1String(managerInterface), method, inSignature, QString(), pythonCode);
+                               const QString &pythonCode, const QString &outSignature) {
+    m_mock.addMethod(QLatin1String(managerInterface), method, inSignature, outSignature,
+                     pythonCode);
 }
 
 void FakeLogind::failMethod(const QString &method, const QString &inSignature,

@@ -49,9 +49,10 @@ public:
     void setSessionProperty(const QString &path, const QString &name, const QVariant &value);
 
     // Makes a method of the manager run the given Python code instead (the
-    // mock's AddMethod); the call is still recorded.
-    void replaceMethod(const QString &method, const QString &inSignature,
-                       const QString &pythonCode);
+    // mock's AddMethod), answering with outSignature; the call is still
+    // recorded.
+    void replaceMethod(const QString &method, const QString &inSignature, const QString &pythonCode,
+                       const QString &outSignature = QString());
     // Makes a method of the manager answer with a D-Bus error.
     void failMethod(const QString &method, const QString &inSignature, const QString &errorName,
                     const QString &errorMessage);

@@ -53,7 +53,7 @@ public:
     }
 
     static QString text(const platform::ExitRequest &request) {
-        const char *actions[] = {"log off", "power off", "reboot"};
+        const char *actions[] = {"log off", "power off", "reboot", "suspend", "hibernate"};
         return QLatin1String(actions[static_cast<int>(request.action)]) +
                (request.forced ? QLatin1String(" forced") : QLatin1String());
     }

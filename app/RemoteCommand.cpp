@@ -1,0 +1,115 @@
+#include "app/RemoteCommand.h"
+
+#include "core/ExitMode.h"
+#include "core/MonitorStatus.h"
+#include "core/NumberText.h"
+#include "platform/desktop/ReservationClient.h"
+
+#include <QStringList>
+
+using platform::ReservationClient;
+using platform::ReservationControl;
+
+namespace RemoteCommand {
+
+namespace {
+
+QString yesNo(bool value) {
+    return value ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+Result failure(const QString &why) {
+    Result result;
+    result.exitStatus = 1;
+    result.standardError = QStringLiteral("zelk: %1\n").arg(why);
+    return result;
+}
+
+} // namespace
+
+QString exitModeWord(double howToExit) {
+    const std::pair<ExitMode, const char *> words[] = {{ExitMode::ShutDown, "shutdown"},
+                                                       {ExitMode::Restart, "restart"},
+                                                       {ExitMode::Pretend, "test"},
+                                                       {ExitMode::Suspend, "suspend"},
+                                                       {ExitMode::Hibernate, "hibernate"}};
+    for (const auto &[mode, word] : words) {
+        if (howToExit == exitModeValue(mode)) {
+            return QLatin1String(word);
+        }
+    }
+    return QStringLiteral("invalid");
+}
+
+QString statusText(const ReservationControl::State &state) {
+    QStringList lines;
+    lines << QStringLiteral("running: yes") << QStringLiteral("armed: ") + yesNo(state.armed)
+          << QStringLiteral("usage: ") +
+                 (state.usage < 0 ? QStringLiteral("none") : QString::number(state.usage))
+          << QStringLiteral("low-seconds: ") + NumberText::plainNumber(state.lowSeconds)
+          << QStringLiteral("start-exit-seconds: ") + NumberText::plainNumber(state.startExitSec)
+          << QStringLiteral("holding: ") + (state.holding.isEmpty()
+                                                ? QStringLiteral("none")
+                                                : state.holding.join(QLatin1Char(',')))
+          << QStringLiteral("exit-mode: ") + exitModeWord(state.howToExit)
+          << QStringLiteral("how-to-exit: ") + NumberText::plainNumber(state.howToExit)
+          << QStringLiteral("forced: ") + yesNo(state.forced);
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+ReservationControl::State stateOf(const MonitorStatus &status) {
+    ReservationControl::State state;
+    state.armed = status.armed;
+    state.usage = status.usagePercent.value_or(-1);
+    state.lowSeconds = status.lowSeconds;
+    state.startExitSec = status.startExitSec;
+    for (const MonitorStatus::Hold &hold : status.holding) {
+        state.holding << hold.name;
+    }
+    state.howToExit = status.howToExit;
+    state.forced = status.forced;
+    return state;
+}
+
+Result run(CommandLine::Remote remote, const QDBusConnection &bus, const QString &serviceName) {
+    if (!bus.isConnected()) {
+        return failure(QStringLiteral("no session bus: cannot reach a running Zelk"));
+    }
+    const ReservationClient client(bus, serviceName);
+    ReservationClient::Result answer;
+    switch (remote) {
+    case CommandLine::Remote::Arm:
+        answer = client.arm();
+        break;
+    case CommandLine::Remote::Disarm:
+        answer = client.disarm();
+        break;
+    case CommandLine::Remote::Status:
+        answer = client.status();
+        break;
+    case CommandLine::Remote::None:
+        return {};
+    }
+    Result result;
+    switch (answer.kind) {
+    case ReservationClient::Result::Kind::Done:
+        if (remote == CommandLine::Remote::Status) {
+            result.standardOutput = statusText(answer.state);
+        }
+        return result;
+    case ReservationClient::Result::Kind::NotRunning:
+        if (remote == CommandLine::Remote::Arm) {
+            result.startArmed = true;
+        } else if (remote == CommandLine::Remote::Status) {
+            result.standardOutput = QStringLiteral("running: no\n");
+        } else {
+            result.standardError = QStringLiteral("zelk: no Zelk runs; nothing to disarm\n");
+        }
+        return result;
+    case ReservationClient::Result::Kind::Failed:
+        break;
+    }
+    return failure(QStringLiteral("the running Zelk did not answer: %1").arg(answer.detail));
+}
+
+} // namespace RemoteCommand

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/CommandLine.h"
+#include "platform/desktop/ReservationControl.h"
+
+#include <QDBusConnection>
+#include <QString>
+
+struct MonitorStatus;
+
+// zelk --arm, --disarm and --status: asks the Zelk that runs in the session,
+// on its bus name, and says what came of it.
+namespace RemoteCommand {
+
+struct Result {
+    int exitStatus = 0;
+    QString standardOutput;
+    QString standardError;
+    // --arm found no Zelk running: this process starts as Zelk, armed.
+    bool startArmed = false;
+};
+
+// bus: the session bus, not connected when there is none.
+Result run(CommandLine::Remote remote, const QDBusConnection &bus, const QString &serviceName);
+
+// The state as --status prints it: one "key: value" a line, the keys and
+// the words of the values fixed for scripts.
+QString statusText(const platform::ReservationControl::State &state);
+
+// The monitor's state as the bus shows it.
+platform::ReservationControl::State stateOf(const MonitorStatus &status);
+
+// The words for HowToExit: "shutdown", "restart", "test", "suspend",
+// "hibernate", "invalid".
+QString exitModeWord(double howToExit);
+
+} // namespace RemoteCommand

@@ -1,0 +1,101 @@
+#include "platform/desktop/ReservationClient.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QVariantMap>
+
+namespace platform {
+
+namespace {
+
+bool isNotRunning(const QDBusMessage &reply) {
+    const QString error = reply.errorName();
+    return error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+           error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner");
+}
+
+ReservationClient::Result failed(const QDBusMessage &reply) {
+    ReservationClient::Result result;
+    result.kind = isNotRunning(reply) ? ReservationClient::Result::Kind::NotRunning
+                                      : ReservationClient::Result::Kind::Failed;
+    result.detail = reply.errorName() + QLatin1String(": ") + reply.errorMessage();
+    return result;
+}
+
+// A property as sent, unwrapped from its variant.
+QVariant valueOf(const QVariantMap &properties, const char *name) {
+    const QVariant value = properties.value(QLatin1String(name));
+    if (value.canConvert<QDBusVariant>()) {
+        return value.value<QDBusVariant>().variant();
+    }
+    return value;
+}
+
+QStringList stringListOf(const QVariant &value) {
+    if (value.canConvert<QDBusArgument>()) {
+        QStringList list;
+        value.value<QDBusArgument>() >> list;
+        return list;
+    }
+    return value.toStringList();
+}
+
+} // namespace
+
+ReservationClient::ReservationClient(const QDBusConnection &bus, const QString &serviceName,
+                                     int timeoutMs)
+    : m_bus(bus), m_service(serviceName), m_timeoutMs(timeoutMs) {
+}
+
+ReservationClient::Result ReservationClient::arm() const {
+    return call(QStringLiteral("Arm"));
+}
+
+ReservationClient::Result ReservationClient::disarm() const {
+    return call(QStringLiteral("Disarm"));
+}
+
+ReservationClient::Result ReservationClient::call(const QString &method) const {
+    const QDBusMessage reply =
+        m_bus.call(QDBusMessage::createMethodCall(m_service, ReservationControl::objectPath,
+                                                  ReservationControl::interfaceName, method),
+                   QDBus::Block, m_timeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        return failed(reply);
+    }
+    Result result;
+    result.kind = Result::Kind::Done;
+    return result;
+}
+
+ReservationClient::Result ReservationClient::status() const {
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        m_service, ReservationControl::objectPath,
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
+    get << ReservationControl::interfaceName;
+    const QDBusMessage reply = m_bus.call(get, QDBus::Block, m_timeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        return failed(reply);
+    }
+    if (reply.signature() != QLatin1String("a{sv}")) {
+        Result result;
+        result.detail = QStringLiteral("unexpected reply of signature %1").arg(reply.signature());
+        return result;
+    }
+    QVariantMap properties;
+    reply.arguments().constFirst().value<QDBusArgument>() >> properties;
+    Result result;
+    result.kind = Result::Kind::Done;
+    ReservationControl::State &state = result.state;
+    state.armed = valueOf(properties, "Armed").toBool();
+    state.usage = valueOf(properties, "Usage").toInt();
+    state.lowSeconds = valueOf(properties, "LowSeconds").toDouble();
+    state.startExitSec = valueOf(properties, "StartExitSec").toDouble();
+    state.holding = stringListOf(valueOf(properties, "Holding"));
+    state.howToExit = valueOf(properties, "HowToExit").toDouble();
+    state.forced = valueOf(properties, "Forced").toBool();
+    return result;
+}
+
+} // namespace platform

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/desktop/ReservationControl.h"
+
+#include <QDBusConnection>
+#include <QString>
+
+namespace platform {
+
+// The other side of ReservationControl: what zelk --arm, --disarm and
+// --status ask of the Zelk that runs in the session. Each call waits for at
+// most timeoutMs; it belongs to a process without windows.
+class ReservationClient {
+public:
+    struct Result {
+        enum class Kind {
+            Done,
+            NotRunning, // no Zelk owns the name
+            Failed,     // it did not answer, or not as expected
+        };
+        Kind kind = Kind::Failed;
+        ReservationControl::State state; // for status()
+        QString detail;                  // why, for Failed
+    };
+
+    ReservationClient(const QDBusConnection &bus, const QString &serviceName, int timeoutMs = 5000);
+
+    Result arm() const;
+    Result disarm() const;
+    Result status() const;
+
+private:
+    Result call(const QString &method) const;
+
+    QDBusConnection m_bus;
+    QString m_service;
+    int m_timeoutMs;
+};
+
+} // namespace platform
