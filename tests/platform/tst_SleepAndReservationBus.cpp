@@ -1,9 +1,9 @@
 // Runs under tests/support/with-fake-logind only: logind is the fake one on a
 // private system bus, and the session bus is private too.
 
-#include "platform/session/LogindSleepAvailability.h"
 #include "platform/desktop/ReservationClient.h"
 #include "platform/desktop/ReservationControl.h"
+#include "platform/session/LogindSleepAvailability.h"
 
 #include "FakeLogind.h"
 #include "PrivateBus.h"
@@ -149,4 +149,3 @@ private:
 
 QTEST_GUILESS_MAIN(tst_SleepAndReservationBus)
 #include "tst_SleepAndReservationBus.moc"
-
