@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "addin/AddinIcon.h"
 
 #include "addin/AddinLog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ActivityConditions.h"
 
 #include "core/DiskCondition.h"

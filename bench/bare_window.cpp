@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The baseline for the footprint benchmark: a bare Qt Widgets window of the
 // main window's size (2040 x 1275 twips = 136 x 85 pixels at 96 DPI), titled
 // "BareWindow", doing nothing.

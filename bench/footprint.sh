@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What Zelk costs to leave running, next to a bare Qt Widgets window of the
 # same size and, side by side in one run, the shutdown timers people run
 # instead (Debian's kshutdown and qshutdown):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long a click on the reserve button waits before Zelk reacts to it,
 // while the main window monitors with IntervalSec 1 and the real readings of
 // every source.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What showing a new usage figure costs the main window: the label's text
 // changes and the window repaints, through to the window system. Processor
 // time per update over many updates, on whatever Qt platform runs it (under

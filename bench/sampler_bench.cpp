@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures the activity readings of a monitor tick:
 //  - how far the processor figure (the busiest processor's usage since the
 //    last reading) lies from an independent reading of /proc/stat over the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures loading and saving zelk.ini: a typical file (saved with a value
 // changed, and with nothing changed), and a file just under the size limit
 // above which profile files are not read at all (the worst a wrong or damaged

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The layers point one way: ui -> exit, settings, addin -> core -> platform
 # (addin also reads its message file through settings). The build holds
 # every library to it: a library's one public include path is a folder of

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Qt's strict string and deprecation defines, for every target this project
 # builds: no silent conversion between 8-bit strings and QString (each one has
 # to say its encoding), QStringBuilder for concatenation, and none of the API

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "exit/CountDownLogic.h"
 
 #include "core/NumberText.h"
@@ -87,15 +88,18 @@ CountDownLogic::EndResult CountDownLogic::end(SessionExit &platform, Answered an
 
 CountDownLogic::EndResult CountDownLogic::resultOf(const clsExitWindows &exitWindows) {
     const ExitOutcome &answer = exitWindows.lastOutcome();
-    if (exitWindows.sessionEnding()) {
+    switch (answer.kind) {
+    case ExitOutcome::Kind::SessionEnding:
         return {Outcome::SessionEnding, QString(), answer};
-    }
-    if (exitWindows.lastResult() != 0) {
+    case ExitOutcome::Kind::Accepted:
         return {exitWindows.isSleepRequest() ? Outcome::SleepAccepted : Outcome::ExitAccepted,
                 QString(), answer};
+    case ExitOutcome::Kind::NoAnswer:
+        return {Outcome::NoAnswer, answer.reason, answer};
+    case ExitOutcome::Kind::Refused:
+        break;
     }
-    return {exitWindows.noAnswer() ? Outcome::NoAnswer : Outcome::ExitRefused,
-            exitWindows.refusalReason(), answer};
+    return {Outcome::ExitRefused, answer.reason, answer};
 }
 
 // The answers to come no longer reach this object's caller, which may be gone

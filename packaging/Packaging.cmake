@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What a package adds to the install (the metadata, the manual page, the
 # examples and the Debian files) and the Debian package itself, made by
 # scripts/package.sh with CPack.

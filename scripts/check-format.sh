@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a tracked C++ source differs from what clang-format (with the
 # repository's .clang-format) would make of it, and names the places.
 # `clang-format -i <file>` mends a file it names.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that a build, a run or the tests need, asking
 # apt-get only for those that are missing.
 #   scripts/install-deps.sh build|run|package|test|format|screenshots|bench

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package build-package/zelk_<version>_<arch>.deb: a
 # release build with Debian's hardening flags, put together by CPack.
 #   scripts/package.sh

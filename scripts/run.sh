@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Zelk and starts it. Without a display, Zelk runs on a virtual one.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes the screenshot for the README: the main window and the countdown
 # dialog side by side, each with its window-manager frame, as docs/zelk.png.
 #   scripts/screenshots.sh [build folder]   (default: build)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/WindowingRules.h"
 
 // Qt's Wayland platforms are named "wayland", "wayland-egl", "wayland-generic"

@@ -1,11 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/frmCountDown.h"
 
 #include "addin/MessageAddin.h"
 #include "core/ExitMode.h"
 #include "exit/RefusalText.h"
 #include "exit/clsExitWindows.h"
-#include "platform/desktop/DesktopNotice.h"
-#include "platform/desktop/WindowManagerRequests.h"
 #include "platform/kernel/SuspendClock.h"
 #include "platform/session/ResumeSignal.h"
 #include "ui/CaptionText.h"
@@ -26,7 +25,6 @@
 #include <QScreen>
 #include <QWindow>
 
-using platform::DesktopNotice;
 using platform::ResumeSignal;
 
 namespace {
@@ -56,7 +54,7 @@ QLabel *plainLabel(const QString &text, Qt::Alignment alignment, QWidget *parent
 
 frmCountDown::frmCountDown(const CountDownServices &services, QWidget *mainWindow)
     : QDialog(mainWindow, FixedDialog::flags | Qt::WindowStaysOnTopHint), m_services(services),
-      m_mainWindow(mainWindow) {
+      m_mainWindow(mainWindow), m_attention(*this, mainWindow, services.desktopNotice) {
     cdTimer.setParent(this);
     cdTimer.setObjectName(QStringLiteral("cdTimer"));
     connect(&cdTimer, &QTimer::timeout, this, &frmCountDown::cdTimer_Timer);
@@ -83,14 +81,7 @@ frmCountDown::frmCountDown(const CountDownServices &services, QWidget *mainWindo
     centreOnScreen();
 }
 
-// Closed before it was ever on the screen, the countdown still hands the
-// focus back to the main window.
-frmCountDown::~frmCountDown() {
-    withdrawDesktopNotice();
-    if (m_leavesTheKeyboard) {
-        acceptFocusAgain();
-    }
-}
+frmCountDown::~frmCountDown() = default;
 
 void frmCountDown::createControls() {
     const QScreen *screen = targetScreen();
@@ -193,8 +184,8 @@ void frmCountDown::cdTimer_Timer() {
     if (ranOut) {
         stopTimer(); // and the notice goes
         endProc();
-    } else if (m_desktopNoticeShown) {
-        m_services.desktopNotice->update(noticeText());
+    } else if (m_attention.noticeShown()) {
+        m_attention.updateNotice(noticeText());
     }
 }
 
@@ -338,7 +329,7 @@ bool frmCountDown::checkForSleep() {
 void frmCountDown::stopTimer() {
     cdTimer.setInterval(0);
     cdTimer.stop();
-    withdrawDesktopNotice();
+    m_attention.withdrawNotice();
 }
 
 void frmCountDown::callForAttention(OpenedBy openedBy) {
@@ -350,35 +341,16 @@ void frmCountDown::callForAttention(OpenedBy openedBy) {
             makeCancelReady();
         }
     }
-    setAttribute(Qt::WA_ShowWithoutActivating, keepKeyboard);
-    winId(); // the window-manager requests go to the native window before it maps
-    if (QWindow *window = windowHandle()) {
-        platform::showOnEveryWorkspace(*window);
-        // Qt asks the window manager to activate a modal window as soon as it
-        // maps, whatever the attribute says. A window that takes no focus
-        // refuses that request; once it is on the screen it takes the focus
-        // again, for the person who comes to it, and asks for attention
-        // instead (eventFilter). Opened by the person, it simply takes the
-        // focus.
-        m_leavesTheKeyboard = keepKeyboard;
-        window->setFlag(Qt::WindowDoesNotAcceptFocus, keepKeyboard);
-        window->installEventFilter(this);
-    }
-    if (DesktopNotice *notice = m_services.desktopNotice) {
-        // Picked there, the action cancels as the button does.
-        notice->show({appTitle, noticeText(), m_cancelCaption}, [this] {
-            m_cancelBy = CountDownRecord::CancelledBy::Notification;
-            btnCancel->click();
-        });
-        m_desktopNoticeShown = true;
-    }
+    m_attention.callFor(keepKeyboard);
+    // Picked there, the action cancels as the button does.
+    m_attention.showNotice({appTitle, noticeText(), m_cancelCaption}, [this] {
+        m_cancelBy = CountDownRecord::CancelledBy::Notification;
+        btnCancel->click();
+    });
 }
 
-// The first expose comes once the window manager has the window: the
-// activation request Qt made on the way has met a window that refused the
-// focus, and the requests about a shown window now reach a window the
-// manager knows. (Qt counts a modal window as active once it shows, whichever
-// window has the keyboard, so its own alert would never be made.)
+// Tells, in the log, a click from a key, and lets Enter press Cancel where it
+// is not the default button.
 bool frmCountDown::eventFilter(QObject *watched, QEvent *event) {
     if (watched == btnCancel) {
         if (event->type() == QEvent::MouseButtonPress) {
@@ -391,36 +363,8 @@ bool frmCountDown::eventFilter(QObject *watched, QEvent *event) {
                 return true;
             }
         }
-        return QDialog::eventFilter(watched, event);
-    }
-    QWindow *window = windowHandle();
-    if (watched == window && event->type() == QEvent::Expose && window->isExposed()) {
-        window->removeEventFilter(this);
-        QTimer::singleShot(0, this, [this] {
-            QWindow *shown = windowHandle();
-            platform::showOnEveryWorkspace(*shown);
-            if (m_leavesTheKeyboard) {
-                acceptFocusAgain();
-                platform::askForAttention(*shown);
-            }
-        });
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void frmCountDown::acceptFocusAgain() {
-    for (QWidget *widget : {static_cast<QWidget *>(this), m_mainWindow}) {
-        if (widget && widget->windowHandle()) {
-            widget->windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, false);
-        }
-    }
-}
-
-void frmCountDown::withdrawDesktopNotice() {
-    if (m_desktopNoticeShown) {
-        m_desktopNoticeShown = false;
-        m_services.desktopNotice->withdraw();
-    }
 }
 
 QString frmCountDown::noticeText() const {
@@ -501,10 +445,8 @@ QScreen *frmCountDown::targetScreen() const {
 void frmCountDown::startSequence(QWidget *mainWindow, const CountDownServices &services, double val,
                                  double how, bool force, OpenedBy openedBy) {
     if (mainWindow && mainWindow->isMinimized()) {
-        // Restored, the main window would take the keyboard as well; it
-        // refuses it until the countdown is on the screen (eventFilter).
-        if (openedBy == OpenedBy::Monitor && mainWindow->windowHandle()) {
-            mainWindow->windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+        if (openedBy == OpenedBy::Monitor) {
+            CountDownAttention::keepFromKeyboard(*mainWindow);
         }
         mainWindow->showNormal();
     }

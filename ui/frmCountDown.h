@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "addin/CaptionTarget.h"
@@ -5,6 +6,7 @@
 #include "exit/CountDownRecord.h"
 #include "exit/SleepCheck.h"
 #include "ui/ClosesOnRequest.h"
+#include "ui/CountDownAttention.h"
 #include "ui/CountDownServices.h"
 
 #include <QDialog>
@@ -92,8 +94,6 @@ private:
     // Whether the suspend clock says the machine slept; if so, the countdown
     // is called off.
     bool checkForSleep();
-    void withdrawDesktopNotice();
-    void acceptFocusAgain();
     void showNotice(const QString &text, const QString &title, QMessageBox::Icon icon);
     void exitAnswered(const CountDownLogic::EndResult &answer);
     void reportFailure(const CountDownLogic::EndResult &answer);
@@ -124,9 +124,9 @@ private:
     // The frame margins the window was last centred with; the window manager
     // reports the real ones only after the first show.
     QMargins m_centredWithMargins;
-    bool m_desktopNoticeShown = false;
-    // Opened by the monitor: shown without taking the keyboard.
-    bool m_leavesTheKeyboard = false;
     // The Cancel caption as written, for places that show it as plain text.
     QString m_cancelCaption = QStringLiteral("中止");
+    // Made last, gone first: the notice goes and the focus comes back while
+    // the controls still exist.
+    CountDownAttention m_attention;
 };

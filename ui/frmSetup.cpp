@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/frmSetup.h"
 
 #include "addin/MessageAddin.h"
@@ -26,11 +27,9 @@ using platform::SleepAvailability;
 
 namespace {
 
-constexpr int KeyAsciiBackspace = 8;
+using Field = SetupRules::NumberField;
+
 constexpr double raisedAboveCentre = 1000; // twips
-// A thousand megabytes a second: more than any network or disk a desktop
-// has, and a whole number of six digits.
-constexpr int maxKBps = 1000000;
 
 // The dialog's own texts for the test mode (HowToExit=3).
 const QString testModeNote = QStringLiteral("テストモード");
@@ -199,10 +198,10 @@ void frmSetup::createControls() {
     connect(btnOK, &QPushButton::clicked, this, &frmSetup::btnOK_Click);
     connect(btnCancel, &QPushButton::clicked, this, &frmSetup::btnCancel_Click);
 
-    m_numberBoxes[0] = {txtCPUchkInterval, 1, 60};
-    m_numberBoxes[1] = {txtStartExitRate, 0, 100};
-    m_numberBoxes[2] = {txtStartExitSec, 1, 65535};
-    m_numberBoxes[3] = {txtCountdownSec, 1, 65535};
+    m_numberBoxes[0] = {txtCPUchkInterval, SetupRules::rangeOf(Field::IntervalSec)};
+    m_numberBoxes[1] = {txtStartExitRate, SetupRules::rangeOf(Field::StartExitRate)};
+    m_numberBoxes[2] = {txtStartExitSec, SetupRules::rangeOf(Field::StartExitSec)};
+    m_numberBoxes[3] = {txtCountdownSec, SetupRules::rangeOf(Field::CountDownSec)};
 
     createActivityControls();
     setFocusOrder();
@@ -226,8 +225,8 @@ void frmSetup::createActivityControls() {
     chkRemoteLogins = addCheckBox("chkRemoteLogins", QStringLiteral("リモートログイン"), 510);
     chkUserInput = addCheckBox("chkUserInput", QStringLiteral("キーボード・マウス操作"), 750);
 
-    m_numberBoxes[4] = {txtNetworkKBps, 0, maxKBps};
-    m_numberBoxes[5] = {txtDiskKBps, 0, maxKBps};
+    m_numberBoxes[4] = {txtNetworkKBps, SetupRules::rangeOf(Field::NetworkKBps)};
+    m_numberBoxes[5] = {txtDiskKBps, SetupRules::rangeOf(Field::DiskKBps)};
 }
 
 QCheckBox *frmSetup::addCheckBox(const char *name, const QString &caption, double top) {
@@ -326,11 +325,11 @@ void frmSetup::setForm2Options() {
 
 void frmSetup::chkFromTo(double val, int fromVal, int toVal, QWidget *setControl) {
     if (val > toVal || val < fromVal) {
-        QMessageBox message(QMessageBox::NoIcon, QStringLiteral("Zelk"),
-                            setupText(25, QStringLiteral("%1から%2の値を指定してください"))
-                                .replace(QLatin1String("%1"), QString::number(fromVal))
-                                .replace(QLatin1String("%2"), QString::number(toVal)),
-                            QMessageBox::Ok, this);
+        QMessageBox message(
+            QMessageBox::NoIcon, QStringLiteral("Zelk"),
+            SetupRules::rangeMessage(
+                setupText(25, QStringLiteral("%1から%2の値を指定してください")), {fromVal, toVal}),
+            QMessageBox::Ok, this);
         message.setTextFormat(Qt::PlainText);
         message.exec();
         // The window manager may hand the activation elsewhere once the
@@ -344,8 +343,7 @@ void frmSetup::chkFromTo(double val, int fromVal, int toVal, QWidget *setControl
 }
 
 int frmSetup::chkNumericInput(int &KeyAscii) {
-    const bool digit = KeyAscii >= '0' && KeyAscii <= '9';
-    if (!digit && KeyAscii != KeyAsciiBackspace) {
+    if (!SetupRules::reachesNumberBox(KeyAscii)) {
         KeyAscii = 0;
         m_services.beep();
     }
@@ -495,13 +493,13 @@ bool frmSetup::filterKeyPress(QKeyEvent *event) {
 // back, so an out-of-range value is neither stored nor silently discarded.
 void frmSetup::txtLostFocus(const NumberBox &number) {
     const double val = NumberText::readNumber(number.box->text());
-    if (val >= number.fromVal && val <= number.toVal) {
+    if (number.range.contains(val)) {
         return;
     }
     m_rangeMessagePending = true;
     QLineEdit *box = number.box;
-    const int fromVal = number.fromVal;
-    const int toVal = number.toVal;
+    const int fromVal = number.range.fromVal;
+    const int toVal = number.range.toVal;
     QMetaObject::invokeMethod(
         this,
         [this, val, fromVal, toVal, box] {

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "addin/CaptionTarget.h"
+#include "ui/SetupRules.h"
 #include "ui/SetupServices.h"
 
 #include <QDialog>
@@ -42,8 +44,7 @@ protected:
 private:
     struct NumberBox {
         QLineEdit *box;
-        int fromVal;
-        int toVal;
+        SetupRules::Range range;
     };
 
     void createControls();
@@ -92,7 +93,7 @@ private:
     QCheckBox *chkRemoteLogins = nullptr;
     QCheckBox *chkUserInput = nullptr;
 
-    NumberBox m_numberBoxes[6] = {};
+    NumberBox m_numberBoxes[SetupRules::numberFieldCount] = {};
     QString m_testModeToolTip;
     // A range message is on its way: a click on OK or Cancel that took the
     // focus from the box does not take effect.

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/session/DesktopSessionExit.h"
 
-#include "platform/dbus/BusConnector.h"
 #include "platform/log/SystemLog.h"
 #include "platform/session/LogindExit.h"
+#include "platform/session/SessionManagerExit.h"
 
 #include <QPointer>
 
@@ -27,10 +28,6 @@ QString actionText(ExitAction action) {
         return QStringLiteral("hibernate");
     }
     return QString();
-}
-
-bool isSleep(ExitAction action) {
-    return action == ExitAction::Suspend || action == ExitAction::Hibernate;
 }
 
 } // namespace
@@ -58,21 +55,28 @@ public:
         m_pendingAt = provider;
     }
 
+    void answered(const ExitOutcome &outcome) {
+        if (outcome.kind == ExitOutcome::Kind::SessionEnding) {
+            sessionEnding(outcome);
+        } else {
+            finish(outcome);
+        }
+    }
+
     // Told before the final answer, which may never come: the session
     // manager closes the program along with the session.
-    void sessionEnding(const QString &provider) {
-        m_pendingAt = provider;
+    void sessionEnding(const ExitOutcome &outcome) {
+        platform::logNotice(QStringLiteral("%1 accepted by %2; it closes the applications, Zelk "
+                                           "included, and ends the session")
+                                .arg(action(), outcome.provider));
+        m_pendingAt = outcome.provider;
         m_sessionEnding = true;
-        ExitOutcome outcome;
-        outcome.kind = ExitOutcome::Kind::SessionEnding;
-        outcome.provider = provider;
-        outcome.requestSent = true;
         tell(outcome);
     }
 
-    void finish(const ExitOutcome &outcome, const QString &provider) {
+    void finish(const ExitOutcome &outcome) {
         ExitOutcome told = outcome;
-        told.provider = provider;
+        const QString provider = outcome.provider;
         if (told.kind == ExitOutcome::Kind::NoAnswer) {
             told.reason += told.requestSent ? mayStillHappen : nothingSent;
         }
@@ -94,16 +98,6 @@ public:
         m_finished = true;
         tell(told);
         deleteLater();
-    }
-
-    // A failed connection to a bus: nothing reached anyone there.
-    void finishUnconnected(const BusConnector::Result &result, const QString &bus) {
-        ExitOutcome outcome;
-        outcome.kind = result.kind == BusConnector::Result::Kind::NoAnswer
-                           ? ExitOutcome::Kind::NoAnswer
-                           : ExitOutcome::Kind::Refused;
-        outcome.reason = result.detail;
-        finish(outcome, bus);
     }
 
 private:
@@ -149,7 +143,22 @@ DesktopSessionExit::DesktopSessionExit(QObject *parent) : DesktopSessionExit(Tim
 }
 
 DesktopSessionExit::DesktopSessionExit(Timeouts timeouts, QObject *parent)
-    : QObject(parent), m_timeouts(timeouts) {
+    : DesktopSessionExit(desktopProviders(timeouts), parent) {
+}
+
+DesktopSessionExit::DesktopSessionExit(Providers providers, QObject *parent)
+    : QObject(parent), m_providers(std::move(providers)) {
+}
+
+DesktopSessionExit::~DesktopSessionExit() = default;
+
+DesktopSessionExit::Providers DesktopSessionExit::desktopProviders(Timeouts timeouts) {
+    Providers providers;
+    providers.push_back(std::make_unique<SessionManagerExit>(
+        SessionManagerExit::Timeouts{timeouts.connectMs, timeouts.callMs, timeouts.sessionEndMs}));
+    providers.push_back(
+        std::make_unique<LogindExit>(LogindExit::Timeouts{timeouts.connectMs, timeouts.callMs}));
+    return providers;
 }
 
 void DesktopSessionExit::requestExit(const ExitRequest &request, QObject *receiver, Answer answer) {
@@ -157,76 +166,26 @@ void DesktopSessionExit::requestExit(const ExitRequest &request, QObject *receiv
     platform::logNotice(QStringLiteral("exit request: %1, %2")
                             .arg(attempt->action(), request.forced ? QStringLiteral("forced")
                                                                    : QStringLiteral("not forced")));
-    // Desktop session managers have no call to put the machine to sleep.
-    if (request.forced || isSleep(request.action)) {
-        askLogind(attempt);
-    } else {
-        askSessionManager(attempt);
+    askFrom(0, attempt);
+}
+
+void DesktopSessionExit::askFrom(std::size_t index, Attempt *attempt) {
+    while (index < m_providers.size() && !m_providers[index]->takes(attempt->request)) {
+        ++index;
     }
-}
-
-void DesktopSessionExit::askSessionManager(Attempt *attempt) {
-    const QString sessionBus = QStringLiteral("the session bus");
-    BusConnector::connect(
-        BusConnector::Bus::Session, m_timeouts.connectMs, attempt,
-        [this, attempt, sessionBus](const BusConnector::Result &result) {
-            using Kind = BusConnector::Result::Kind;
-            if (result.kind == Kind::Absent) {
-                platform::logNotice(QStringLiteral("no session bus (%1)").arg(result.detail));
-                askLogind(attempt);
-                return;
-            }
-            if (result.kind != Kind::Connected) {
-                attempt->finishUnconnected(result, sessionBus);
-                return;
-            }
-            auto provider = std::make_shared<QString>(sessionBus);
-            SessionManagerExit::request(
-                *result.connection, attempt->request, {m_timeouts.callMs, m_timeouts.sessionEndMs},
-                attempt,
-                [attempt, provider](const SessionManagerExit::Manager &manager) {
-                    *provider = manager.displayName;
-                    platform::logNotice(
-                        QStringLiteral("asking %1 (%2.%3)")
-                            .arg(manager.displayName, manager.interface, manager.method));
-                    attempt->sending(manager.displayName);
-                },
-                [attempt](const SessionManagerExit::Manager &manager) {
-                    platform::logNotice(
-                        QStringLiteral("%1 accepted by %2; it closes the applications, Zelk "
-                                       "included, and ends the session")
-                            .arg(attempt->action(), manager.displayName));
-                    attempt->sessionEnding(manager.displayName);
-                },
-                [this, attempt, provider](const std::optional<ExitOutcome> &outcome) {
-                    if (!outcome) {
-                        platform::logNotice(
-                            QStringLiteral("no session manager runs on the session bus"));
-                        askLogind(attempt);
-                        return;
-                    }
-                    attempt->finish(*outcome, *provider);
-                });
-        });
-}
-
-void DesktopSessionExit::askLogind(Attempt *attempt) {
-    const QString logind = QLatin1String(LogindExit::displayName);
-    BusConnector::connect(
-        BusConnector::Bus::System, m_timeouts.connectMs, attempt,
-        [this, attempt, logind](const BusConnector::Result &result) {
-            if (result.kind != BusConnector::Result::Kind::Connected) {
-                attempt->finishUnconnected(result, QStringLiteral("the system bus"));
-                return;
-            }
-            platform::logNotice(QStringLiteral("asking %1 (org.freedesktop.login1)").arg(logind));
-            LogindExit::request(
-                *result.connection, attempt->request, m_timeouts.callMs, attempt,
-                [attempt, logind](const QString &) { attempt->sending(logind); },
-                [attempt, logind](const ExitOutcome &outcome) {
-                    attempt->finish(outcome, logind);
-                });
-        });
+    if (index == m_providers.size()) {
+        ExitOutcome nobody;
+        nobody.kind = ExitOutcome::Kind::Refused;
+        nobody.reason = QStringLiteral("nothing here can %1").arg(attempt->action());
+        nobody.provider = QStringLiteral("Zelk");
+        attempt->finish(nobody);
+        return;
+    }
+    ExitProvider::Reply reply;
+    reply.sending = [attempt](const QString &provider) { attempt->sending(provider); };
+    reply.notHere = [this, index, attempt] { askFrom(index + 1, attempt); };
+    reply.answered = [attempt](const ExitOutcome &outcome) { attempt->answered(outcome); };
+    m_providers[index]->request(attempt->request, attempt, std::move(reply));
 }
 
 } // namespace platform

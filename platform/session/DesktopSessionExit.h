@@ -1,13 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/session/ExitProvider.h"
 #include "platform/session/SessionExit.h"
-#include "platform/session/SessionManagerExit.h"
 
 #include <QObject>
 
+#include <memory>
+#include <vector>
+
 namespace platform {
 
-// Ends the session the way the desktop itself does, trying in order:
+// Ends the session the way the desktop itself does, asking its providers in
+// turn: each that takes the request until one answers rather than saying it
+// is not here. The providers, in order:
 //   unforced  the desktop session's own manager (SessionManagerExit), which
 //             asks every application; only when none runs, systemd-logind
 //             after a look at the block locks (LogindExit)
@@ -29,18 +35,26 @@ public:
         int sessionEndMs = 120000;
     };
 
+    using Providers = std::vector<std::unique_ptr<ExitProvider>>;
+
     explicit DesktopSessionExit(QObject *parent = nullptr);
     explicit DesktopSessionExit(Timeouts timeouts, QObject *parent = nullptr);
+    // Asks these providers instead, in this order.
+    explicit DesktopSessionExit(Providers providers, QObject *parent = nullptr);
+    ~DesktopSessionExit() override;
+
+    // The desktop's own providers: its session manager, then logind.
+    static Providers desktopProviders(Timeouts timeouts);
 
     void requestExit(const ExitRequest &request, QObject *receiver, Answer answer) override;
 
 private:
     class Attempt;
 
-    void askSessionManager(Attempt *attempt);
-    void askLogind(Attempt *attempt);
+    // Asks the first provider from index on that takes the request.
+    void askFrom(std::size_t index, Attempt *attempt);
 
-    Timeouts m_timeouts;
+    Providers m_providers;
 };
 
 } // namespace platform

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/session/LogindExit.h"
 
 #include "platform/dbus/DBusCall.h"
+#include "platform/log/SystemLog.h"
 #include "platform/session/LogindInhibitor.h"
 
 #include <QStringList>
@@ -15,6 +17,7 @@ const QString logindService = QStringLiteral("org.freedesktop.login1");
 const QString logindPath = QStringLiteral("/org/freedesktop/login1");
 const QString managerInterface = QStringLiteral("org.freedesktop.login1.Manager");
 const QString busService = QStringLiteral("org.freedesktop.DBus");
+const QString logind = QStringLiteral("systemd-logind");
 
 // Asks logind to honour block locks even when the caller is root.
 constexpr quint64 SD_LOGIND_ROOT_CHECK_INHIBITORS = 1;
@@ -66,10 +69,8 @@ bool mayFallBack(const QDBusMessage &reply) {
 // The steps of one request, sharing the connection and the answer.
 class Steps : public std::enable_shared_from_this<Steps> {
 public:
-    Steps(const QDBusConnection &bus, int timeoutMs, QObject *context, LogindExit::Sending sending,
-          LogindExit::Done done)
-        : m_bus(bus), m_timeoutMs(timeoutMs), m_context(context), m_sending(std::move(sending)),
-          m_done(std::move(done)) {}
+    Steps(const QDBusConnection &bus, int timeoutMs, QObject *context, ExitProvider::Reply reply)
+        : m_bus(bus), m_timeoutMs(timeoutMs), m_context(context), m_reply(std::move(reply)) {}
 
     void start(const ExitRequest &request) {
         switch (request.action) {
@@ -79,7 +80,7 @@ public:
             // locks to honour.
             ask(QStringLiteral("TerminateSession"), {QStringLiteral("auto")},
                 [self = shared_from_this()](const QDBusMessage &reply) {
-                    self->m_done(outcomeOf(reply, true));
+                    self->finish(outcomeOf(reply, true));
                 });
             break;
         case ExitAction::PowerOff:
@@ -110,13 +111,13 @@ private:
             self->ask(withFlags, {QVariant::fromValue(flags)},
                       [self, fallback](const QDBusMessage &reply) {
                           if (!mayFallBack(reply)) {
-                              self->m_done(outcomeOf(reply, true));
+                              self->finish(outcomeOf(reply, true));
                               return;
                           }
                           // The locks were checked already, which is all
                           // the flags add.
                           self->ask(fallback, {false}, [self](const QDBusMessage &second) {
-                              self->m_done(outcomeOf(second, true));
+                              self->finish(outcomeOf(second, true));
                           });
                       });
         };
@@ -134,11 +135,11 @@ private:
         call(QStringLiteral("ListInhibitors"), {},
              [self = shared_from_this(), lockWhat, next](const QDBusMessage &reply) {
                  if (reply.type() != QDBusMessage::ReplyMessage) {
-                     self->m_done(outcomeOf(reply, false));
+                     self->finish(outcomeOf(reply, false));
                      return;
                  }
                  if (reply.signature() != LogindInhibitor::replySignature) {
-                     self->m_done(refused(QStringLiteral("Unexpected reply to ListInhibitors: %1")
+                     self->finish(refused(QStringLiteral("Unexpected reply to ListInhibitors: %1")
                                               .arg(reply.signature())));
                      return;
                  }
@@ -153,7 +154,7 @@ private:
                  if (!blockers.isEmpty()) {
                      ExitOutcome outcome = refused(descriptions.join(QLatin1String("; ")));
                      outcome.blockers = blockers;
-                     self->m_done(outcome);
+                     self->finish(outcome);
                      return;
                  }
                  next();
@@ -162,10 +163,13 @@ private:
 
     // A call that asks logind to end the session or stop the system.
     void ask(const QString &method, const QList<QVariant> &arguments, DBusCall::Then then) {
-        if (m_sending) {
-            m_sending(method);
-        }
+        m_reply.sending(logind);
         call(method, arguments, std::move(then));
+    }
+
+    void finish(ExitOutcome outcome) const {
+        outcome.provider = logind;
+        m_reply.answered(outcome);
     }
 
     void call(const QString &method, const QList<QVariant> &arguments, DBusCall::Then then) {
@@ -179,16 +183,32 @@ private:
     QDBusConnection m_bus;
     int m_timeoutMs;
     QObject *m_context;
-    LogindExit::Sending m_sending;
-    LogindExit::Done m_done;
+    ExitProvider::Reply m_reply;
 };
 
 } // namespace
 
-void LogindExit::request(const QDBusConnection &bus, const ExitRequest &request, int callTimeoutMs,
-                         QObject *context, Sending sending, Done done) {
-    std::make_shared<Steps>(bus, callTimeoutMs, context, std::move(sending), std::move(done))
-        ->start(request);
+QString LogindExit::name() const {
+    return logind;
+}
+
+bool LogindExit::takes(const ExitRequest &) const {
+    return true;
+}
+
+void LogindExit::request(const ExitRequest &request, QObject *context, Reply reply) {
+    const Timeouts timeouts = m_timeouts;
+    BusConnector::connect(
+        BusConnector::Bus::System, timeouts.connectMs, context,
+        [request, timeouts, context, reply](const BusConnector::Result &result) {
+            if (result.kind != BusConnector::Result::Kind::Connected) {
+                reply.answered(unconnected(result, QStringLiteral("the system bus")));
+                return;
+            }
+            platform::logNotice(QStringLiteral("asking %1 (org.freedesktop.login1)").arg(logind));
+            std::make_shared<Steps>(*result.connection, timeouts.callMs, context, reply)
+                ->start(request);
+        });
 }
 
 } // namespace platform

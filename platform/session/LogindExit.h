@@ -1,8 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/session/SessionExit.h"
-
-#include <QDBusConnection>
+#include "platform/session/ExitProvider.h"
 
 namespace platform {
 
@@ -21,20 +20,23 @@ namespace platform {
 // holder and reason, and the flag SD_LOGIND_ROOT_CHECK_INHIBITORS makes
 // logind check them even for root.
 // Forced, the locks are not consulted and the flags are 0.
-class LogindExit {
+// It takes every request and is never "not here": without a system bus the
+// request is refused.
+class LogindExit : public ExitProvider {
 public:
-    using Done = std::function<void(const ExitOutcome &)>;
-    // Called with the method's name just before the call that asks logind
-    // to end the session or stop the system goes out (not for the look-up
-    // of the locks before it).
-    using Sending = std::function<void(const QString &method)>;
+    struct Timeouts {
+        int connectMs = 5000;
+        int callMs = 10000;
+    };
 
-    // done runs once, on context's thread, unless context goes first; so
-    // does every further step of the request.
-    static void request(const QDBusConnection &bus, const ExitRequest &request, int callTimeoutMs,
-                        QObject *context, Sending sending, Done done);
+    explicit LogindExit(Timeouts timeouts) : m_timeouts(timeouts) {}
 
-    static constexpr const char *displayName = "systemd-logind";
+    QString name() const override;
+    bool takes(const ExitRequest &request) const override;
+    void request(const ExitRequest &request, QObject *context, Reply reply) override;
+
+private:
+    Timeouts m_timeouts;
 };
 
 } // namespace platform

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/session/SessionManagerExit.h"
 
 #include "platform/dbus/DBusCall.h"
+#include "platform/log/SystemLog.h"
 
 #include <QStringList>
 #include <QTimer>
@@ -13,6 +15,7 @@ using Manager = SessionManagerExit::Manager;
 
 const QString busService = QStringLiteral("org.freedesktop.DBus");
 const QString busPath = QStringLiteral("/org/freedesktop/DBus");
+const QString sessionBus = QStringLiteral("the session bus");
 
 // GNOME's Logout mode 1: no confirmation dialog; unlike mode 2 the
 // applications are still asked.
@@ -22,12 +25,13 @@ constexpr uint gnomeLogoutWithoutConfirmation = 1;
 constexpr bool xfceSaveSession = false;
 
 // sent: whether the reply answers the request itself rather than the look-up.
-ExitOutcome outcomeOf(const QDBusMessage &reply, bool sent) {
+ExitOutcome outcomeOf(const QDBusMessage &reply, bool sent, const QString &provider) {
     ExitOutcome outcome;
     outcome.kind =
         DBusCall::isNoAnswer(reply) ? ExitOutcome::Kind::NoAnswer : ExitOutcome::Kind::Refused;
     outcome.reason = DBusCall::errorText(reply);
     outcome.errorName = reply.errorName();
+    outcome.provider = provider;
     outcome.requestSent = sent;
     return outcome;
 }
@@ -47,23 +51,38 @@ QString methodFor(ExitAction action, const char *logOff, const char *powerOff, c
     return QString();
 }
 
-void awaitEnd(int sessionEndMs, QObject *context, const SessionManagerExit::Done &done) {
-    QTimer::singleShot(sessionEndMs, context, [sessionEndMs, done] {
+bool isSleep(ExitAction action) {
+    return action == ExitAction::Suspend || action == ExitAction::Hibernate;
+}
+
+// The manager accepted: the session ends, or, when it still runs
+// sessionEndMs later, the logout was called off.
+void accepted(const Manager &manager, int sessionEndMs, QObject *context,
+              const ExitProvider::Reply &reply) {
+    ExitOutcome ending;
+    ending.kind = ExitOutcome::Kind::SessionEnding;
+    ending.provider = manager.displayName;
+    ending.requestSent = true;
+    reply.answered(ending);
+    QTimer::singleShot(sessionEndMs, context, [sessionEndMs, manager, reply] {
         ExitOutcome outcome;
         outcome.kind = ExitOutcome::Kind::Refused;
         outcome.reason = QStringLiteral("it accepted the request, but the session still runs "
                                         "%1 s later: an application objected or the logout "
                                         "was cancelled")
                              .arg(sessionEndMs / 1000.0);
+        outcome.provider = manager.displayName;
         outcome.requestSent = true;
         outcome.sessionWentOn = true;
-        done(outcome);
+        reply.answered(outcome);
     });
 }
 
 void ask(const QDBusConnection &bus, const Manager &manager, SessionManagerExit::Timeouts timeouts,
-         QObject *context, const SessionManagerExit::Accepted &accepted,
-         const SessionManagerExit::Done &done) {
+         QObject *context, const ExitProvider::Reply &reply) {
+    platform::logNotice(QStringLiteral("asking %1 (%2.%3)")
+                            .arg(manager.displayName, manager.interface, manager.method));
+    reply.sending(manager.displayName);
     QDBusMessage message = QDBusMessage::createMethodCall(manager.service, manager.path,
                                                           manager.interface, manager.method);
     message.setArguments(manager.arguments);
@@ -74,21 +93,46 @@ void ask(const QDBusConnection &bus, const Manager &manager, SessionManagerExit:
             outcome.kind = ExitOutcome::Kind::Refused;
             outcome.reason = manager.displayName + QLatin1String(": ") + bus.lastError().message();
             outcome.errorName = bus.lastError().name();
-            done(outcome);
+            outcome.provider = manager.displayName;
+            reply.answered(outcome);
             return;
         }
-        accepted(manager);
-        awaitEnd(timeouts.sessionEndMs, context, done);
+        accepted(manager, timeouts.sessionEndMs, context, reply);
         return;
     }
     DBusCall::send(bus, message, timeouts.callMs, context,
-                   [manager, timeouts, context, accepted, done](const QDBusMessage &reply) {
-                       if (reply.type() != QDBusMessage::ReplyMessage) {
-                           done(outcomeOf(reply, true));
+                   [manager, timeouts, context, reply](const QDBusMessage &answer) {
+                       if (answer.type() != QDBusMessage::ReplyMessage) {
+                           reply.answered(outcomeOf(answer, true, manager.displayName));
                            return;
                        }
-                       accepted(manager);
-                       awaitEnd(timeouts.sessionEndMs, context, done);
+                       accepted(manager, timeouts.sessionEndMs, context, reply);
+                   });
+}
+
+// Asks the first known manager that runs on bus; not here when none does.
+void askFirstRunning(const QDBusConnection &bus, const ExitRequest &request,
+                     SessionManagerExit::Timeouts timeouts, QObject *context,
+                     const ExitProvider::Reply &reply) {
+    const QDBusMessage listNames = QDBusMessage::createMethodCall(busService, busPath, busService,
+                                                                  QStringLiteral("ListNames"));
+    const QList<Manager> managers = SessionManagerExit::managersFor(request.action);
+    DBusCall::send(bus, listNames, timeouts.callMs, context,
+                   [bus, managers, timeouts, context, reply](const QDBusMessage &answer) {
+                       if (answer.type() != QDBusMessage::ReplyMessage) {
+                           reply.answered(outcomeOf(answer, false, sessionBus));
+                           return;
+                       }
+                       const QStringList names = answer.arguments().value(0).toStringList();
+                       for (const Manager &manager : managers) {
+                           if (names.contains(manager.service)) {
+                               ask(bus, manager, timeouts, context, reply);
+                               return;
+                           }
+                       }
+                       platform::logNotice(
+                           QStringLiteral("no session manager runs on the session bus"));
+                       reply.notHere();
                    });
 }
 
@@ -125,28 +169,32 @@ QList<Manager> SessionManagerExit::managersFor(ExitAction action) {
     };
 }
 
-void SessionManagerExit::request(const QDBusConnection &bus, const ExitRequest &request,
-                                 Timeouts timeouts, QObject *context, Asking asking,
-                                 Accepted accepted, Done done) {
-    const QDBusMessage listNames = QDBusMessage::createMethodCall(busService, busPath, busService,
-                                                                  QStringLiteral("ListNames"));
-    const QList<Manager> managers = managersFor(request.action);
-    DBusCall::send(
-        bus, listNames, timeouts.callMs, context,
-        [bus, managers, timeouts, context, asking, accepted, done](const QDBusMessage &reply) {
-            if (reply.type() != QDBusMessage::ReplyMessage) {
-                done(outcomeOf(reply, false));
+QString SessionManagerExit::name() const {
+    return QStringLiteral("the desktop's session manager");
+}
+
+// Desktop session managers have no call to put the machine to sleep, and
+// every one asks the applications first, which a forced request skips.
+bool SessionManagerExit::takes(const ExitRequest &request) const {
+    return !request.forced && !isSleep(request.action);
+}
+
+void SessionManagerExit::request(const ExitRequest &request, QObject *context, Reply reply) {
+    const Timeouts timeouts = m_timeouts;
+    BusConnector::connect(
+        BusConnector::Bus::Session, timeouts.connectMs, context,
+        [request, timeouts, context, reply](const BusConnector::Result &result) {
+            using Kind = BusConnector::Result::Kind;
+            if (result.kind == Kind::Absent) {
+                platform::logNotice(QStringLiteral("no session bus (%1)").arg(result.detail));
+                reply.notHere();
                 return;
             }
-            const QStringList names = reply.arguments().value(0).toStringList();
-            for (const Manager &manager : managers) {
-                if (names.contains(manager.service)) {
-                    asking(manager);
-                    ask(bus, manager, timeouts, context, accepted, done);
-                    return;
-                }
+            if (result.kind != Kind::Connected) {
+                reply.answered(unconnected(result, sessionBus));
+                return;
             }
-            done(std::nullopt);
+            askFirstRunning(*result.connection, request, timeouts, context, reply);
         });
 }
 

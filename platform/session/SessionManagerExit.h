@@ -1,14 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/session/SessionExit.h"
+#include "platform/session/ExitProvider.h"
 
-#include <QDBusConnection>
 #include <QList>
 #include <QString>
 #include <QVariant>
-
-#include <functional>
-#include <optional>
 
 namespace platform {
 
@@ -29,8 +26,10 @@ namespace platform {
 // A manager that accepted goes on without Zelk: it closes the applications,
 // Zelk among them. Whether an application objects, or the person at the
 // machine cancels, none of them tells its callers; so Zelk counts a session
-// that still runs sessionEndTimeoutMs after the acceptance as cancelled.
-class SessionManagerExit {
+// that still runs sessionEndMs after the acceptance as cancelled.
+// It takes unforced requests to log off, power off or reboot; without a
+// session bus, or without a known manager on it, it is not here.
+class SessionManagerExit : public ExitProvider {
 public:
     struct Manager {
         QString displayName;
@@ -43,26 +42,26 @@ public:
     };
 
     struct Timeouts {
+        int connectMs = 5000;
         int callMs = 10000;
         int sessionEndMs = 120000;
     };
 
-    // Called with the manager once the request is on its way.
-    using Asking = std::function<void(const Manager &)>;
-    // Called once: Refused or NoAnswer when the manager said no or did not
-    // answer, Refused when the session outlived the acceptance; not at all
-    // while the session is ending. Called with nullopt when no known session
-    // manager runs.
-    using Done = std::function<void(const std::optional<ExitOutcome> &)>;
-    // Called when the manager accepted.
-    using Accepted = std::function<void(const Manager &)>;
+    explicit SessionManagerExit(Timeouts timeouts) : m_timeouts(timeouts) {}
 
-    static void request(const QDBusConnection &bus, const ExitRequest &request, Timeouts timeouts,
-                        QObject *context, Asking asking, Accepted accepted, Done done);
+    QString name() const override;
+    bool takes(const ExitRequest &request) const override;
+    // Answers SessionEnding once a manager accepted; then Refused when the
+    // session outlives the acceptance, nothing while it is ending. Refused or
+    // NoAnswer when the manager said no or did not answer.
+    void request(const ExitRequest &request, QObject *context, Reply reply) override;
 
     // The known managers in the order they are tried, each with the call
     // that asks it for this action.
     static QList<Manager> managersFor(ExitAction action);
+
+private:
+    Timeouts m_timeouts;
 };
 
 } // namespace platform

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The activity conditions over stand-ins for their sources: what each reads
 // as quiet, active, unavailable or unknown, and what it says for people.
 #include "core/DiskCondition.h"

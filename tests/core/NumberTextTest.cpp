@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reading and writing rules of zelk.ini and the plain form the windows show.
 #include "core/NumberText.h"
 

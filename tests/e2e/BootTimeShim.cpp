@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loaded into zelk with LD_PRELOAD by the end-to-end tests: moves the
 // boot-time clock ahead by the seconds written in the file named by
 // ZELK_E2E_BOOTTIME_AHEAD (none while the file is missing or empty), as a

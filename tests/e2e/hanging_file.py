@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 '''A FUSE file system of one file, "stat", that serves the content of a
 source file, except while a flag file exists: then every read of it waits,
 as a /proc file served by a program that stopped answering (a hung lxcfs in

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 '''What keeps an armed machine on besides a busy processor, with the real
 program on a virtual display against the fake logind.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 '''The countdown nobody can miss, with the real program under openbox.
 
     with-fake-logind -- test_attention.py CASE

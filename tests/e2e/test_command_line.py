@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 '''zelk --arm, --disarm and --status against the Zelk of the session, on the
 private session bus; and a countdown that ends in a suspend, after which
 Zelk runs on, disarmed.

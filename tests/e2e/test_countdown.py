@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 '''The way from the reserve button or the run-now menu to the exit request,
 with the real program on a virtual display against the fake logind.
 

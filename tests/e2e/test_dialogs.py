@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 '''The setup and version dialogs are fixed dialogs: they offer no minimise or
 maximise, a minimise that the window manager makes all the same is undone,
 and Alt+F4 does what Esc does on each.

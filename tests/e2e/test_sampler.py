@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 '''The usage Zelk acts on, with the real program on a virtual display against
 the fake logind, and a stand-in for /proc/stat that the test moves on.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 '''Zelk in a session run by an X session manager (XSMP): xsm starts it with
 SESSION_MANAGER set, as a desktop's session manager would.
 

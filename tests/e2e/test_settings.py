@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 '''zelk.ini as the real program reads and writes it, closed through the
 window manager as a user would close it.
 

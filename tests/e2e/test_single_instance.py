@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 '''A second start of Zelk in the same desktop session hands over to the
 running one: it opens no window, ends with status 0, and the first Zelk's
 window comes back to the front.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 '''Zelk on a Wayland desktop: real compositors, headless, on the private
 buses of with-fake-logind.
 

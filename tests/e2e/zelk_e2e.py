@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 '''Drives the real zelk program from outside, as a person at the machine would.
 
 Each test gets a session of its own (Session, a context manager):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Why a request came to nothing, in words a person understands; the error's
 // own name stays out of them.
 #include "exit/RefusalText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any message file: loading it and applying every window's texts must neither
 // crash nor hang, and every message arrives within the 255-byte limit.
 #include "FuzzTempDir.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any two /proc/stat contents, read one after the other as two ticks read
 // them: the readings must neither crash nor hang, and a load that is read
 // lies within 0 to 100 percent for the busiest processor and within the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any two /proc/net/dev or /proc/diskstats contents, read one after the
 // other as two ticks read them: the readings must neither crash nor hang,
 // and bytes that moved are never more than the counters of the second

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any file content: reads, section listing, a write and a section removal must
 // neither crash nor lose the value just written, and a write must leave the
 // values of other sections as they were. Values never exceed 255 bytes. A

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any text: the reading rule yields a finite number, and what the writing rule
 // makes of it reads back to the same value within its 15 significant digits.
 #include "core/NumberText.h"

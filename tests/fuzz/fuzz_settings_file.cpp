@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any zelk.ini: loading it gives settings that may be huge but are never
 // infinite or NaN, and a window position that is finite; the monitor gets a
 // timer interval it can use; saving and loading again keeps every value

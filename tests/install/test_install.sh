@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Debian package from a build folder with CPack and checks it the
 # way a distribution and a user would meet it: its name, its files and their
 # places, its dependencies, lintian (no errors), the AppStream metadata and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bus sources of the activity readings against python3-dbusmock fakes
 // on the private buses of with-fake-logind: logind's locks and sessions,
 // GNOME's and KDE's inhibitions, and a Wayland desktop's idle monitors.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs under tests/support/with-fake-logind only: logind is the fake one on a
 // private system bus, and the session bus is private too.
 

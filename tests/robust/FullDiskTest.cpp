@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A disk that is really full, on a small tmpfs that with-small-tmpfs.sh
 // mounts: a save fails, says so on standard error and leaves zelk.ini and the
 // folder as they were; reading goes on; once there is room again, saving does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Values that only a hand-edited zelk.ini brings, loaded the way the program
 // loads them and handed to the monitor and the countdown: what each becomes,
 // with no undefined conversion on the way (the sanitizer build checks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zelkmsg.ini that is huge or binary: the start-up reads it in bounded time
 // (the ctest timeout) without a crash, every message within 255 bytes, and
 // never changes it.

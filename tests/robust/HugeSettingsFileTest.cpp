@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zelk.ini that is huge or binary: it loads without a crash and in bounded
 // time (the ctest timeout), every setting finite, and a save never replaces it
 // with something Zelk could not read back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A save of zelk.ini killed at any moment: the file holds the old version or
 // the new one, never a mix, a cut-off or an empty file.
 #include "ChildProcess.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves zelk.ini over and over until it is killed, alternating between the two
 // versions of SavedVersions, and writes one line to standard output after
 // each save that has completed:

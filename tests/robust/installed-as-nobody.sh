@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Zelk installed system-wide, run by an ordinary user: the program in a
 # folder that belongs to root, started as user and group 65534 on the
 # offscreen platform and closed with SIGTERM (which saves, as a close does).

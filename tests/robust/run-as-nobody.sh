@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs GoogleTest cases that need an ordinary user (file modes do not stop
 # root) as user and group 65534, when the tests run as root:
 #   run-as-nobody.sh <test binary> <gtest filter>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windows started from a hand-edited zelk.ini with extreme values: the
 // main window comes up, keeps handling input while its monitor ticks, and
 // saves finite values when it closes; the countdown shows finite texts and

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a test binary with a 256 KiB tmpfs mounted at $ZELK_SMALL_TMPFS, in a
 # mount namespace of its own, so that a disk can really fill up:
 #   with-small-tmpfs.sh <test binary>

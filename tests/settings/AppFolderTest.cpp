@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application folder: where zelk.ini, zelkmsg.ini and zelk.ico live.
 #include "settings/ProfileAccess.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files that are not what they should be: too large, binary, unwritable.
 #include "FileSizeLimit.h"
 #include "ProfileCharset.h"

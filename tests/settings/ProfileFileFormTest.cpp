@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Profile files that begin with a byte-order mark, as editors on Windows
 // write them: UTF-8 with a mark, UTF-16 in either byte order.
 #include "ProfileCharset.h"

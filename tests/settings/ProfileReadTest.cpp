@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ReadIniString over small fixture files made the way other programs make them.
 #include "ProfileCharset.h"
 #include "TestFiles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GetIniSectionNames and DeleteIniSection.
 #include "ProfileFileTest.h"
 #include "TestFiles.h"

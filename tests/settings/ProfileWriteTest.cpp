@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // WriteIniString: one value changes, every other byte of the file stays.
 #include "ProfileFileTest.h"
 #include "TestFiles.h"

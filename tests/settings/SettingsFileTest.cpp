@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zelk.ini: loading with defaults, saving the values, what a save writes, and
 // saves that fail.
 #include "settings/SettingsFile.h"

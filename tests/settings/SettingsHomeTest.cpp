@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the settings live: beside a program that may write its folder, in the
 // user's configuration folder for an installed one. The installed case needs
 // an ordinary user (root may write any folder); see also

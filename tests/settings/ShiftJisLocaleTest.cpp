@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Zelk in a Shift_JIS locale (ja_JP.SJIS), compiled for the test into a
 // folder of its own: profile files are read and written in CP932, the form
 // Japanese Windows writes them in.

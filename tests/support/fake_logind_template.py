@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 '''A fake systemd-logind for Zelk's tests: python-dbusmock's logind template
 plus the ...WithFlags methods of logind 248 and later, which that template
 lacks. Loaded by with-fake-logind with /usr/bin/python3 -m dbusmock.

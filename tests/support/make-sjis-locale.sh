@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Compiles the ja_JP.SJIS locale into a folder of the test's own, so that a
 # Shift_JIS locale is there without touching the system's locales:
 #   make-sjis-locale.sh <folder>      then LOCPATH=<folder> LC_ALL=ja_JP.SJIS

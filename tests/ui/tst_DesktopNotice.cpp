@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs under tests/support/with-fake-logind only: the countdown tells of
 // itself through a fake notification service on the private session bus and
 // sends its exit requests to the fake logind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A session bus that takes the connection and never answers: the countdown
 // runs and ends as usual, its notice is skipped, and nothing waits for the
 // bus. The bus is a socket of this test's own; no real bus is reached.

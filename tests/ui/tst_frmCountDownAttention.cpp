@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the countdown calls for attention, on the offscreen platform: on top,
 // the keyboard left alone when the monitor opened it, Cancel ready for the
 // keyboard, and its desktop notice (a fake here) shown, kept true as the count

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs under tests/support/with-fake-logind only: the countdown sends its
 // request to the fake logind on a private system bus, or to a fake session
 // manager on a private session bus.

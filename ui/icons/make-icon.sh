@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws Zelk's 32 x 32 icon: a power symbol above a small usage gauge on a
 # rounded dark-blue tile. Needs ImageMagick's convert.
 #   ui/icons/make-icon.sh [output.png]   (default: zelk.png beside this script)

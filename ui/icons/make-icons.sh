@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the icon in every size a desktop asks for, beside this script:
 #   zelk-16.png        drawn pixel by pixel below, since the lines of the
 #                      scalable picture would blur at that size

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs under tests/support/with-fake-logind only: the connections here go to
 // its private session bus.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs under tests/support/with-fake-logind only: every name here is taken on
 // its private session bus, never on the desktop's own.
 

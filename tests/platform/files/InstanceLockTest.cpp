@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lock that keeps a second Zelk from starting where no session bus can
 // tell of the first. flock locks belong to an open file, so two locks in one
 // process stand for two processes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-file reads and atomic replacements on the real file system.
 #include "platform/files/LocalFileStore.h"
 #include "FileSizeLimit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Conversion between text and the bytes of a profile file's character set.
 #include "platform/files/TextCodec.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs under tests/support/with-fake-logind only: every request here goes to
 // the fake logind on a private system bus, or to fake session managers on a
 // private session bus.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The test environment points both buses at paths that do not exist. There
 // an exit request must simply be refused, with a reason, at once, and the
 // program goes on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs under tests/support/with-fake-logind only: the watcher listens on the
 // private system bus, where the fake logind tells of sleeps and resumes.
 #include "platform/session/LogindSleepWatcher.h"

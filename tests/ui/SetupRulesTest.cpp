@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/SetupRules.h"
+
+#include "QtGTestPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Field = SetupRules::NumberField;
+
+struct RangeCase {
+    const char *name;
+    Field field;
+    int fromVal;
+    int toVal;
+};
+
+class SetupRanges : public testing::TestWithParam<RangeCase> {};
+
+TEST_P(SetupRanges, HoldTheBoundsAndNothingBeyond) {
+    const RangeCase &c = GetParam();
+    const SetupRules::Range range = SetupRules::rangeOf(c.field);
+    EXPECT_EQ(range.fromVal, c.fromVal);
+    EXPECT_EQ(range.toVal, c.toVal);
+    EXPECT_TRUE(range.contains(c.fromVal));
+    EXPECT_TRUE(range.contains(c.toVal));
+    EXPECT_TRUE(range.contains(c.fromVal + 0.5));
+    EXPECT_FALSE(range.contains(c.fromVal - 0.5));
+    EXPECT_FALSE(range.contains(c.toVal + 0.5));
+    EXPECT_FALSE(range.contains(std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_FALSE(range.contains(std::numeric_limits<double>::infinity()));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryNumberBox, SetupRanges,
+                         testing::Values(RangeCase{"IntervalSec", Field::IntervalSec, 1, 60},
+                                         RangeCase{"StartExitRate", Field::StartExitRate, 0, 100},
+                                         RangeCase{"StartExitSec", Field::StartExitSec, 1, 65535},
+                                         RangeCase{"CountDownSec", Field::CountDownSec, 1, 65535},
+                                         RangeCase{"NetworkKBps", Field::NetworkKBps, 0, 1000000},
+                                         RangeCase{"DiskKBps", Field::DiskKBps, 0, 1000000}),
+                         [](const testing::TestParamInfo<RangeCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+struct KeyCase {
+    int keyAscii;
+    bool reaches;
+};
+
+class SetupKeys : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(SetupKeys, OnlyDigitsAndBackspaceReachANumberBox) {
+    EXPECT_EQ(SetupRules::reachesNumberBox(GetParam().keyAscii), GetParam().reaches)
+        << GetParam().keyAscii;
+}
+
+INSTANTIATE_TEST_SUITE_P(Characters, SetupKeys,
+                         testing::Values(KeyCase{'0', true}, KeyCase{'5', true}, KeyCase{'9', true},
+                                         KeyCase{8, true}, KeyCase{'/', false}, KeyCase{':', false},
+                                         KeyCase{'-', false}, KeyCase{'.', false},
+                                         KeyCase{' ', false}, KeyCase{'a', false},
+                                         KeyCase{0, false}, KeyCase{127, false},
+                                         KeyCase{0xFF10, false}, // a full-width zero
+                                         KeyCase{-1, false}));   // several characters
+
+TEST(SetupRangeMessage, NamesBothBoundsWhereverTheTextPutsThem) {
+    const struct {
+        QString text;
+        QString expected;
+    } cases[] = {
+        {u"%1から%2の値を指定してください"_s, u"1から60の値を指定してください"_s},
+        {u"Enter a value from %1 to %2"_s, u"Enter a value from 1 to 60"_s},
+        {u"up to %2, at least %1"_s, u"up to 60, at least 1"_s},
+        {u"no bounds"_s, u"no bounds"_s},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(SetupRules::rangeMessage(c.text, {1, 60}), c.expected);
+    }
+}
+
+} // namespace

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/SetupRules.h"
+
+namespace {
+
+// A thousand megabytes a second: more than any network or disk a desktop
+// has, and a whole number of six digits.
+constexpr int maxKBps = 1000000;
+
+} // namespace
+
+SetupRules::Range SetupRules::rangeOf(NumberField field) {
+    switch (field) {
+    case NumberField::IntervalSec:
+        return {1, 60};
+    case NumberField::StartExitRate:
+        return {0, 100};
+    case NumberField::StartExitSec:
+    case NumberField::CountDownSec:
+        return {1, 65535};
+    case NumberField::NetworkKBps:
+    case NumberField::DiskKBps:
+        return {0, maxKBps};
+    }
+    return {0, 0};
+}
+
+bool SetupRules::reachesNumberBox(int keyAscii) {
+    return (keyAscii >= '0' && keyAscii <= '9') || keyAscii == keyAsciiBackspace;
+}
+
+QString SetupRules::rangeMessage(const QString &text, Range range) {
+    return QString(text)
+        .replace(QLatin1String("%1"), QString::number(range.fromVal))
+        .replace(QLatin1String("%2"), QString::number(range.toVal));
+}
