@@ -1,5 +1,6 @@
 #include "core/RemoteLoginCondition.h"
 
+#include "core/FormatText.h"
 #include "core/Options.h"
 
 using platform::RemoteLoginReport;
@@ -29,7 +30,7 @@ ActivityCondition::Reading RemoteLoginCondition::read(const Options &options,
     case RemoteLoginReport::State::Nobody:
         break;
     case RemoteLoginReport::State::Someone:
-        return {State::Active, QStringLiteral("リモートログイン: %1").arg(report.user),
+        return {State::Active, FormatText::fill(options.activityTexts.remoteLogin, {report.user}),
                 QStringLiteral("remote login of %1").arg(report.user), std::nullopt};
     case RemoteLoginReport::State::Absent:
         return {State::Unavailable,
@@ -37,7 +38,7 @@ ActivityCondition::Reading RemoteLoginCondition::read(const Options &options,
                 QStringLiteral("remote logins (no systemd-logind here: %1)").arg(report.problem),
                 std::nullopt};
     case RemoteLoginReport::State::Failed:
-        return {State::Unknown, QStringLiteral("ログインを確認できません"),
+        return {State::Unknown, options.activityTexts.remoteLoginsUnknown,
                 QStringLiteral("sessions cannot be asked: %1").arg(report.problem), std::nullopt};
     }
     return {State::Quiet, {}, {}, std::nullopt};
