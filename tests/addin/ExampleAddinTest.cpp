@@ -34,8 +34,8 @@ TEST(ExampleAddinTest, BothExamplesGiveEveryKey) {
         {MessageAddin::Notices, MessageAddin::noticeMessages}};
     for (const char *example : {"english", "japanese-linux"}) {
         MessageAddin addin;
-        addin.InitMessages(QStringLiteral(ZELK_EXAMPLES_DIR "/") + QLatin1String(example) +
-                           QLatin1Char('/'));
+        addin.InitMessages(
+            QString(QStringLiteral(ZELK_EXAMPLES_DIR "/") + QLatin1String(example) + u'/'));
         ASSERT_TRUE(addin.msgFileLoaded()) << example;
         for (const auto &[window, count] : sections) {
             for (int number = 1; number <= count; ++number) {

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 #include <functional>
@@ -173,7 +174,7 @@ const std::pair<const char *, Situation> situations[] = {
      [](const Options &o) {
          return ActivitySource::Readings{
              quietProcessor(o), readOnce(UserInputCondition(std::make_unique<Input>(InputIdleReport{
-                                             InputIdleReport::State::Known, 100ms, {}})),
+                                             InputIdleReport::State::Known, 0ms, {}})),
                                          o)};
      }},
     {"input unknown",
@@ -336,10 +337,14 @@ const std::pair<const char *, Scene> scenes[] = {
              if (armed) {
                  walk.reserve();
              }
+             // Each situation has a line of its own: none is left unseen.
+             QSet<QString> lines;
              for (const auto &[name, situation] : situations) {
                  walk.showSituation(situation);
                  walk.seen.widget(QString::fromUtf8(name), *walk.usageLabel());
+                 lines << walk.usageLabel()->toolTip();
              }
+             QCOMPARE(lines.size(), qsizetype(std::size(situations)));
          }
          walk.activity.hung = true;
          QTRY_COMPARE(walk.usageLabel()->text(), u"–"_s);
