@@ -16,7 +16,7 @@ const QString undefinedMessage = QStringLiteral("未定義");
 
 // The last of each section's original keys, which read "未定義" when absent.
 // Keys beyond a section's last message number are never read.
-constexpr int originalMessages[] = {0, 4, 14, 8};
+constexpr int originalMessages[] = {0, 4, 14, 8, 0, 0};
 
 // Message numbers of the countdown dialog that are texts used at run time
 // rather than captions of its controls.
@@ -54,6 +54,8 @@ void MessageAddin::LoadMessages() {
     loadSection(QStringLiteral("MainForm"), MainWindow, mainFormMessages);
     loadSection(QStringLiteral("SetupForm"), SetupDialog, setupFormMessages);
     loadSection(QStringLiteral("CountDownForm"), CountDownDialog, countDownFormMessages);
+    loadSection(QStringLiteral("AboutForm"), VersionDialog, aboutFormMessages);
+    loadSection(QStringLiteral("Notices"), Notices, noticeMessages);
 }
 
 void MessageAddin::loadSection(const QString &section, int window, int lastNumber) {

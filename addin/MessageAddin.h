@@ -19,8 +19,15 @@ class SettingsHome;
 // The windows show it as plain text (a "<b>" in a message shows as "<b>").
 class MessageAddin {
 public:
-    // Window ids passed to ApplyMessages.
-    enum WindowId { MainWindow = 1, SetupDialog = 2, CountDownDialog = 3, VersionDialog = 4 };
+    // Window ids passed to ApplyMessages, and the sections of the file: one
+    // for each window, and one for the notices that tell why an exit failed.
+    enum WindowId {
+        MainWindow = 1,
+        SetupDialog = 2,
+        CountDownDialog = 3,
+        VersionDialog = 4,
+        Notices = 5
+    };
 
     // Locates zelkmsg.ini where the settings home finds it (the program's
     // own by default, or only the given folder) and loads it when anything
@@ -40,7 +47,7 @@ public:
 
     const platform::FilePath &msgFileName() const { return m_msgFileName; }
     bool msgFileLoaded() const { return m_msgFileLoaded; }
-    // The table cell of message number for window (1 to 3). Cells that were
+    // The table cell of message number for window (1 to 5). Cells that were
     // never loaded, and any outside the table, are empty.
     QString message(int number, int window) const;
     // Whether the file gave the message, or holds it to be "未定義"; false for
@@ -52,9 +59,11 @@ public:
     std::optional<QString> optionalMessage(int number, int window) const;
 
     // The last message number of each window's section.
-    static constexpr int mainFormMessages = 13;
+    static constexpr int mainFormMessages = 30;
     static constexpr int setupFormMessages = 30;
     static constexpr int countDownFormMessages = 16;
+    static constexpr int aboutFormMessages = 1;
+    static constexpr int noticeMessages = 13;
 
     QString addinTitle() const { return m_addinTitle; }
     QString rsvIdleCaption() const { return m_rsvIdleCaption; }
@@ -74,7 +83,7 @@ private:
     void applyCountDownDialog(CaptionTarget &window);
 
     static constexpr int messageCount = 31; // numbers 0 to 30; 0 is unused
-    static constexpr int windowCount = 4;   // indexes 0 to 3; 0 is unused
+    static constexpr int windowCount = 6;   // indexes 0 to 5; 0 is unused
 
     platform::FilePath m_msgFileName;
     bool m_msgFileLoaded = false;

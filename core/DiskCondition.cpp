@@ -17,6 +17,6 @@ double DiskCondition::thresholdKBps(const Options &options) const {
     return options.DiskKBps;
 }
 
-QString DiskCondition::label() const {
-    return QStringLiteral("ディスク");
+QString DiskCondition::label(const Options &options) const {
+    return options.activityTexts.disk;
 }

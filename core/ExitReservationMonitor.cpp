@@ -148,7 +148,7 @@ void ExitReservationMonitor::noteUnavailable(const ActivitySource::Readings &rea
 void ExitReservationMonitor::noReading() {
     m_view.showUsage(QStringLiteral("–"));
     m_status.usagePercent.reset();
-    m_status.holding = {Hold{QStringLiteral("readings"), QStringLiteral("計測が間に合いません"),
+    m_status.holding = {Hold{QStringLiteral("readings"), m_options.activityTexts.readingsLate,
                              QStringLiteral("the readings did not come in time")}};
     countTick(false);
 }

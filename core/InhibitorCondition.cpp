@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/InhibitorCondition.h"
 
+#include "core/FormatText.h"
 #include "core/Options.h"
 
 #include <algorithm>
@@ -35,14 +36,14 @@ ActivityCondition::Reading InhibitorCondition::read(const Options &options,
     };
     if (const auto held = withState(LockState::Held); held != reports.end()) {
         const QString holder = held->holder.isEmpty() ? held->place : held->holder;
-        return {State::Active, QStringLiteral("アプリが停止を抑制中: %1").arg(holder),
+        return {State::Active, FormatText::fill(options.activityTexts.applicationLock, {holder}),
                 QStringLiteral("an application asks to stay on (%1): %2")
                     .arg(held->place,
                          held->holder.isEmpty() ? QStringLiteral("unnamed") : held->holder),
                 std::nullopt};
     }
     if (const auto failed = withState(LockState::Failed); failed != reports.end()) {
-        return {State::Unknown, QStringLiteral("アプリの停止抑制を確認できません"),
+        return {State::Unknown, options.activityTexts.applicationLocksUnknown,
                 QStringLiteral("application locks cannot be asked (%1): %2")
                     .arg(failed->place, failed->problem),
                 std::nullopt};

@@ -17,6 +17,6 @@ double NetworkCondition::thresholdKBps(const Options &options) const {
     return options.NetworkKBps;
 }
 
-QString NetworkCondition::label() const {
-    return QStringLiteral("ネットワーク");
+QString NetworkCondition::label(const Options &options) const {
+    return options.activityTexts.network;
 }

@@ -12,5 +12,5 @@ public:
 
 protected:
     double thresholdKBps(const Options &options) const override;
-    QString label() const override;
+    QString label(const Options &options) const override;
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/ActivityTexts.h"
+
 // The user settings that steer the monitor and the exit. The program keeps
 // exactly one instance for its whole run; everything that needs it gets a
 // reference. The member defaults are the ones the settings loader falls back to
@@ -23,4 +25,9 @@ struct Options {
     bool Inhibitors = true;   // an application asks the system to stay on
     bool RemoteLogins = true; // somebody is logged in from elsewhere
     bool UserInput = true;    // somebody used the keyboard or the mouse
+
+    // Not a setting: the words the readings and the status line use for
+    // people, from the message file; never saved in zelk.ini. The readings
+    // get them with the rest of each tick's copy.
+    ActivityTexts activityTexts{};
 };

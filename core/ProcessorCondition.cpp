@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/ProcessorCondition.h"
 
+#include "core/FormatText.h"
 #include "core/Options.h"
 
 #include <algorithm>
@@ -28,10 +29,10 @@ ActivityCondition::Reading ProcessorCondition::read(const Options &options,
                                                     const QDeadlineTimer &) {
     const std::optional<ProcessorLoad> load = m_source->readSincePrevious();
     if (!load) {
-        return {State::Unknown, QStringLiteral("CPU使用率を読めません"),
+        return {State::Unknown, options.activityTexts.processorUnreadable,
                 QStringLiteral("processor usage cannot be read"), std::nullopt};
     }
-    return readingFor(*load, options.StartExitRate);
+    return readingFor(*load, options.StartExitRate, options.activityTexts);
 }
 
 double ProcessorCondition::wholeMachineLimit(double startExitRate) {
@@ -39,7 +40,8 @@ double ProcessorCondition::wholeMachineLimit(double startExitRate) {
 }
 
 ActivityCondition::Reading ProcessorCondition::readingFor(const ProcessorLoad &load,
-                                                          double startExitRate) {
+                                                          double startExitRate,
+                                                          const ActivityTexts &texts) {
     Reading reading{State::Quiet, QString(), QString(), load.busiestPercent};
     if (load.busiestPercent > startExitRate) {
         reading.state = State::Active;
@@ -47,7 +49,8 @@ ActivityCondition::Reading ProcessorCondition::readingFor(const ProcessorLoad &l
         reading.logDetail = QStringLiteral("a processor %1 % busy").arg(load.busiestPercent);
     } else if (load.processorsWorth > wholeMachineLimit(startExitRate)) {
         reading.state = State::Active;
-        reading.detail = QStringLiteral("CPU 合計 %1 コア分").arg(load.processorsWorth, 0, 'f', 1);
+        reading.detail = FormatText::fill(texts.processorsWorth,
+                                          {QString::number(load.processorsWorth, 'f', 1)});
         reading.logDetail = QStringLiteral("processors %1 processors' worth busy")
                                 .arg(load.processorsWorth, 0, 'f', 2);
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/ActivityCondition.h"
+#include "core/ActivityTexts.h"
 #include "platform/kernel/ProcessorLoadSource.h"
 
 #include <memory>
@@ -26,7 +27,8 @@ public:
     Reading read(const Options &options, const QDeadlineTimer &deadline) override;
 
     // The rule, on a load that was read.
-    static Reading readingFor(const platform::ProcessorLoad &load, double startExitRate);
+    static Reading readingFor(const platform::ProcessorLoad &load, double startExitRate,
+                              const ActivityTexts &texts = ActivityTexts());
     // The most work in processors' worth that still counts as quiet.
     static double wholeMachineLimit(double startExitRate);
 

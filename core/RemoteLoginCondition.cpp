@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/RemoteLoginCondition.h"
 
+#include "core/FormatText.h"
 #include "core/Options.h"
 
 using platform::RemoteLoginReport;
@@ -30,7 +31,7 @@ ActivityCondition::Reading RemoteLoginCondition::read(const Options &options,
     case RemoteLoginReport::State::Nobody:
         break;
     case RemoteLoginReport::State::Someone:
-        return {State::Active, QStringLiteral("リモートログイン: %1").arg(report.user),
+        return {State::Active, FormatText::fill(options.activityTexts.remoteLogin, {report.user}),
                 QStringLiteral("remote login of %1").arg(report.user), std::nullopt};
     case RemoteLoginReport::State::Absent:
         return {State::Unavailable,
@@ -38,7 +39,7 @@ ActivityCondition::Reading RemoteLoginCondition::read(const Options &options,
                 QStringLiteral("remote logins (no systemd-logind here: %1)").arg(report.problem),
                 std::nullopt};
     case RemoteLoginReport::State::Failed:
-        return {State::Unknown, QStringLiteral("ログインを確認できません"),
+        return {State::Unknown, options.activityTexts.remoteLoginsUnknown,
                 QStringLiteral("sessions cannot be asked: %1").arg(report.problem), std::nullopt};
     }
     return {State::Quiet, {}, {}, std::nullopt};

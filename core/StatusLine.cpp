@@ -1,26 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/StatusLine.h"
 
+#include "core/ActivityTexts.h"
+#include "core/FormatText.h"
 #include "core/MonitorStatus.h"
 #include "core/NumberText.h"
 
 namespace StatusLine {
 
-QString text(const MonitorStatus &status) {
+QString text(const MonitorStatus &status, const ActivityTexts &texts) {
     if (!status.holding.isEmpty()) {
         const QString first = status.holding.constFirst().detail;
         const qsizetype more = status.holding.size() - 1;
-        return more > 0 ? QStringLiteral("%1 ほか%2件").arg(first).arg(more) : first;
+        return more > 0 ? FormatText::fill(texts.holdingMore, {first, QString::number(more)})
+                        : first;
     }
     if (!status.usagePercent) {
-        return QStringLiteral("計測待ち");
+        return texts.waitingForReading;
     }
     if (!status.armed) {
-        return QStringLiteral("低負荷");
+        return texts.idle;
     }
-    return QStringLiteral("低負荷 %1/%2 秒")
-        .arg(NumberText::plainNumber(status.lowSeconds),
-             NumberText::plainNumber(status.startExitSec));
+    return FormatText::fill(texts.idleCount, {NumberText::plainNumber(status.lowSeconds),
+                                              NumberText::plainNumber(status.startExitSec)});
 }
 
 } // namespace StatusLine

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/TrafficCondition.h"
 
+#include "core/FormatText.h"
+#include "core/Options.h"
 #include "core/RateText.h"
 
 using platform::Traffic;
@@ -20,11 +22,13 @@ ActivityCondition::Reading TrafficCondition::read(const Options &options, const 
     const bool comparable = m_readBefore;
     m_readBefore = true;
     if (!comparable) {
-        return {State::Unknown, label() + QStringLiteral(": 計測を開始しました"),
+        return {State::Unknown,
+                FormatText::fill(options.activityTexts.trafficFirstReading, {label(options)}),
                 name() + QStringLiteral(": first reading"), std::nullopt};
     }
     if (!traffic || traffic->elapsed.count() <= 0) {
-        return {State::Unknown, label() + QStringLiteral(": 読めません"),
+        return {State::Unknown,
+                FormatText::fill(options.activityTexts.trafficUnreadable, {label(options)}),
                 name() + QStringLiteral(" traffic cannot be read"), std::nullopt};
     }
     const double seconds = std::chrono::duration<double>(traffic->elapsed).count();
@@ -33,6 +37,6 @@ ActivityCondition::Reading TrafficCondition::read(const Options &options, const 
         return {State::Quiet, {}, {}, std::nullopt};
     }
     const QString rate = RateText::perSecond(bytesPerSecond);
-    return {State::Active, label() + QLatin1Char(' ') + rate, name() + QLatin1Char(' ') + rate,
-            std::nullopt};
+    return {State::Active, label(options) + QLatin1Char(' ') + rate,
+            name() + QLatin1Char(' ') + rate, std::nullopt};
 }

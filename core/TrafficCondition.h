@@ -17,8 +17,9 @@ protected:
     explicit TrafficCondition(std::unique_ptr<platform::TrafficSource> source);
 
     virtual double thresholdKBps(const Options &options) const = 0;
-    // What moves, for people ("ネットワーク") and for the log ("network").
-    virtual QString label() const = 0;
+    // What moves, for people, in the words of the tick's settings
+    // ("ネットワーク"); name() says it for the log ("network").
+    virtual QString label(const Options &options) const = 0;
 
 private:
     std::unique_ptr<platform::TrafficSource> m_source;

@@ -60,12 +60,12 @@ ActivityCondition::Reading UserInputCondition::read(const Options &options,
                 std::nullopt};
     case InputIdleReport::State::Failed:
         return {
-            State::Unknown, QStringLiteral("キーボード・マウス操作を確認できません"),
+            State::Unknown, options.activityTexts.userInputUnknown,
             QStringLiteral("the time since the last input cannot be read: %1").arg(report.problem),
             std::nullopt};
     }
     if (inputSince(report.idle, sincePrevious)) {
-        return {State::Active, QStringLiteral("キーボード・マウス操作"),
+        return {State::Active, options.activityTexts.userInput,
                 QStringLiteral("keyboard or mouse input"), std::nullopt};
     }
     return {State::Quiet, {}, {}, std::nullopt};

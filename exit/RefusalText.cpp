@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "exit/RefusalText.h"
 
+#include "core/FormatText.h"
+
 #include <QStringList>
 
 using platform::ExitBlocker;
@@ -25,52 +27,41 @@ bool isOneOf(const QString &errorName, std::initializer_list<const char *> names
     return false;
 }
 
-QString blockedBy(const QList<ExitBlocker> &blockers) {
-    QStringList lines{QStringLiteral("次のアプリケーションが終了を止めています:")};
+QString blockedBy(const QList<ExitBlocker> &blockers, const RefusalTexts &texts) {
+    QStringList lines{texts.blockedBy};
     for (const ExitBlocker &blocker : blockers) {
-        lines << QStringLiteral("・%1 (PID %2): %3")
-                     .arg(blocker.who)
-                     .arg(blocker.pid)
-                     .arg(blocker.why);
+        lines << FormatText::fill(texts.blocker,
+                                  {blocker.who, QString::number(blocker.pid), blocker.why});
     }
     return lines.join(QLatin1Char('\n'));
 }
 
-QString noAnswer(const ExitOutcome &answer) {
+QString noAnswer(const ExitOutcome &answer, const RefusalTexts &texts) {
     const QString who = nameOf(answer.provider);
-    if (answer.requestSent) {
-        return QStringLiteral("%1 から時間内に返事がありませんでした。要求は届いているかもしれず、"
-                              "システムがあとで実行することがあります。")
-            .arg(who);
-    }
-    return QStringLiteral("%1 から時間内に返事がありませんでした。終了の要求は送っていません。")
-        .arg(who);
+    return FormatText::fill(answer.requestSent ? texts.noAnswerMaybeSent : texts.noAnswerNotSent,
+                            {who});
 }
 
-QString refused(const ExitOutcome &answer) {
+QString refused(const ExitOutcome &answer, const RefusalTexts &texts) {
     const QString who = nameOf(answer.provider);
     if (!answer.blockers.isEmpty()) {
-        return blockedBy(answer.blockers);
+        return blockedBy(answer.blockers, texts);
     }
     if (answer.sessionWentOn) {
-        return QStringLiteral("%1 は受け付けましたが、セッションは続いています。アプリケーションが"
-                              "止めたか、ログアウトが取り消されました。")
-            .arg(who);
+        return FormatText::fill(texts.sessionWentOn, {who});
     }
     const QString &error = answer.errorName;
     if (error == QLatin1String("org.freedesktop.DBus.Error.InteractiveAuthorizationRequired")) {
-        return QStringLiteral("管理者のパスワードが要るため、許可されませんでした (%1)。Zelk "
-                              "はパスワードを尋ねません。")
-            .arg(who);
+        return FormatText::fill(texts.needsPassword, {who});
     }
     if (isOneOf(error, {"org.freedesktop.DBus.Error.AccessDenied",
                         "org.freedesktop.PolicyKit1.Error.NotAuthorized",
                         "org.freedesktop.DBus.Error.AuthFailed"})) {
-        return QStringLiteral("このユーザーには許可されていません (%1)。").arg(who);
+        return FormatText::fill(texts.notAllowed, {who});
     }
     if (isOneOf(error, {"org.freedesktop.DBus.Error.ServiceUnknown",
                         "org.freedesktop.DBus.Error.NameHasNoOwner"})) {
-        return QStringLiteral("%1 が動いていません。").arg(who);
+        return FormatText::fill(texts.notRunning, {who});
     }
     // Anything else as it came, without the name of who said it twice.
     QString detail = answer.reason;
@@ -79,28 +70,27 @@ QString refused(const ExitOutcome &answer) {
         detail = detail.mid(prefix.size());
     }
     if (answer.provider.endsWith(QLatin1String(" bus"))) {
-        return QStringLiteral("%1 につながりませんでした: %2").arg(who, detail);
+        return FormatText::fill(texts.unreachable, {who, detail});
     }
     if (detail.isEmpty()) {
-        return QStringLiteral("%1 が断りました。").arg(who);
+        return FormatText::fill(texts.refused, {who});
     }
-    return QStringLiteral("%1 が断りました: %2").arg(who, detail);
+    return FormatText::fill(texts.refusedBecause, {who, detail});
 }
 
 } // namespace
 
-QString heading(const ExitOutcome &answer) {
-    return answer.kind == ExitOutcome::Kind::NoAnswer
-               ? QStringLiteral("終了の要求に応答がありませんでした")
-               : QStringLiteral("終了できませんでした");
+QString heading(const ExitOutcome &answer, const RefusalTexts &texts) {
+    return answer.kind == ExitOutcome::Kind::NoAnswer ? texts.noAnswerHeading
+                                                      : texts.refusedHeading;
 }
 
-QString explain(const ExitOutcome &answer) {
+QString explain(const ExitOutcome &answer, const RefusalTexts &texts) {
     switch (answer.kind) {
     case ExitOutcome::Kind::NoAnswer:
-        return noAnswer(answer);
+        return noAnswer(answer, texts);
     case ExitOutcome::Kind::Refused:
-        return refused(answer);
+        return refused(answer, texts);
     case ExitOutcome::Kind::Accepted:
     case ExitOutcome::Kind::SessionEnding:
         break;

@@ -3,6 +3,7 @@
 
 #include "AppVersion.h"
 #include "addin/MessageAddin.h"
+#include "ui/CaptionText.h"
 #include "ui/FixedDialog.h"
 #include "ui/ScreenCentring.h"
 #include "ui/Twips.h"
@@ -24,7 +25,8 @@ frmAbout::frmAbout(MessageAddin &addin, QWidget *mainWindow)
     : QDialog(mainWindow, FixedDialog::flags) {
     setObjectName(QStringLiteral("frmAbout"));
     FixedDialog::keepOnScreen(*this);
-    setWindowTitle(QStringLiteral("Zelkのﾊﾞｰｼﾞｮﾝ情報"));
+    setWindowTitle(CaptionText::title(
+        addin.textOr(1, MessageAddin::VersionDialog, QStringLiteral("Zelkのﾊﾞｰｼﾞｮﾝ情報"))));
     setFixedSize(Twips::size(5655, 1605));
     createControls();
 

@@ -7,6 +7,7 @@
 #include "exit/clsExitWindows.h"
 #include "platform/kernel/SuspendClock.h"
 #include "platform/session/ResumeSignal.h"
+#include "ui/AddinTexts.h"
 #include "ui/CaptionText.h"
 #include "ui/CountDownNoticeText.h"
 #include "ui/CountDownSentence.h"
@@ -258,9 +259,10 @@ void frmCountDown::sleepAccepted() {
 // program goes on, with the reservation already disarmed, as after the test
 // notice. The answer in the words of the bus goes to standard error.
 void frmCountDown::reportFailure(const CountDownLogic::EndResult &answer) {
-    const QString heading = RefusalText::heading(answer.answer);
+    const RefusalTexts texts = AddinTexts::refusalTexts(m_services.addin);
+    const QString heading = RefusalText::heading(answer.answer, texts);
     qCWarning(uiLog, "%s", qUtf8Printable(heading + QLatin1Char('\n') + answer.refusalReason));
-    showNotice(heading + QLatin1Char('\n') + RefusalText::explain(answer.answer), appTitle,
+    showNotice(heading + QLatin1Char('\n') + RefusalText::explain(answer.answer, texts), appTitle,
                QMessageBox::Warning);
 }
 

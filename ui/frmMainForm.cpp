@@ -16,6 +16,7 @@
 #include "settings/ProfileAccess.h"
 #include "settings/SettingsFile.h"
 #include "settings/WindowPlacement.h"
+#include "ui/AddinTexts.h"
 #include "ui/CaptionText.h"
 #include "ui/FrameBox.h"
 #include "ui/ReachablePosition.h"
@@ -237,6 +238,7 @@ void frmMainForm::Form_Load() {
     } else {
         m_monitor->setReserveCaptions(QStringLiteral("予約開始待"), QStringLiteral("終了予約中"));
     }
+    m_options.activityTexts = AddinTexts::activityTexts(m_addin);
     setCheckExitRsv(false);
     LoadAddinIcon();
     MakeIniFileName();
@@ -399,10 +401,11 @@ void frmMainForm::sessionEndAnswered() {
     }
     const CountDownLogic::EndResult result = CountDownLogic::resultOf(*m_sessionEnd);
     stopWaitingForSessionEnd();
-    const QString heading = RefusalText::heading(result.answer);
+    const RefusalTexts texts = AddinTexts::refusalTexts(m_addin);
+    const QString heading = RefusalText::heading(result.answer, texts);
     qCWarning(uiLog, "%s", qUtf8Printable(heading + QLatin1Char('\n') + result.refusalReason));
     QMessageBox notice(QMessageBox::Warning, appTitle,
-                       heading + QLatin1Char('\n') + RefusalText::explain(result.answer),
+                       heading + QLatin1Char('\n') + RefusalText::explain(result.answer, texts),
                        QMessageBox::Ok, this);
     notice.setTextFormat(Qt::PlainText);
     notice.setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -450,7 +453,7 @@ void frmMainForm::showUsage(const QString &usageText) {
 
 void frmMainForm::showStatus(const MonitorStatus &status) {
     emit statusChanged(status);
-    const QString line = StatusLine::text(status);
+    const QString line = StatusLine::text(status, m_options.activityTexts);
     if (LblCPUusageRate->toolTip() != line) {
         LblCPUusageRate->setToolTip(line);
         LblCPUusageRate->setAccessibleDescription(line);

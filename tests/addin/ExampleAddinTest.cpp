@@ -24,6 +24,31 @@ TEST(ExampleAddinTest, SetsEveryMessageAndItsTitle) {
     EXPECT_EQ(addin.message(7, 3), QStringLiteral("shut down"));
 }
 
+// Both example files give every key of every section, so that nothing
+// falls back to the built-in texts or shows as undefined.
+TEST(ExampleAddinTest, BothExamplesGiveEveryKey) {
+    const std::pair<int, int> sections[] = {
+        {MessageAddin::MainWindow, MessageAddin::mainFormMessages},
+        {MessageAddin::SetupDialog, MessageAddin::setupFormMessages},
+        {MessageAddin::CountDownDialog, MessageAddin::countDownFormMessages},
+        {MessageAddin::VersionDialog, MessageAddin::aboutFormMessages},
+        {MessageAddin::Notices, MessageAddin::noticeMessages}};
+    for (const char *example : {"english", "japanese-linux"}) {
+        MessageAddin addin;
+        addin.InitMessages(
+            QString(QStringLiteral(ZELK_EXAMPLES_DIR "/") + QLatin1String(example) + u'/'));
+        ASSERT_TRUE(addin.msgFileLoaded()) << example;
+        for (const auto &[window, count] : sections) {
+            for (int number = 1; number <= count; ++number) {
+                EXPECT_TRUE(addin.hasMessage(number, window))
+                    << example << ": message " << number << " of window " << window;
+                EXPECT_NE(addin.message(number, window), undefinedMessage)
+                    << example << ": message " << number << " of window " << window;
+            }
+        }
+    }
+}
+
 // ASCII reads the same under any locale's character set.
 TEST(ExampleAddinTest, IsPlainAscii) {
     QFile file(exampleFolder + QStringLiteral("zelkmsg.ini"));

@@ -70,7 +70,7 @@ TEST_P(MessageFileTest, LoadsTheCoveredMessagesAndNothingElse) {
               QString(addinFixtureFolder(c.folder) + QStringLiteral("zelkmsg.ini")));
     EXPECT_EQ(addin.msgFileLoaded(), c.loaded);
     EXPECT_EQ(addin.addinTitle(), c.title);
-    for (int window = 0; window < 4; ++window) {
+    for (int window = 0; window <= MessageAddin::Notices; ++window) {
         for (int number = 0; number < 31; ++number) {
             const auto covered = messagesPerWindow.find(window);
             const bool read =

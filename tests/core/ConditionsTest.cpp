@@ -511,4 +511,89 @@ TEST(UserInputConditionTest, LooksBackToThePreviousReading) {
     EXPECT_EQ(scripted.asked, 0);
 }
 
+// ---- the words for people ---------------------------------------------------
+
+// Every detail a condition gives for people is made of the words the tick's
+// settings carry (those of the message file); the log keeps its English.
+TEST(ConditionWordsTest, EveryDetailForPeopleUsesTheWordsOfTheSettings) {
+    Options options;
+    ActivityTexts &texts = options.activityTexts;
+    texts.processorUnreadable = u"[cpu?]"_s;
+    texts.processorsWorth = u"[cores %1]"_s;
+    texts.network = u"[net]"_s;
+    texts.disk = u"[disk]"_s;
+    texts.trafficFirstReading = u"[first %1]"_s;
+    texts.trafficUnreadable = u"[unreadable %1]"_s;
+    texts.applicationLock = u"[lock %1]"_s;
+    texts.applicationLocksUnknown = u"[locks?]"_s;
+    texts.remoteLogin = u"[remote %1]"_s;
+    texts.remoteLoginsUnknown = u"[logins?]"_s;
+    texts.userInput = u"[input]"_s;
+    texts.userInputUnknown = u"[input?]"_s;
+
+    const auto processor = [&options](std::optional<ProcessorLoad> load) {
+        class OneLoad : public ProcessorLoadSource {
+        public:
+            explicit OneLoad(std::optional<ProcessorLoad> load) : m_load(load) {}
+            std::optional<ProcessorLoad> readSincePrevious() override { return m_load; }
+
+        private:
+            std::optional<ProcessorLoad> m_load;
+        };
+        return ProcessorCondition(std::make_unique<OneLoad>(load)).read(options, noDeadline);
+    };
+    const auto traffic = [&options](bool disk, int readings, std::optional<Traffic> last) {
+        auto source = std::make_unique<ScriptedTraffic>();
+        source->readings = {std::nullopt, last};
+        std::unique_ptr<ActivityCondition> condition;
+        if (disk) {
+            condition = std::make_unique<DiskCondition>(std::move(source));
+        } else {
+            condition = std::make_unique<NetworkCondition>(std::move(source));
+        }
+        Reading reading;
+        for (int read = 0; read < readings; ++read) {
+            reading = condition->read(options, noDeadline);
+        }
+        return reading;
+    };
+    const auto locks = [&options](LockReport report) {
+        auto source = std::make_unique<ScriptedLocks>();
+        source->reports = {report};
+        return InhibitorCondition(std::move(source)).read(options, noDeadline);
+    };
+    const auto logins = [&options](RemoteLoginReport::State state) {
+        auto source = std::make_unique<ScriptedSessions>();
+        source->report = {state, u"alice"_s, u"no answer"_s};
+        return RemoteLoginCondition(std::move(source)).read(options, noDeadline);
+    };
+    const auto input = [&options](InputIdleReport report) {
+        auto source = std::make_unique<ScriptedIdle>();
+        source->report = report;
+        return UserInputCondition(std::move(source)).read(options, noDeadline);
+    };
+
+    const std::pair<Reading, QString> cases[] = {
+        {processor(std::nullopt), u"[cpu?]"_s},
+        {processor(ProcessorLoad{14, 2.24}), u"[cores 2.2]"_s},
+        {processor(ProcessorLoad{45, 0.5}), u"CPU 45 %"_s},
+        {traffic(false, 1, std::nullopt), u"[first [net]]"_s},
+        {traffic(true, 2, std::nullopt), u"[unreadable [disk]]"_s},
+        {traffic(false, 2, Traffic{6000000, 3s}), u"[net] 2.0 MB/s"_s},
+        {traffic(true, 2, Traffic{60000000, 3s}), u"[disk] 20 MB/s"_s},
+        {locks(lock(Lock::Held, "systemd-logind", "Firefox")), u"[lock Firefox]"_s},
+        {locks(lock(Lock::Failed, "GNOME")), u"[locks?]"_s},
+        {logins(Remote::Someone), u"[remote alice]"_s},
+        {logins(Remote::Failed), u"[logins?]"_s},
+        {input({Idle::Known, 400ms, {}}), u"[input]"_s},
+        {input({Idle::Failed, 0ms, u"broken"_s}), u"[input?]"_s},
+    };
+    for (const auto &[reading, expected] : cases) {
+        EXPECT_TRUE(reading.holds()) << expected.toStdString();
+        EXPECT_EQ(reading.detail, expected);
+        EXPECT_FALSE(reading.logDetail.contains(u'['))
+            << "the log's words stay its own: " << reading.logDetail.toStdString();
+    }
+}
+
 } // namespace

@@ -397,7 +397,7 @@ TEST_F(MonitorTest, TickWithoutReadyReadingsIsATickWithoutAReading) {
     EXPECT_EQ(view.usageText, u"–"_s);
     EXPECT_EQ(monitor.lowUsageTicks(), 0);
     EXPECT_EQ(monitor.status().holding.value(0).name, u"readings"_s);
-    EXPECT_EQ(StatusLine::text(monitor.status()), u"計測が間に合いません"_s);
+    EXPECT_EQ(StatusLine::text(monitor.status(), ActivityTexts()), u"計測が間に合いません"_s);
     monitor.tick();
     EXPECT_EQ(monitor.lowUsageTicks(), 0);
 
@@ -514,14 +514,14 @@ TEST_F(MonitorTest, StatusTellsWhatHoldsTheCountAndOnlyWhenItChanges) {
     EXPECT_EQ(status.howToExit, 2);
     EXPECT_FALSE(status.forced);
     EXPECT_TRUE(status.holding.isEmpty());
-    EXPECT_EQ(StatusLine::text(status), u"低負荷 3/10 秒"_s);
+    EXPECT_EQ(StatusLine::text(status, ActivityTexts()), u"低負荷 3/10 秒"_s);
 
     tickWithCondition(State::Active);
     status = view.statuses.back();
     EXPECT_EQ(status.lowSeconds, 0);
     ASSERT_EQ(status.holding.size(), 1);
     EXPECT_EQ(status.holding[0].name, u"network"_s);
-    EXPECT_EQ(StatusLine::text(status), u"network detail"_s);
+    EXPECT_EQ(StatusLine::text(status, ActivityTexts()), u"network detail"_s);
 
     const std::size_t shown = view.statuses.size();
     tickWithCondition(State::Active);

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/StatusLine.h"
+#include "core/ActivityTexts.h"
+#include "core/FormatText.h"
 #include "core/MonitorStatus.h"
 #include "core/RateText.h"
 
@@ -37,7 +39,8 @@ void PrintTo(const LineCase &lineCase, std::ostream *out) {
 class StatusLineTest : public testing::TestWithParam<LineCase> {};
 
 TEST_P(StatusLineTest, SaysInOneLineWhatTheMonitorWaitsFor) {
-    EXPECT_EQ(StatusLine::text(GetParam().status), QString::fromUtf8(GetParam().expected));
+    EXPECT_EQ(StatusLine::text(GetParam().status, ActivityTexts()),
+              QString::fromUtf8(GetParam().expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -58,6 +61,56 @@ INSTANTIATE_TEST_SUITE_P(
                              status(false, 2, 0, {hold(u"キーボード・マウス操作"_s)}),
                              "キーボード・マウス操作"}),
     [](const testing::TestParamInfo<LineCase> &info) { return std::string(info.param.name); });
+
+// Another language's words, as the message file gives them, in every line.
+TEST(StatusLineTest, SaysItInTheWordsGiven) {
+    ActivityTexts english;
+    english.holdingMore = u"%1 and %2 more"_s;
+    english.waitingForReading = u"No reading yet"_s;
+    english.idle = u"Idle"_s;
+    english.idleCount = u"Idle %1/%2 s"_s;
+    const std::pair<MonitorStatus, QString> cases[] = {
+        {status(false, std::nullopt, 0), u"No reading yet"_s},
+        {status(false, 2, 0), u"Idle"_s},
+        {status(true, 2, 7.5), u"Idle 7.5/10 s"_s},
+        {status(true, 2, 0, {hold(u"Network 2.1 MB/s"_s), hold(u"Disks 1 MB/s"_s)}),
+         u"Network 2.1 MB/s and 1 more"_s},
+    };
+    for (const auto &[monitorStatus, expected] : cases) {
+        EXPECT_EQ(StatusLine::text(monitorStatus, english), expected);
+    }
+}
+
+// A text from the message file is filled in one pass, without a warning for
+// a place it leaves out: a value is never read as a place of its own.
+struct FillCase {
+    const char *format;
+    QStringList values;
+    const char *expected;
+};
+
+void PrintTo(const FillCase &fillCase, std::ostream *out) {
+    *out << fillCase.format;
+}
+
+class FormatTextTest : public testing::TestWithParam<FillCase> {};
+
+TEST_P(FormatTextTest, FillsEachPlaceOnceAndLeavesTheRestAsWritten) {
+    EXPECT_EQ(FormatText::fill(QString::fromUtf8(GetParam().format), GetParam().values),
+              QString::fromUtf8(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, FormatTextTest,
+    testing::Values(
+        FillCase{"%1 and %2 more", {u"CPU 40 %"_s, u"2"_s}, "CPU 40 % and 2 more"},
+        FillCase{"%2 before %1", {u"a"_s, u"b"_s}, "b before a"},
+        FillCase{"no places", {u"a"_s}, "no places"},
+        FillCase{"only %2", {u"a"_s, u"b"_s}, "only b"},
+        FillCase{"value with %2 inside: %1", {u"50%2"_s, u"x"_s}, "value with x inside: 50%2"},
+        FillCase{"%3 has no value", {u"a"_s}, "%3 has no value"},
+        FillCase{"%0, %% and a last %", {u"a"_s}, "%0, %% and a last %"},
+        FillCase{"%1%1", {u"ab"_s}, "abab"}, FillCase{"", {u"a"_s}, ""}));
 
 struct RateCase {
     double bytesPerSecond;

@@ -29,6 +29,8 @@ struct MainFormFixture {
     int beeps = 0;
     // X11's, unless a test sets those of another window system.
     WindowingRules windowing;
+    // Whether the machine may sleep; none answers unless a test sets one.
+    platform::SleepAvailability *sleep = nullptr;
     std::unique_ptr<frmMainForm> window;
 
     QString path(const QString &name) const { return folder.filePath(name); }
@@ -51,6 +53,7 @@ struct MainFormFixture {
                                   folder.path(),
                                   [this] { ++beeps; }};
         services.windowing = windowing;
+        services.sleep = sleep;
         window = std::make_unique<frmMainForm>(services);
         return *window;
     }
