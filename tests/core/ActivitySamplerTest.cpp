@@ -25,6 +25,7 @@ namespace {
 using Readings = ActivitySource::Readings;
 using State = ActivityCondition::State;
 using Clock = ActivitySource::Clock;
+constexpr ActivitySource::Scope Everything = ActivitySource::Scope::Everything;
 
 // Writes down, from whatever thread reads it, when it prepares and reads.
 class LoggingCondition : public ActivityCondition {
@@ -45,6 +46,8 @@ public:
         : m_name(std::move(name)), m_log(std::move(log)) {}
 
     QString name() const override { return m_name; }
+    bool givesFigure() const override { return m_name == u"processor"_s; }
+    void skip() override { write(QStringLiteral("skip ") + m_name); }
     void prepare(const Options &, const QDeadlineTimer &) override {
         write(QStringLiteral("prepare ") + m_name);
     }
@@ -70,9 +73,9 @@ private:
 class ActivitySamplerTest : public testing::Test {
 protected:
     // Readings due now, waited for.
-    std::optional<Readings> readingOf(ActivitySampler &sampler,
-                                      const Options &options = Options()) {
-        sampler.scheduleReading(options, Clock::now());
+    std::optional<Readings> readingOf(ActivitySampler &sampler, const Options &options = Options(),
+                                      ActivitySource::Scope scope = Everything) {
+        sampler.scheduleReading(options, Clock::now(), scope);
         EXPECT_TRUE(sampler.waitUntilReady(5s));
         return sampler.takeReadings();
     }
@@ -115,6 +118,25 @@ TEST_F(ActivitySamplerTest, ReadsEveryConditionOnceOffTheCallersThread) {
     }
 }
 
+// A reading for the figure alone reads only the condition that gives it; the
+// others are skipped, told so (to forget what they compare with), and say
+// Skipped, which holds.
+TEST_F(ActivitySamplerTest, FigureOnlyReadsTheFigureAndSkipsTheRest) {
+    ActivitySampler sampler(logging({"processor", "network", "disk"}));
+    const std::optional<Readings> readings =
+        readingOf(sampler, Options(), ActivitySource::Scope::Figure);
+    ASSERT_TRUE(readings);
+    ASSERT_EQ(readings->size(), 3u);
+    EXPECT_EQ((*readings)[0].reading.state, State::Quiet);
+    EXPECT_EQ((*readings)[0].reading.usagePercent, 9);
+    for (const std::size_t index : {1u, 2u}) {
+        EXPECT_EQ((*readings)[index].reading.state, State::Skipped);
+        EXPECT_TRUE((*readings)[index].reading.holds());
+    }
+    EXPECT_EQ(log->linesNow(), QStringList({u"prepare processor"_s, u"read processor"_s,
+                                            u"skip network"_s, u"skip disk"_s}));
+}
+
 // The settings are those the reading was scheduled with.
 TEST_F(ActivitySamplerTest, ReadsWithTheSettingsItWasScheduledWith) {
     ActivitySampler sampler(logging({"network"}));
@@ -132,7 +154,7 @@ TEST_F(ActivitySamplerTest, ReadsWithTheSettingsItWasScheduledWith) {
 TEST_F(ActivitySamplerTest, ReadsShortlyAheadOfTheTick) {
     ActivitySampler sampler(logging({"processor"}));
     const Clock::time_point due = Clock::now() + 1500ms;
-    sampler.scheduleReading(Options(), due);
+    sampler.scheduleReading(Options(), due, Everything);
     QThread::msleep(400);
     EXPECT_TRUE(log->linesNow().isEmpty()) << "read a second before its tick";
     ASSERT_TRUE(sampler.waitUntilReady(3s));
@@ -146,12 +168,12 @@ TEST_F(ActivitySamplerTest, ReadsShortlyAheadOfTheTick) {
 TEST_F(ActivitySamplerTest, ReadingsThatAreNotReadyAreNone) {
     auto gate = std::make_shared<GatedCondition::Gate>();
     ActivitySampler sampler(gated(gate));
-    sampler.scheduleReading(Options(), Clock::now());
+    sampler.scheduleReading(Options(), Clock::now(), Everything);
     while (gate->waitingNow() == 0) {
         QThread::msleep(5);
     }
     EXPECT_EQ(sampler.takeReadings(), std::nullopt);
-    sampler.scheduleReading(Options(), Clock::now());
+    sampler.scheduleReading(Options(), Clock::now(), Everything);
     QThread::msleep(100);
     EXPECT_EQ(gate->waitingNow(), 1) << "a second reading started";
     EXPECT_EQ(sampler.takeReadings(), std::nullopt);
@@ -167,7 +189,7 @@ TEST_F(ActivitySamplerTest, ReadingsThatAreNotReadyAreNone) {
 
 TEST_F(ActivitySamplerTest, DroppedReadingIsNotTaken) {
     ActivitySampler sampler(logging({"processor"}));
-    sampler.scheduleReading(Options(), Clock::now());
+    sampler.scheduleReading(Options(), Clock::now(), Everything);
     ASSERT_TRUE(sampler.waitUntilReady(5s));
     sampler.dropReading();
     EXPECT_EQ(sampler.takeReadings(), std::nullopt);
@@ -179,7 +201,7 @@ TEST_F(ActivitySamplerTest, FirstReadingIsComparedWithAndNeverTaken) {
     ActivitySampler::Conditions conditions;
     conditions.push_back(std::make_unique<ProcessorCondition>(std::make_unique<ProcStatLoad>()));
     ActivitySampler sampler(std::move(conditions));
-    sampler.takeFirstReading(Options());
+    sampler.takeFirstReading(Options(), Everything);
     QThread::msleep(100);
     EXPECT_EQ(sampler.takeReadings(), std::nullopt);
     const std::optional<Readings> readings = readingOf(sampler);
@@ -197,7 +219,7 @@ TEST_F(ActivitySamplerTest, GoingAwayDoesNotWaitForAReadingThatHangs) {
     QElapsedTimer clock;
     {
         ActivitySampler sampler(gated(gate));
-        sampler.scheduleReading(Options(), Clock::now());
+        sampler.scheduleReading(Options(), Clock::now(), Everything);
         while (gate->waitingNow() == 0) {
             QThread::msleep(5);
         }
