@@ -104,7 +104,15 @@ void ActivitySampler::Shared::work() {
 
 ActivitySource::Readings ActivitySampler::Shared::readAll(const Job &job) {
     const auto inScope = [&job](const ActivityCondition &condition) {
-        return job.scope == Scope::Everything || condition.givesFigure();
+        switch (job.scope) {
+        case Scope::Figure:
+            return condition.givesFigure();
+        case Scope::Others:
+            return !condition.givesFigure();
+        case Scope::Everything:
+            break;
+        }
+        return true;
     };
     for (const std::unique_ptr<ActivityCondition> &condition : conditions) {
         if (inScope(*condition)) {
@@ -121,8 +129,11 @@ ActivitySource::Readings ActivitySampler::Shared::readAll(const Job &job) {
     return readings;
 }
 
+// The figure's condition is read every tick; it is never told to forget.
 ActivityCondition::Reading ActivitySampler::Shared::skipped(ActivityCondition &condition) {
-    condition.skip();
+    if (!condition.givesFigure()) {
+        condition.skip();
+    }
     return {ActivityCondition::State::Skipped, QStringLiteral("計測していません"),
             condition.name() + QStringLiteral(" not read"), std::nullopt};
 }

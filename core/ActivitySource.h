@@ -23,9 +23,12 @@ public:
     };
     using Readings = std::vector<NamedReading>;
 
-    // Which conditions a reading reads: all of them, or only the one that
-    // gives the figure the window shows (the others then say Skipped).
-    enum class Scope { Figure, Everything };
+    // Which conditions a reading reads: all of them, only the one that gives
+    // the figure the window shows, or all the others (those not read say
+    // Skipped). The figure's condition is read every tick anyway: reading
+    // the others alone gives them something to compare with, and leaves the
+    // figure's interval whole.
+    enum class Scope { Figure, Others, Everything };
 
     virtual ~ActivitySource() = default;
 

@@ -42,14 +42,15 @@ void ExitReservationMonitor::setReserveCaptions(const QString &idleCaption,
 
 // Arming or disarming always starts the count afresh, also when the state
 // does not change. What holds the count is told anew from the next armed
-// tick on. Arming reads every condition at once, for the next tick to compare
-// with, and has that tick's reading read every condition too.
+// tick on. Arming reads the conditions not read while disarmed at once, for
+// the next tick to compare with, and has that tick's reading read every
+// condition.
 void ExitReservationMonitor::setCheckExitRsv(bool flag) {
     m_view.showReserveCaption(flag ? m_rsvArmedCaption : m_rsvIdleCaption);
     const bool arming = flag && !m_exitReserved;
     m_exitReserved = flag;
     if (arming) {
-        m_activity.takeFirstReading(m_options, scope());
+        m_activity.takeFirstReading(m_options, ActivitySource::Scope::Others);
         if (m_timerEnabled && m_nextDue) {
             scheduleReading(*m_nextDue);
         }

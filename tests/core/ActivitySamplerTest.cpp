@@ -118,24 +118,46 @@ TEST_F(ActivitySamplerTest, ReadsEveryConditionOnceOffTheCallersThread) {
     }
 }
 
-// A reading for the figure alone reads only the condition that gives it; the
-// others are skipped, told so (to forget what they compare with), and say
-// Skipped, which holds.
-TEST_F(ActivitySamplerTest, FigureOnlyReadsTheFigureAndSkipsTheRest) {
+struct ScopeCase {
+    const char *name;
+    ActivitySource::Scope scope;
+    std::vector<State> states; // processor, network, disk
+    QStringList log;
+};
+
+class ActivitySamplerScopeTest : public ActivitySamplerTest,
+                                 public testing::WithParamInterface<ScopeCase> {};
+
+// Only the conditions in the scope are read; the others say Skipped, which
+// holds. Those skipped are told so, to forget what they compare with, except
+// the figure's, which is read every tick anyway.
+TEST_P(ActivitySamplerScopeTest, ReadsOnlyTheConditionsInScope) {
     ActivitySampler sampler(logging({"processor", "network", "disk"}));
-    const std::optional<Readings> readings =
-        readingOf(sampler, Options(), ActivitySource::Scope::Figure);
+    const std::optional<Readings> readings = readingOf(sampler, Options(), GetParam().scope);
     ASSERT_TRUE(readings);
-    ASSERT_EQ(readings->size(), 3u);
-    EXPECT_EQ((*readings)[0].reading.state, State::Quiet);
-    EXPECT_EQ((*readings)[0].reading.usagePercent, 9);
-    for (const std::size_t index : {1u, 2u}) {
-        EXPECT_EQ((*readings)[index].reading.state, State::Skipped);
-        EXPECT_TRUE((*readings)[index].reading.holds());
+    std::vector<State> states;
+    for (const ActivitySource::NamedReading &named : *readings) {
+        states.push_back(named.reading.state);
+        EXPECT_EQ(named.reading.holds(), named.reading.state == State::Skipped);
     }
-    EXPECT_EQ(log->linesNow(), QStringList({u"prepare processor"_s, u"read processor"_s,
-                                            u"skip network"_s, u"skip disk"_s}));
+    EXPECT_EQ(states, GetParam().states);
+    EXPECT_EQ(log->linesNow(), GetParam().log);
 }
+
+INSTANTIATE_TEST_SUITE_P(Scopes, ActivitySamplerScopeTest,
+                         testing::Values(ScopeCase{"Figure",
+                                                   ActivitySource::Scope::Figure,
+                                                   {State::Quiet, State::Skipped, State::Skipped},
+                                                   {u"prepare processor"_s, u"read processor"_s,
+                                                    u"skip network"_s, u"skip disk"_s}},
+                                         ScopeCase{"Others",
+                                                   ActivitySource::Scope::Others,
+                                                   {State::Skipped, State::Quiet, State::Quiet},
+                                                   {u"prepare network"_s, u"prepare disk"_s,
+                                                    u"read network"_s, u"read disk"_s}}),
+                         [](const testing::TestParamInfo<ScopeCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 // The settings are those the reading was scheduled with.
 TEST_F(ActivitySamplerTest, ReadsWithTheSettingsItWasScheduledWith) {

@@ -406,7 +406,7 @@ TEST_F(MonitorTest, TickWithoutReadyReadingsIsATickWithoutAReading) {
     EXPECT_EQ(monitor.lowUsageTicks(), 1);
 }
 
-// Disarmed, only the figure is read. Arming reads everything at once, for
+// Disarmed, only the figure is read. Arming reads the others at once, for
 // the next tick to compare with, and has that tick's reading, due when it
 // was, read everything; so does every armed tick after it.
 TEST_F(MonitorTest, DisarmedReadsOnlyTheFigureAndArmingReadsEverythingAtOnce) {
@@ -420,13 +420,13 @@ TEST_F(MonitorTest, DisarmedReadsOnlyTheFigureAndArmingReadsEverythingAtOnce) {
     monitor.setCheckExitRsv(false);
     tickWith(0);
     EXPECT_EQ(activity.asked, QStringList({u"scheduled Figure"_s, u"first Figure"_s,
-                                           u"first Everything"_s, u"scheduled Everything"_s,
+                                           u"first Others"_s, u"scheduled Everything"_s,
                                            u"scheduled Everything"_s, u"scheduled Figure"_s}));
 
     activity.asked.clear();
     monitor.startCheckCPUusage(false);
     monitor.setCheckExitRsv(true);
-    EXPECT_EQ(activity.asked, QStringList{u"first Everything"_s});
+    EXPECT_EQ(activity.asked, QStringList{u"first Others"_s});
     monitor.startCheckCPUusage(true);
     EXPECT_EQ(activity.asked.last(), u"scheduled Everything"_s);
 }

@@ -53,7 +53,15 @@ public:
 
 private:
     static QString nameOf(Scope scope) {
-        return scope == Scope::Figure ? QStringLiteral("Figure") : QStringLiteral("Everything");
+        switch (scope) {
+        case Scope::Figure:
+            return QStringLiteral("Figure");
+        case Scope::Others:
+            return QStringLiteral("Others");
+        case Scope::Everything:
+            break;
+        }
+        return QStringLiteral("Everything");
     }
 
     std::optional<Readings> m_ready;
