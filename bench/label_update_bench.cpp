@@ -30,8 +30,8 @@ constexpr int updates = 2000;
 // Readings never come: the bench shows the figures itself.
 class NoActivity : public ActivitySource {
 public:
-    void takeFirstReading(const Options &) override {}
-    void scheduleReading(const Options &, Clock::time_point) override {}
+    void takeFirstReading(const Options &, Scope) override {}
+    void scheduleReading(const Options &, Clock::time_point, Scope) override {}
     std::optional<Readings> takeReadings() override { return std::nullopt; }
     void dropReading() override {}
 };

@@ -170,6 +170,8 @@ const char *stateName(ActivityCondition::State state) {
         return "unknown";
     case ActivityCondition::State::Off:
         return "off";
+    case ActivityCondition::State::Skipped:
+        return "skipped";
     }
     return "?";
 }
@@ -208,12 +210,13 @@ void measureTickReadings() {
 
 // The same through the sampler, as the monitor takes it: the worker thread
 // woken, the readings taken and kept, the caller taking them. The process's
-// processor time, every thread of it.
-void measureTickThroughSampler() {
+// processor time, every thread of it; armed (every condition) and not
+// (only the processor, for the figure).
+void measureTickThroughSampler(ActivitySource::Scope scope, const char *name) {
     ActivitySampler sampler(activityConditions());
     const Options options;
     const auto readOnce = [&] {
-        sampler.scheduleReading(options, ActivitySource::Clock::now());
+        sampler.scheduleReading(options, ActivitySource::Clock::now(), scope);
         if (!sampler.waitUntilReady(std::chrono::seconds(5)) || !sampler.takeReadings()) {
             std::fprintf(stderr, "sampler_bench: a reading did not come\n");
         }
@@ -223,8 +226,7 @@ void measureTickThroughSampler() {
     for (int round = 0; round < tickRounds; ++round) {
         readOnce();
     }
-    print("tick_cpu_through_sampler",
-          (cpuMicroseconds(CLOCK_PROCESS_CPUTIME_ID) - before) / tickRounds, "us");
+    print(name, (cpuMicroseconds(CLOCK_PROCESS_CPUTIME_ID) - before) / tickRounds, "us");
 }
 
 // A /proc/stat of `processors` lines plus the usual rest, every counter
@@ -300,7 +302,9 @@ int main(int argc, char *argv[]) {
         measureAccuracy(busyCount);
     }
     measureTickReadings();
-    measureTickThroughSampler();
+    measureTickThroughSampler(ActivitySource::Scope::Everything, "tick_cpu_through_sampler");
+    measureTickThroughSampler(ActivitySource::Scope::Figure,
+                              "tick_cpu_through_sampler_figure_only");
     for (const int processors : {2, 64, 1024}) {
         measureGrowth<ProcStatLoad>(
             "proc_stat_reading_" + std::to_string(processors) + "_cpus",

@@ -26,6 +26,8 @@ public:
         Unavailable, // this machine has no such source: holds nothing
         Unknown,     // the source failed or did not answer in time: holds
         Off,         // switched off in the settings: not read, holds nothing
+        Skipped,     // not read this tick, as nothing was counted: holds, as
+                     // nothing is known
     };
 
     struct Reading {
@@ -39,13 +41,19 @@ public:
         // gives one.
         std::optional<int> usagePercent;
 
-        bool holds() const { return state == State::Active || state == State::Unknown; }
+        bool holds() const {
+            return state == State::Active || state == State::Unknown || state == State::Skipped;
+        }
     };
 
     virtual ~ActivityCondition() = default;
 
     // A name for the system log ("network").
     virtual QString name() const = 0;
+    // Whether its reading carries the figure the main window shows. Only
+    // such a condition is read while the reservation is not armed: nothing
+    // else is shown or counted then.
+    virtual bool givesFigure() const { return false; }
 
     // Sends whatever questions the reading needs to other processes.
     virtual void prepare(const Options &, const QDeadlineTimer &) {}
@@ -53,4 +61,8 @@ public:
     // measures a rate. The first reading after a start, or after the
     // condition was off, has nothing to compare with and says Unknown.
     virtual Reading read(const Options &options, const QDeadlineTimer &deadline) = 0;
+    // Not read this tick. A condition that compares with its previous reading
+    // forgets it, so that the next reading starts afresh instead of spanning
+    // the ticks it was not read.
+    virtual void skip() {}
 };

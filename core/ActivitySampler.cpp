@@ -25,6 +25,7 @@ constexpr std::chrono::milliseconds earlyStart{50};
 struct ActivitySampler::Shared {
     struct Job {
         Options options;
+        Scope scope = Scope::Everything;
         Clock::time_point start;
         QDeadlineTimer deadline;
         std::uint64_t generation = 0; // 0: the first reading, never handed over
@@ -51,6 +52,7 @@ struct ActivitySampler::Shared {
     void work();
     std::optional<Job> nextJob(std::unique_lock<std::mutex> &lock);
     Readings readAll(const Job &job);
+    static ActivityCondition::Reading skipped(ActivityCondition &condition);
 };
 
 // Waits for the first reading, or for the time to start the scheduled one,
@@ -102,15 +104,39 @@ void ActivitySampler::Shared::work() {
 }
 
 ActivitySource::Readings ActivitySampler::Shared::readAll(const Job &job) {
+    const auto inScope = [&job](const ActivityCondition &condition) {
+        switch (job.scope) {
+        case Scope::Figure:
+            return condition.givesFigure();
+        case Scope::Others:
+            return !condition.givesFigure();
+        case Scope::Everything:
+            break;
+        }
+        return true;
+    };
     for (const std::unique_ptr<ActivityCondition> &condition : conditions) {
-        condition->prepare(job.options, job.deadline);
+        if (inScope(*condition)) {
+            condition->prepare(job.options, job.deadline);
+        }
     }
     Readings readings;
     readings.reserve(conditions.size());
     for (const std::unique_ptr<ActivityCondition> &condition : conditions) {
-        readings.push_back({condition->name(), condition->read(job.options, job.deadline)});
+        readings.push_back({condition->name(), inScope(*condition)
+                                                   ? condition->read(job.options, job.deadline)
+                                                   : skipped(*condition)});
     }
     return readings;
+}
+
+// The figure's condition is read every tick; it is never told to forget.
+ActivityCondition::Reading ActivitySampler::Shared::skipped(ActivityCondition &condition) {
+    if (!condition.givesFigure()) {
+        condition.skip();
+    }
+    return {ActivityCondition::State::Skipped, QStringLiteral("計測していません"),
+            condition.name() + QStringLiteral(" not read"), std::nullopt};
 }
 
 ActivitySampler::ActivitySampler(Conditions conditions) : m_shared(std::make_shared<Shared>()) {
@@ -135,26 +161,36 @@ ActivitySampler::~ActivitySampler() {
     m_shared->wake.wait_for(lock, farewell, [this] { return m_shared->finished; });
 }
 
-void ActivitySampler::takeFirstReading(const Options &options) {
+void ActivitySampler::takeFirstReading(const Options &options, Scope scope) {
     {
         const std::lock_guard lock(m_shared->mutex);
-        m_shared->first = Shared::Job{options, Clock::now(), QDeadlineTimer(2000), 0, {}};
+        m_shared->first = Shared::Job{.options = options,
+                                      .scope = scope,
+                                      .start = Clock::now(),
+                                      .deadline = QDeadlineTimer(2000),
+                                      .generation = 0,
+                                      .nextStart = {}};
     }
     m_shared->wake.notify_all();
 }
 
 // The worker is told only when it would otherwise sleep past the start: the
 // ticks come one interval apart, and it planned for that.
-void ActivitySampler::scheduleReading(const Options &options, Clock::time_point due) {
+void ActivitySampler::scheduleReading(const Options &options, Clock::time_point due, Scope scope) {
     const auto untilDue = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now());
     const auto ahead = std::min(lead, untilDue / 2);
     bool tell = false;
     {
         const std::lock_guard lock(m_shared->mutex);
         const Clock::time_point start = due - ahead;
-        m_shared->scheduled =
-            Shared::Job{options, start, QDeadlineTimer(std::max<qint64>(untilDue.count(), 0)),
-                        ++m_generation, due + untilDue - ahead};
+        m_shared->scheduled = Shared::Job{
+            .options = options,
+            .scope = scope,
+            .start = start,
+            .deadline = QDeadlineTimer(std::max<qint64>(untilDue.count(), 0)),
+            .generation = ++m_generation,
+            .nextStart = due + untilDue - ahead,
+        };
         m_shared->done.reset();
         tell = start + earlyStart < m_shared->plannedWake;
     }

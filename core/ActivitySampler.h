@@ -35,8 +35,8 @@ public:
     ActivitySampler(const ActivitySampler &) = delete;
     ActivitySampler &operator=(const ActivitySampler &) = delete;
 
-    void takeFirstReading(const Options &options) override;
-    void scheduleReading(const Options &options, Clock::time_point due) override;
+    void takeFirstReading(const Options &options, Scope scope) override;
+    void scheduleReading(const Options &options, Clock::time_point due, Scope scope) override;
     std::optional<Readings> takeReadings() override;
     void dropReading() override;
 

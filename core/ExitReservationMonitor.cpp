@@ -43,10 +43,19 @@ void ExitReservationMonitor::setReserveCaptions(const QString &idleCaption,
 
 // Arming or disarming always starts the count afresh, also when the state
 // does not change. What holds the count is told anew from the next armed
-// tick on.
+// tick on. Arming reads the conditions not read while disarmed at once, for
+// the next tick to compare with, and has that tick's reading read every
+// condition.
 void ExitReservationMonitor::setCheckExitRsv(bool flag) {
     m_view.showReserveCaption(flag ? m_rsvArmedCaption : m_rsvIdleCaption);
+    const bool arming = flag && !m_exitReserved;
     m_exitReserved = flag;
+    if (arming) {
+        m_activity.takeFirstReading(m_options, ActivitySource::Scope::Others);
+        if (m_timerEnabled && m_nextDue) {
+            scheduleReading(*m_nextDue);
+        }
+    }
     m_lowUsageTicks = 0;
     m_loggedHolds.clear();
     publish();
@@ -80,7 +89,7 @@ void ExitReservationMonitor::reserveButtonClicked() {
 }
 
 void ExitReservationMonitor::takeStartReading() {
-    m_activity.takeFirstReading(m_options);
+    m_activity.takeFirstReading(m_options, scope());
 }
 
 // A tick takes the readings taken ahead of it and has the next ones taken.
@@ -98,9 +107,20 @@ void ExitReservationMonitor::tick() {
 
 void ExitReservationMonitor::scheduleNextReading() {
     const std::chrono::milliseconds interval(timerIntervalFor(m_options.IntervalSec));
-    m_activity.scheduleReading(m_options, ActivitySource::Clock::now() + interval);
+    scheduleReading(ActivitySource::Clock::now() + interval);
 }
 
+void ExitReservationMonitor::scheduleReading(ActivitySource::Clock::time_point due) {
+    m_nextDue = due;
+    m_activity.scheduleReading(m_options, due, scope());
+}
+
+ActivitySource::Scope ExitReservationMonitor::scope() const {
+    return m_exitReserved ? ActivitySource::Scope::Everything : ActivitySource::Scope::Figure;
+}
+
+// While nothing is counted, conditions not read (Skipped) are not shown as
+// holding anything; once armed, one that was not read holds.
 void ExitReservationMonitor::readingsArrived(const ActivitySource::Readings &readings) {
     std::optional<int> usage;
     QList<Hold> holding;
@@ -108,7 +128,8 @@ void ExitReservationMonitor::readingsArrived(const ActivitySource::Readings &rea
         if (!usage) {
             usage = named.reading.usagePercent;
         }
-        if (named.reading.holds()) {
+        const bool unread = named.reading.state == ActivityCondition::State::Skipped;
+        if (named.reading.holds() && (m_exitReserved || !unread)) {
             holding.append({named.name, named.reading.detail, named.reading.logDetail});
         }
     }
@@ -120,7 +141,8 @@ void ExitReservationMonitor::readingsArrived(const ActivitySource::Readings &rea
 }
 
 // A condition that this machine cannot tell is left out, which the system
-// log says once, armed or not, and again when it can be told after all.
+// log says once, armed or not, and again when it can be told after all. One
+// not read this tick keeps what was known of it.
 void ExitReservationMonitor::noteUnavailable(const ActivitySource::Readings &readings) {
     QStringList unavailable;
     for (const ActivitySource::NamedReading &named : readings) {
@@ -134,6 +156,11 @@ void ExitReservationMonitor::noteUnavailable(const ActivitySource::Readings &rea
             }
             break;
         case ActivityCondition::State::Off:
+            break;
+        case ActivityCondition::State::Skipped:
+            if (wasUnavailable) {
+                unavailable.append(named.name);
+            }
             break;
         default:
             if (wasUnavailable) {

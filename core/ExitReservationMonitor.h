@@ -23,7 +23,8 @@ class SuspendClock;
 // conditions holds (Active or Unknown): a busy processor, traffic, an
 // application's lock, a remote login, someone at the keyboard. Forced or not,
 // the same rule applies: forcing says how the session ends, not whether the
-// machine is idle.
+// machine is idle. While the reservation is not armed, nothing is counted,
+// and only the processor is read, for the figure the window shows.
 class ExitReservationMonitor {
 public:
     // A suspend shorter than this cannot be told from a thread that was kept
@@ -71,6 +72,8 @@ public:
 
 private:
     void scheduleNextReading();
+    void scheduleReading(ActivitySource::Clock::time_point due);
+    ActivitySource::Scope scope() const;
     void readingsArrived(const ActivitySource::Readings &readings);
     void noReading();
     void countTick(bool idle);
@@ -90,6 +93,8 @@ private:
     int m_lowUsageTicks = 0;
     // The monitor timer is created running.
     bool m_timerEnabled = true;
+    // When the reading scheduled last is due.
+    std::optional<ActivitySource::Clock::time_point> m_nextDue;
     MonitorStatus m_status;
     std::optional<MonitorStatus> m_shown;
     // What held the armed count at the last tick, as logged.

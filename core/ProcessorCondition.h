@@ -24,6 +24,7 @@ public:
     explicit ProcessorCondition(std::unique_ptr<platform::ProcessorLoadSource> source);
 
     QString name() const override;
+    bool givesFigure() const override { return true; }
     Reading read(const Options &options, const QDeadlineTimer &deadline) override;
 
     // The rule, on a load that was read.

@@ -12,6 +12,7 @@
 class TrafficCondition : public ActivityCondition {
 public:
     Reading read(const Options &options, const QDeadlineTimer &deadline) override;
+    void skip() override { m_readBefore = false; }
 
 protected:
     explicit TrafficCondition(std::unique_ptr<platform::TrafficSource> source);

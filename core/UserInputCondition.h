@@ -21,6 +21,7 @@ public:
     QString name() const override;
     void prepare(const Options &options, const QDeadlineTimer &deadline) override;
     Reading read(const Options &options, const QDeadlineTimer &deadline) override;
+    void skip() override { m_previous.reset(); }
 
     // Whether input came since the previous reading: the time since the last
     // input is shorter than the time since then. The first reading looks

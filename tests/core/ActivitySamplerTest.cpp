@@ -26,6 +26,7 @@ namespace {
 using Readings = ActivitySource::Readings;
 using State = ActivityCondition::State;
 using Clock = ActivitySource::Clock;
+constexpr ActivitySource::Scope Everything = ActivitySource::Scope::Everything;
 
 // Writes down, from whatever thread reads it, when it prepares and reads.
 class LoggingCondition : public ActivityCondition {
@@ -46,6 +47,8 @@ public:
         : m_name(std::move(name)), m_log(std::move(log)) {}
 
     QString name() const override { return m_name; }
+    bool givesFigure() const override { return m_name == u"processor"_s; }
+    void skip() override { write(QStringLiteral("skip ") + m_name); }
     void prepare(const Options &, const QDeadlineTimer &) override {
         write(QStringLiteral("prepare ") + m_name);
     }
@@ -71,9 +74,9 @@ private:
 class ActivitySamplerTest : public testing::Test {
 protected:
     // Readings due now, waited for.
-    std::optional<Readings> readingOf(ActivitySampler &sampler,
-                                      const Options &options = Options()) {
-        sampler.scheduleReading(options, Clock::now());
+    std::optional<Readings> readingOf(ActivitySampler &sampler, const Options &options = Options(),
+                                      ActivitySource::Scope scope = Everything) {
+        sampler.scheduleReading(options, Clock::now(), scope);
         EXPECT_TRUE(sampler.waitUntilReady(5s));
         return sampler.takeReadings();
     }
@@ -116,6 +119,47 @@ TEST_F(ActivitySamplerTest, ReadsEveryConditionOnceOffTheCallersThread) {
     }
 }
 
+struct ScopeCase {
+    const char *name;
+    ActivitySource::Scope scope;
+    std::vector<State> states; // processor, network, disk
+    QStringList log;
+};
+
+class ActivitySamplerScopeTest : public ActivitySamplerTest,
+                                 public testing::WithParamInterface<ScopeCase> {};
+
+// Only the conditions in the scope are read; the others say Skipped, which
+// holds. Those skipped are told so, to forget what they compare with, except
+// the figure's, which is read every tick anyway.
+TEST_P(ActivitySamplerScopeTest, ReadsOnlyTheConditionsInScope) {
+    ActivitySampler sampler(logging({"processor", "network", "disk"}));
+    const std::optional<Readings> readings = readingOf(sampler, Options(), GetParam().scope);
+    ASSERT_TRUE(readings);
+    std::vector<State> states;
+    for (const ActivitySource::NamedReading &named : *readings) {
+        states.push_back(named.reading.state);
+        EXPECT_EQ(named.reading.holds(), named.reading.state == State::Skipped);
+    }
+    EXPECT_EQ(states, GetParam().states);
+    EXPECT_EQ(log->linesNow(), GetParam().log);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scopes, ActivitySamplerScopeTest,
+                         testing::Values(ScopeCase{"Figure",
+                                                   ActivitySource::Scope::Figure,
+                                                   {State::Quiet, State::Skipped, State::Skipped},
+                                                   {u"prepare processor"_s, u"read processor"_s,
+                                                    u"skip network"_s, u"skip disk"_s}},
+                                         ScopeCase{"Others",
+                                                   ActivitySource::Scope::Others,
+                                                   {State::Skipped, State::Quiet, State::Quiet},
+                                                   {u"prepare network"_s, u"prepare disk"_s,
+                                                    u"read network"_s, u"read disk"_s}}),
+                         [](const testing::TestParamInfo<ScopeCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
 // The settings are those the reading was scheduled with.
 TEST_F(ActivitySamplerTest, ReadsWithTheSettingsItWasScheduledWith) {
     ActivitySampler sampler(logging({"network"}));
@@ -133,7 +177,7 @@ TEST_F(ActivitySamplerTest, ReadsWithTheSettingsItWasScheduledWith) {
 TEST_F(ActivitySamplerTest, ReadsShortlyAheadOfTheTick) {
     ActivitySampler sampler(logging({"processor"}));
     const Clock::time_point due = Clock::now() + 1500ms;
-    sampler.scheduleReading(Options(), due);
+    sampler.scheduleReading(Options(), due, Everything);
     QThread::msleep(400);
     EXPECT_TRUE(log->linesNow().isEmpty()) << "read a second before its tick";
     ASSERT_TRUE(sampler.waitUntilReady(3s));
@@ -147,12 +191,12 @@ TEST_F(ActivitySamplerTest, ReadsShortlyAheadOfTheTick) {
 TEST_F(ActivitySamplerTest, ReadingsThatAreNotReadyAreNone) {
     auto gate = std::make_shared<GatedCondition::Gate>();
     ActivitySampler sampler(gated(gate));
-    sampler.scheduleReading(Options(), Clock::now());
+    sampler.scheduleReading(Options(), Clock::now(), Everything);
     while (gate->waitingNow() == 0) {
         QThread::msleep(5);
     }
     EXPECT_EQ(sampler.takeReadings(), std::nullopt);
-    sampler.scheduleReading(Options(), Clock::now());
+    sampler.scheduleReading(Options(), Clock::now(), Everything);
     QThread::msleep(100);
     EXPECT_EQ(gate->waitingNow(), 1) << "a second reading started";
     EXPECT_EQ(sampler.takeReadings(), std::nullopt);
@@ -168,7 +212,7 @@ TEST_F(ActivitySamplerTest, ReadingsThatAreNotReadyAreNone) {
 
 TEST_F(ActivitySamplerTest, DroppedReadingIsNotTaken) {
     ActivitySampler sampler(logging({"processor"}));
-    sampler.scheduleReading(Options(), Clock::now());
+    sampler.scheduleReading(Options(), Clock::now(), Everything);
     ASSERT_TRUE(sampler.waitUntilReady(5s));
     sampler.dropReading();
     EXPECT_EQ(sampler.takeReadings(), std::nullopt);
@@ -180,7 +224,7 @@ TEST_F(ActivitySamplerTest, FirstReadingIsComparedWithAndNeverTaken) {
     ActivitySampler::Conditions conditions;
     conditions.push_back(std::make_unique<ProcessorCondition>(std::make_unique<ProcStatLoad>()));
     ActivitySampler sampler(std::move(conditions));
-    sampler.takeFirstReading(Options());
+    sampler.takeFirstReading(Options(), Everything);
     QThread::msleep(100);
     EXPECT_EQ(sampler.takeReadings(), std::nullopt);
     const std::optional<Readings> readings = readingOf(sampler);
@@ -198,7 +242,7 @@ TEST_F(ActivitySamplerTest, GoingAwayDoesNotWaitForAReadingThatHangs) {
     QElapsedTimer clock;
     {
         ActivitySampler sampler(gated(gate));
-        sampler.scheduleReading(Options(), Clock::now());
+        sampler.scheduleReading(Options(), Clock::now(), Everything);
         while (gate->waitingNow() == 0) {
             QThread::msleep(5);
         }

@@ -51,6 +51,8 @@ const char *stateName(State state) {
         return "Unknown";
     case State::Off:
         return "Off";
+    case State::Skipped:
+        return "Skipped";
     }
     return "?";
 }
@@ -299,6 +301,21 @@ TEST(TrafficConditionTest, ThresholdOfZeroTurnsItOffAndBackOnMeasuresAnew) {
     EXPECT_EQ(first.state, State::Unknown);
     EXPECT_EQ(first.detail, u"ネットワーク: 計測を開始しました"_s);
     EXPECT_EQ(condition.read(options, noDeadline).state, State::Active);
+    EXPECT_EQ(condition.read(options, noDeadline).state, State::Quiet);
+}
+
+// Skipped (nothing counted), the source is not read, and the next reading
+// is a first one: it never spans the ticks skipped.
+TEST(TrafficConditionTest, SkippedMeasuresAnew) {
+    auto source = std::make_unique<ScriptedTraffic>();
+    ScriptedTraffic &scripted = *source;
+    scripted.readings = {std::nullopt, std::nullopt, Traffic{1000, 1s}};
+    DiskCondition condition(std::move(source));
+    const Options options;
+    condition.read(options, noDeadline);
+    condition.skip();
+    EXPECT_EQ(scripted.reads, 1);
+    EXPECT_EQ(condition.read(options, noDeadline).state, State::Unknown);
     EXPECT_EQ(condition.read(options, noDeadline).state, State::Quiet);
 }
 
@@ -594,6 +611,23 @@ TEST(ConditionWordsTest, EveryDetailForPeopleUsesTheWordsOfTheSettings) {
         EXPECT_FALSE(reading.logDetail.contains(u'['))
             << "the log's words stay its own: " << reading.logDetail.toStdString();
     }
+}
+
+// After a skip the reading looks back one interval again, not to the last
+// reading before it: input during the ticks skipped is not input since the
+// previous tick.
+TEST(UserInputConditionTest, SkippedLooksBackOneInterval) {
+    auto source = std::make_unique<ScriptedIdle>();
+    ScriptedIdle &scripted = *source;
+    UserInputCondition condition(std::move(source));
+    Options options;
+    options.IntervalSec = 0.2;
+    scripted.report = {Idle::Known, 60s, {}};
+    condition.read(options, noDeadline);
+    condition.skip();
+    std::this_thread::sleep_for(400ms);
+    scripted.report = {Idle::Known, 300ms, {}};
+    EXPECT_EQ(condition.read(options, noDeadline).state, State::Quiet);
 }
 
 } // namespace

@@ -254,6 +254,7 @@ INSTANTIATE_TEST_SUITE_P(States, MonitorConditionTest,
                                          ConditionCase{"ActiveForced", State::Active, true, 0},
                                          ConditionCase{"Unknown", State::Unknown, false, 0},
                                          ConditionCase{"UnknownForced", State::Unknown, true, 0},
+                                         ConditionCase{"Skipped", State::Skipped, false, 0},
                                          ConditionCase{"Unavailable", State::Unavailable, false, 3},
                                          ConditionCase{"Off", State::Off, true, 3},
                                          ConditionCase{"Quiet", State::Quiet, true, 3}),
@@ -404,6 +405,45 @@ TEST_F(MonitorTest, TickWithoutReadyReadingsIsATickWithoutAReading) {
     tickWith(0);
     EXPECT_EQ(view.usageText, u"0"_s);
     EXPECT_EQ(monitor.lowUsageTicks(), 1);
+}
+
+// Disarmed, only the figure is read. Arming reads the others at once, for
+// the next tick to compare with, and has that tick's reading, due when it
+// was, read everything; so does every armed tick after it.
+TEST_F(MonitorTest, DisarmedReadsOnlyTheFigureAndArmingReadsEverythingAtOnce) {
+    monitor.setOptions2Real();
+    monitor.takeStartReading();
+    const ActivitySource::Clock::time_point due = activity.lastDue;
+    monitor.setCheckExitRsv(true);
+    EXPECT_EQ(activity.lastDue, due);
+    monitor.setCheckExitRsv(true);
+    tickWith(0);
+    monitor.setCheckExitRsv(false);
+    tickWith(0);
+    EXPECT_EQ(activity.asked, QStringList({u"scheduled Figure"_s, u"first Figure"_s,
+                                           u"first Others"_s, u"scheduled Everything"_s,
+                                           u"scheduled Everything"_s, u"scheduled Figure"_s}));
+
+    activity.asked.clear();
+    monitor.startCheckCPUusage(false);
+    monitor.setCheckExitRsv(true);
+    EXPECT_EQ(activity.asked, QStringList{u"first Others"_s});
+    monitor.startCheckCPUusage(true);
+    EXPECT_EQ(activity.asked.last(), u"scheduled Everything"_s);
+}
+
+// Conditions not read while disarmed show nothing and keep what was known of
+// them: one found unavailable stays so, without a word in the log.
+TEST_F(MonitorTest, SkippedConditionShowsNothingWhileDisarmedAndKeepsWhatWasKnown) {
+    monitor.setCheckExitRsv(true);
+    tickWithCondition(State::Unavailable);
+    monitor.setCheckExitRsv(false);
+    logLines.clear();
+    tickWithCondition(State::Skipped);
+    EXPECT_TRUE(monitor.status().holding.isEmpty());
+    EXPECT_EQ(StatusLine::text(monitor.status()), u"低負荷"_s);
+    EXPECT_EQ(monitor.status().unavailable, QStringList{u"network"_s});
+    EXPECT_TRUE(logLines.isEmpty());
 }
 
 TEST_F(MonitorTest, StartReadingIsTakenWithoutBeingShown) {

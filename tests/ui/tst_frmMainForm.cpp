@@ -680,6 +680,7 @@ private slots:
 
     // The usage label tells in one line, to the eye and to a screen reader,
     // what keeps the machine from counting as idle, or how long it has.
+    // Disarmed, only the processor is read, and only it is told.
     void usageLabelSaysWhatTheMonitorWaitsFor() {
         MainFormFixture fixture;
         fixture.writeFile(QStringLiteral("zelk.ini"),
@@ -689,13 +690,13 @@ private slots:
             TestReadings::condition(QStringLiteral("network"), ActivityCondition::State::Active)};
         frmMainForm &window = fixture.create();
         QLabel *label = usageLabel(window);
+        QTRY_COMPARE(label->toolTip(), QStringLiteral("低負荷"));
+        QCOMPARE(label->text(), QStringLiteral("3"));
+        button(window, "cmdStartExitRsv")->click();
         QTRY_COMPARE(label->toolTip(), QStringLiteral("network detail"));
         QCOMPARE(label->accessibleDescription(), QStringLiteral("network detail"));
-        QCOMPARE(label->text(), QStringLiteral("3"));
 
         fixture.activity.others.clear();
-        QTRY_COMPARE(label->toolTip(), QStringLiteral("低負荷"));
-        button(window, "cmdStartExitRsv")->click();
         QTRY_VERIFY(label->toolTip().startsWith(QStringLiteral("低負荷 ")));
         QVERIFY(label->toolTip().endsWith(QStringLiteral("/1000 秒")));
         QCOMPARE(label->accessibleDescription(), label->toolTip());

@@ -40,6 +40,7 @@ public:
         : m_gate(std::move(gate)), m_usagePercent(usagePercent) {}
 
     QString name() const override { return QStringLiteral("processor"); }
+    bool givesFigure() const override { return true; }
 
     Reading read(const Options &, const QDeadlineTimer &) override {
         std::unique_lock lock(m_gate->mutex);

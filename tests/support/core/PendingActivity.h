@@ -4,13 +4,16 @@
 #include "core/ActivitySource.h"
 #include "core/Options.h"
 
+#include <QStringList>
+
 #include <optional>
 #include <utility>
 
 // An activity source whose readings are ready when the test says so, with
 // the readings of its choice; until then a tick finds none, as when a
 // reading is late or hangs. It counts the readings scheduled and keeps what
-// they were scheduled with. Tests that include it link zelk_core.
+// they were scheduled with and the scope of every reading asked for. Tests
+// that include it link zelk_core.
 class PendingActivity : public ActivitySource {
 public:
     int firstReadings = 0;
@@ -18,12 +21,20 @@ public:
     int drops = 0;
     Options lastOptions;
     Clock::time_point lastDue;
+    Scope lastScope = Scope::Everything;
+    // "first" or "scheduled", with the scope: "first Figure".
+    QStringList asked;
 
-    void takeFirstReading(const Options &) override { ++firstReadings; }
-    void scheduleReading(const Options &options, Clock::time_point due) override {
+    void takeFirstReading(const Options &, Scope scope) override {
+        ++firstReadings;
+        asked << QStringLiteral("first ") + nameOf(scope);
+    }
+    void scheduleReading(const Options &options, Clock::time_point due, Scope scope) override {
         ++schedules;
         lastOptions = options;
         lastDue = due;
+        lastScope = scope;
+        asked << QStringLiteral("scheduled ") + nameOf(scope);
         m_scheduled = true;
     }
     std::optional<Readings> takeReadings() override {
@@ -42,6 +53,18 @@ public:
     void ready(Readings readings) { m_ready = std::move(readings); }
 
 private:
+    static QString nameOf(Scope scope) {
+        switch (scope) {
+        case Scope::Figure:
+            return QStringLiteral("Figure");
+        case Scope::Others:
+            return QStringLiteral("Others");
+        case Scope::Everything:
+            break;
+        }
+        return QStringLiteral("Everything");
+    }
+
     std::optional<Readings> m_ready;
     bool m_scheduled = false;
 };

@@ -29,7 +29,7 @@ inline ActivitySource::NamedReading processor(std::optional<int> usage, double s
 // Another condition's reading; one that holds gets a detail of its name,
 // and one that holds or is unavailable a log detail.
 inline ActivitySource::NamedReading condition(const QString &name, State state) {
-    const bool holds = state == State::Active || state == State::Unknown;
+    const bool holds = state == State::Active || state == State::Unknown || state == State::Skipped;
     const bool told = holds || state == State::Unavailable;
     return {name,
             {state, holds ? name + QStringLiteral(" detail") : QString(),

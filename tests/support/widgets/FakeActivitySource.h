@@ -11,7 +11,8 @@
 // Readings ready at every tick that has one scheduled, as the real sampler
 // has them when its worker is done in time: the processor at `usage` percent
 // (judged by the real rule against the threshold scheduled with) and
-// whatever `others` say. With `hung`, no reading is ever ready, as when a
+// whatever `others` say, or Skipped for them when the reading was scheduled
+// for the figure only. With `hung`, no reading is ever ready, as when a
 // /proc file stops answering. Counts the readings scheduled and taken.
 class FakeActivitySource : public ActivitySource {
 public:
@@ -22,10 +23,11 @@ public:
     int schedules = 0;
     int taken = 0;
 
-    void takeFirstReading(const Options &) override { ++firstReadings; }
-    void scheduleReading(const Options &options, Clock::time_point) override {
+    void takeFirstReading(const Options &, Scope) override { ++firstReadings; }
+    void scheduleReading(const Options &options, Clock::time_point, Scope scope) override {
         ++schedules;
         m_options = options;
+        m_scope = scope;
     }
     std::optional<Readings> takeReadings() override {
         const std::optional<Options> options = std::exchange(m_options, std::nullopt);
@@ -34,7 +36,12 @@ public:
         }
         ++taken;
         Readings readings{TestReadings::processor(usage, options->StartExitRate)};
-        readings.insert(readings.end(), others.begin(), others.end());
+        for (const NamedReading &other : others) {
+            readings.push_back(
+                m_scope == Scope::Everything
+                    ? other
+                    : TestReadings::condition(other.name, TestReadings::State::Skipped));
+        }
         return readings;
     }
     void dropReading() override { m_options.reset(); }
@@ -43,4 +50,5 @@ public:
 
 private:
     std::optional<Options> m_options;
+    Scope m_scope = Scope::Everything;
 };
