@@ -441,7 +441,7 @@ TEST_F(MonitorTest, SkippedConditionShowsNothingWhileDisarmedAndKeepsWhatWasKnow
     logLines.clear();
     tickWithCondition(State::Skipped);
     EXPECT_TRUE(monitor.status().holding.isEmpty());
-    EXPECT_EQ(StatusLine::text(monitor.status()), u"低負荷"_s);
+    EXPECT_EQ(StatusLine::text(monitor.status(), ActivityTexts()), u"低負荷"_s);
     EXPECT_EQ(monitor.status().unavailable, QStringList{u"network"_s});
     EXPECT_TRUE(logLines.isEmpty());
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainFormFixture.h"
 #include "ModalWatch.h"
 #include "NoticeWatcher.h"
@@ -196,8 +197,8 @@ public:
     bool hung = false;
     int taken = 0;
 
-    void takeFirstReading(const Options &) override {}
-    void scheduleReading(const Options &options, Clock::time_point) override {
+    void takeFirstReading(const Options &, Scope) override {}
+    void scheduleReading(const Options &options, Clock::time_point, Scope) override {
         m_options = options;
     }
     std::optional<Readings> takeReadings() override {
