@@ -32,18 +32,18 @@
 using namespace Qt::StringLiterals;
 
 using platform::DesktopSessionExit;
+using platform::ExitAction;
 using platform::ExitBlocker;
 
 namespace {
 
-using Request = ExitAnswer::Request;
+using Request = ExitAction;
 
-const Request shutDown = &clsExitWindows::ShutDown;
-const Request logOff = &clsExitWindows::LogOff;
-const Request reBoot = &clsExitWindows::ReBoot;
-const Request powerOff = &clsExitWindows::PowerOff;
-const Request suspend = &clsExitWindows::Suspend;
-const Request hibernate = &clsExitWindows::Hibernate;
+const Request powerOff = ExitAction::PowerOff;
+const Request logOff = ExitAction::LogOff;
+const Request reBoot = ExitAction::Reboot;
+const Request suspend = ExitAction::Suspend;
+const Request hibernate = ExitAction::Hibernate;
 
 const QString accessDenied = QStringLiteral("org.freedesktop.DBus.Error.AccessDenied");
 const QString interactiveAuthorizationRequired =
@@ -111,21 +111,18 @@ std::unique_ptr<FakeSessionManager> gnomeSessionManager() {
 TEST_P(LogindMethods, WithoutASessionManagerEachRequestCallsLogindWithItsFlags) {
     const MethodCase &c = GetParam();
     const ExitAnswer answer = send(c.request, c.force);
-    EXPECT_EQ(answer.returned, 0);
     EXPECT_EQ(logind->callTexts(), c.expectedCalls);
-    EXPECT_NE(answer.lastResult, 0);
-    EXPECT_TRUE(answer.refusalReason.isEmpty());
+    EXPECT_TRUE(answer.accepted());
+    EXPECT_EQ(answer.outcome.provider, u"systemd-logind"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     AllRequests, LogindMethods,
     testing::Values(
-        MethodCase{"ShutDown", shutDown, false, {u"ListInhibitors()"_s, u"PowerOffWithFlags(1)"_s}},
-        MethodCase{"ShutDownForced", shutDown, true, {u"PowerOffWithFlags(0)"_s}},
-        MethodCase{"ReBoot", reBoot, false, {u"ListInhibitors()"_s, u"RebootWithFlags(1)"_s}},
-        MethodCase{"ReBootForced", reBoot, true, {u"RebootWithFlags(0)"_s}},
         MethodCase{"PowerOff", powerOff, false, {u"ListInhibitors()"_s, u"PowerOffWithFlags(1)"_s}},
         MethodCase{"PowerOffForced", powerOff, true, {u"PowerOffWithFlags(0)"_s}},
+        MethodCase{"ReBoot", reBoot, false, {u"ListInhibitors()"_s, u"RebootWithFlags(1)"_s}},
+        MethodCase{"ReBootForced", reBoot, true, {u"RebootWithFlags(0)"_s}},
         MethodCase{"LogOff", logOff, false, {u"TerminateSession(auto)"_s}},
         MethodCase{"LogOffForced", logOff, true, {u"TerminateSession(auto)"_s}},
         MethodCase{"Suspend", suspend, false, {u"ListInhibitors()"_s, u"SuspendWithFlags(1)"_s}},
@@ -146,10 +143,10 @@ TEST_P(SessionManagers, AnUnforcedRequestGoesToTheSessionManagerAndNotToLogind) 
     // running after that counts as a cancelled logout.
     EXPECT_TRUE(answer.sessionEnding);
     EXPECT_TRUE(answer.answered);
-    EXPECT_EQ(answer.lastResult, 0);
-    EXPECT_FALSE(answer.noAnswer);
+    EXPECT_FALSE(answer.accepted());
+    EXPECT_FALSE(answer.noAnswer());
     EXPECT_TRUE(answer.outcome.sessionWentOn);
-    EXPECT_TRUE(answer.refusalReason.contains(stillRuns)) << qPrintable(answer.refusalReason);
+    EXPECT_TRUE(answer.outcome.reason.contains(stillRuns)) << qPrintable(answer.outcome.reason);
     EXPECT_GE(answer.elapsedMs, quick().sessionEndMs);
 }
 
@@ -170,18 +167,18 @@ const QString lxqtPath = QStringLiteral("/LXQtSession");
 INSTANTIATE_TEST_SUITE_P(
     Desktops, SessionManagers,
     testing::Values(
-        ManagerCase{"GnomeShutDown", gnome, gnomePath, gnome, shutDown, u"Shutdown"_s, u""_s,
+        ManagerCase{"GnomeShutDown", gnome, gnomePath, gnome, powerOff, u"Shutdown"_s, u""_s,
                     u"Shutdown()"_s},
         ManagerCase{"GnomeReBoot", gnome, gnomePath, gnome, reBoot, u"Reboot"_s, u""_s,
                     u"Reboot()"_s},
         ManagerCase{"GnomeLogOff", gnome, gnomePath, gnome, logOff, u"Logout"_s, u"u"_s,
                     u"Logout(1)"_s},
-        ManagerCase{"KdeShutDown", kde, kdePath, kde, shutDown, u"logoutAndShutdown"_s, u""_s,
+        ManagerCase{"KdeShutDown", kde, kdePath, kde, powerOff, u"logoutAndShutdown"_s, u""_s,
                     u"logoutAndShutdown()"_s},
         ManagerCase{"KdeReBoot", kde, kdePath, kde, reBoot, u"logoutAndReboot"_s, u""_s,
                     u"logoutAndReboot()"_s},
         ManagerCase{"KdeLogOff", kde, kdePath, kde, logOff, u"logout"_s, u""_s, u"logout()"_s},
-        ManagerCase{"XfceShutDown", xfce, xfcePath, xfceInterface, shutDown, u"Shutdown"_s, u"b"_s,
+        ManagerCase{"XfceShutDown", xfce, xfcePath, xfceInterface, powerOff, u"Shutdown"_s, u"b"_s,
                     u"Shutdown(false)"_s},
         ManagerCase{"XfceReBoot", xfce, xfcePath, xfceInterface, reBoot, u"Restart"_s, u"b"_s,
                     u"Restart(false)"_s},
@@ -195,8 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ExitRequests, AForcedRequestGoesToLogindAlsoWhenASessionManagerRuns) {
     const auto manager = gnomeSessionManager();
-    for (const Request &request : {shutDown, reBoot}) {
-        EXPECT_NE(send(request, true).lastResult, 0);
+    for (const Request &request : {powerOff, reBoot}) {
+        EXPECT_TRUE(send(request, true).accepted());
     }
     EXPECT_EQ(manager->callTexts(), QStringList());
     EXPECT_EQ(logind->callTexts(),
@@ -209,10 +206,10 @@ TEST_F(ExitRequests, ASessionManagerThatSaysNoRefusesWithItsReason) {
                              QStringLiteral("org.gnome.SessionManager.NotInRunning"),
                              QStringLiteral("Logout interface is only available during the "
                                             "Running phase"));
-    const ExitAnswer answer = send(shutDown, false);
-    EXPECT_EQ(answer.lastResult, 0);
-    EXPECT_FALSE(answer.noAnswer);
-    EXPECT_EQ(answer.refusalReason,
+    const ExitAnswer answer = send(powerOff, false);
+    EXPECT_FALSE(answer.accepted());
+    EXPECT_FALSE(answer.noAnswer());
+    EXPECT_EQ(answer.outcome.reason,
               QStringLiteral("the GNOME session manager: org.gnome.SessionManager.NotInRunning: "
                              "Logout interface is only available during the Running phase"));
     EXPECT_EQ(logind->callTexts(), QStringList());
@@ -223,10 +220,11 @@ TEST_F(ExitRequests, ASessionManagerThatDoesNotAnswerIsReportedAsNoAnswer) {
     manager.addMethod(QStringLiteral("logoutAndReboot"), QString(),
                       QStringLiteral("import time; time.sleep(3)"));
     const ExitAnswer answer = send(reBoot, false);
-    EXPECT_EQ(answer.lastResult, 0);
-    EXPECT_TRUE(answer.noAnswer);
-    EXPECT_TRUE(answer.refusalReason.startsWith(QStringLiteral("the KDE Plasma session manager")));
-    EXPECT_TRUE(answer.refusalReason.endsWith(mayStillHappen)) << qPrintable(answer.refusalReason);
+    EXPECT_FALSE(answer.accepted());
+    EXPECT_TRUE(answer.noAnswer());
+    EXPECT_TRUE(answer.outcome.reason.startsWith(QStringLiteral("the KDE Plasma session manager")));
+    EXPECT_TRUE(answer.outcome.reason.endsWith(mayStillHappen))
+        << qPrintable(answer.outcome.reason);
     EXPECT_LT(answer.elapsedMs, 3000);
     EXPECT_EQ(logind->callTexts(), QStringList());
 }
@@ -235,13 +233,13 @@ TEST_F(ExitRequests, BlockLockRefusesAnUnforcedShutdownAndRestart) {
     const QDBusUnixFileDescriptor lock =
         logind->inhibit(QStringLiteral("sleep:shutdown"), QStringLiteral("Backup"),
                         QStringLiteral("Nightly backup running"), QStringLiteral("block"));
-    for (const Request &request : {shutDown, reBoot, powerOff}) {
+    for (const Request &request : {powerOff, reBoot}) {
         logind->clearCalls();
         const ExitAnswer answer = send(request, false);
         EXPECT_EQ(logind->callTexts(), QStringList{u"ListInhibitors()"_s});
-        EXPECT_EQ(answer.lastResult, 0);
-        EXPECT_TRUE(answer.refusalReason.contains(QStringLiteral("\"Backup\"")));
-        EXPECT_TRUE(answer.refusalReason.contains(QStringLiteral("Nightly backup running")));
+        EXPECT_FALSE(answer.accepted());
+        EXPECT_TRUE(answer.outcome.reason.contains(QStringLiteral("\"Backup\"")));
+        EXPECT_TRUE(answer.outcome.reason.contains(QStringLiteral("Nightly backup running")));
     }
 }
 
@@ -250,9 +248,9 @@ TEST_F(ExitRequests, BlockLockDoesNotStopAForcedShutdown) {
         logind->inhibit(QStringLiteral("shutdown"), QStringLiteral("Backup"),
                         QStringLiteral("Nightly backup running"), QStringLiteral("block"));
     logind->clearCalls();
-    const ExitAnswer answer = send(shutDown, true);
+    const ExitAnswer answer = send(powerOff, true);
     EXPECT_EQ(logind->callTexts(), QStringList{u"PowerOffWithFlags(0)"_s});
-    EXPECT_NE(answer.lastResult, 0);
+    EXPECT_TRUE(answer.accepted());
 }
 
 TEST_F(ExitRequests, OnlyBlockLocksOnShutdownRefuse) {
@@ -266,9 +264,9 @@ TEST_F(ExitRequests, OnlyBlockLocksOnShutdownRefuse) {
         logind->inhibit(QStringLiteral("handle-power-key"), QStringLiteral("Desktop"),
                         QStringLiteral("Handles the power key"), QStringLiteral("block"));
     logind->clearCalls();
-    const ExitAnswer answer = send(shutDown, false);
+    const ExitAnswer answer = send(powerOff, false);
     EXPECT_EQ(logind->callTexts(), (QStringList{u"ListInhibitors()"_s, u"PowerOffWithFlags(1)"_s}));
-    EXPECT_NE(answer.lastResult, 0);
+    EXPECT_TRUE(answer.accepted());
 }
 
 TEST_F(ExitRequests, EveryBlockingHolderIsNamed) {
@@ -279,7 +277,7 @@ TEST_F(ExitRequests, EveryBlockingHolderIsNamed) {
         logind->inhibit(QStringLiteral("shutdown"), QStringLiteral("Burner"),
                         QStringLiteral("Writing a disc"), QStringLiteral("block"));
     const ExitAnswer answer = send(reBoot, false);
-    EXPECT_EQ(answer.refusalReason,
+    EXPECT_EQ(answer.outcome.reason,
               QStringLiteral("systemd-logind: \"Backup\" (PID 123456) blocks shutdown: Copying; "
                              "\"Burner\" (PID 123456) blocks shutdown: Writing a disc"));
     EXPECT_EQ(answer.outcome.blockers,
@@ -295,7 +293,7 @@ TEST_F(ExitRequests, LogOffIsNotHeldBackByAShutdownLock) {
     logind->clearCalls();
     const ExitAnswer answer = send(logOff, false);
     EXPECT_EQ(logind->callTexts(), QStringList{u"TerminateSession(auto)"_s});
-    EXPECT_NE(answer.lastResult, 0);
+    EXPECT_TRUE(answer.accepted());
 }
 
 namespace {
@@ -319,10 +317,10 @@ TEST_P(LogindRefusals, AnErrorFromLogindIsARefusalWithItsReason) {
     logind->failMethod(QLatin1String(c.method), QLatin1String(c.signature), c.errorName,
                        c.errorMessage);
     const ExitAnswer answer = send(c.request, c.force);
-    EXPECT_EQ(answer.lastResult, 0);
-    EXPECT_FALSE(answer.noAnswer);
-    EXPECT_EQ(answer.refusalReason, QStringLiteral("systemd-logind: ") + c.errorName +
-                                        QStringLiteral(": ") + c.errorMessage);
+    EXPECT_FALSE(answer.accepted());
+    EXPECT_FALSE(answer.noAnswer());
+    EXPECT_EQ(answer.outcome.reason, QStringLiteral("systemd-logind: ") + c.errorName +
+                                         QStringLiteral(": ") + c.errorMessage);
     EXPECT_EQ(answer.outcome.errorName, c.errorName);
     // A refusal by logind itself is final: no second try by the old method.
     const QStringList calls = logind->callTexts();
@@ -332,14 +330,14 @@ TEST_P(LogindRefusals, AnErrorFromLogindIsARefusalWithItsReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, LogindRefusals,
-    testing::Values(RefusalCase{"AccessDenied", shutDown, false, "PowerOffWithFlags", "t",
+    testing::Values(RefusalCase{"AccessDenied", powerOff, false, "PowerOffWithFlags", "t",
                                 accessDenied, u"Permission denied"_s},
                     RefusalCase{"AccessDeniedForced", reBoot, true, "RebootWithFlags", "t",
                                 accessDenied, u"Permission denied"_s},
-                    RefusalCase{"InteractiveAuthorizationRequired", shutDown, false,
+                    RefusalCase{"InteractiveAuthorizationRequired", powerOff, false,
                                 "PowerOffWithFlags", "t", interactiveAuthorizationRequired,
                                 u"Interactive authentication required."_s},
-                    RefusalCase{"InteractiveAuthorizationRequiredForced", shutDown, true,
+                    RefusalCase{"InteractiveAuthorizationRequiredForced", powerOff, true,
                                 "PowerOffWithFlags", "t", interactiveAuthorizationRequired,
                                 u"Interactive authentication required."_s},
                     RefusalCase{"LogOffWithoutSession", logOff, false, "TerminateSession", "s",
@@ -351,21 +349,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ExitRequests, WithoutTheFlagMethodsTheOldOnesAreUsed) {
     logind->setWithFlagsMethods(false);
-    const ExitAnswer shutdown = send(shutDown, false);
-    const ExitAnswer forced = send(shutDown, true);
+    const ExitAnswer shutdown = send(powerOff, false);
+    const ExitAnswer forced = send(powerOff, true);
     const ExitAnswer restart = send(reBoot, false);
     EXPECT_EQ(logind->callTexts(),
               (QStringList{u"ListInhibitors()"_s, u"PowerOff(false)"_s, u"PowerOff(false)"_s,
                            u"ListInhibitors()"_s, u"Reboot(false)"_s}));
-    EXPECT_NE(shutdown.lastResult, 0);
-    EXPECT_NE(forced.lastResult, 0);
-    EXPECT_NE(restart.lastResult, 0);
+    EXPECT_TRUE(shutdown.accepted());
+    EXPECT_TRUE(forced.accepted());
+    EXPECT_TRUE(restart.accepted());
 }
 
 TEST_F(ExitRequests, WithoutTheFlagMethodsSleepUsesTheOldMethodsWithoutInteraction) {
     logind->setWithFlagsMethods(false);
-    EXPECT_NE(send(suspend, false).lastResult, 0);
-    EXPECT_NE(send(hibernate, true).lastResult, 0);
+    EXPECT_TRUE(send(suspend, false).accepted());
+    EXPECT_TRUE(send(hibernate, true).accepted());
     EXPECT_EQ(logind->callTexts(),
               (QStringList{u"ListInhibitors()"_s, u"Suspend(false)"_s, u"Hibernate(false)"_s}));
 }
@@ -374,7 +372,7 @@ TEST_F(ExitRequests, WithoutTheFlagMethodsSleepUsesTheOldMethodsWithoutInteracti
 // have no call of their own for it.
 TEST_F(ExitRequests, ASleepGoesToLogindAlsoWhenASessionManagerRuns) {
     const auto manager = gnomeSessionManager();
-    EXPECT_NE(send(suspend, false).lastResult, 0);
+    EXPECT_TRUE(send(suspend, false).accepted());
     EXPECT_EQ(manager->callTexts(), QStringList());
     EXPECT_EQ(logind->callTexts(), (QStringList{u"ListInhibitors()"_s, u"SuspendWithFlags(1)"_s}));
 }
@@ -390,12 +388,12 @@ TEST_F(ExitRequests, ASleepLockStopsAnUnforcedSleepAndNamesItsHolder) {
                         QStringLiteral("Writing a disc"), QStringLiteral("block"));
     logind->clearCalls();
     const ExitAnswer refused = send(hibernate, false);
-    EXPECT_EQ(refused.lastResult, 0);
-    EXPECT_TRUE(refused.refusalReason.contains(u"\"Backup\" (PID"_s))
-        << qPrintable(refused.refusalReason);
-    EXPECT_TRUE(refused.refusalReason.contains(u"blocks sleep: Copying"_s));
-    EXPECT_FALSE(refused.refusalReason.contains(u"Burner"_s));
-    EXPECT_NE(send(hibernate, true).lastResult, 0);
+    EXPECT_FALSE(refused.accepted());
+    EXPECT_TRUE(refused.outcome.reason.contains(u"\"Backup\" (PID"_s))
+        << qPrintable(refused.outcome.reason);
+    EXPECT_TRUE(refused.outcome.reason.contains(u"blocks sleep: Copying"_s));
+    EXPECT_FALSE(refused.outcome.reason.contains(u"Burner"_s));
+    EXPECT_TRUE(send(hibernate, true).accepted());
     EXPECT_EQ(logind->callTexts(),
               (QStringList{u"ListInhibitors()"_s, u"HibernateWithFlags(0)"_s}));
 }
@@ -406,45 +404,45 @@ TEST_F(ExitRequests, WithoutTheFlagMethodsABlockLockStillRefuses) {
         logind->inhibit(QStringLiteral("shutdown"), QStringLiteral("Backup"),
                         QStringLiteral("Copying"), QStringLiteral("block"));
     logind->clearCalls();
-    const ExitAnswer answer = send(shutDown, false);
+    const ExitAnswer answer = send(powerOff, false);
     EXPECT_EQ(logind->callTexts(), QStringList{u"ListInhibitors()"_s});
-    EXPECT_EQ(answer.lastResult, 0);
+    EXPECT_FALSE(answer.accepted());
 }
 
 TEST_F(ExitRequests, WhenTheBusDeniesTheFlagMethodsTheOldOnesAreUsed) {
     logind->denyAtBus(QStringLiteral("PowerOffWithFlags"));
     logind->denyAtBus(QStringLiteral("RebootWithFlags"));
-    const ExitAnswer shutdown = send(shutDown, true);
+    const ExitAnswer shutdown = send(powerOff, true);
     const ExitAnswer restart = send(reBoot, false);
     EXPECT_EQ(logind->callTexts(),
               (QStringList{u"PowerOff(false)"_s, u"ListInhibitors()"_s, u"Reboot(false)"_s}));
-    EXPECT_NE(shutdown.lastResult, 0);
-    EXPECT_NE(restart.lastResult, 0);
+    EXPECT_TRUE(shutdown.accepted());
+    EXPECT_TRUE(restart.accepted());
 }
 
 TEST_F(ExitRequests, WhenTheBusDeniesBothMethodsTheRequestIsRefused) {
     logind->denyAtBus(QStringLiteral("PowerOffWithFlags"));
     logind->denyAtBus(QStringLiteral("PowerOff"));
-    const ExitAnswer answer = send(shutDown, false);
+    const ExitAnswer answer = send(powerOff, false);
     EXPECT_EQ(logind->callTexts(), QStringList{u"ListInhibitors()"_s});
-    EXPECT_EQ(answer.lastResult, 0);
-    EXPECT_TRUE(answer.refusalReason.startsWith(QStringLiteral("systemd-logind: ") + accessDenied +
-                                                QStringLiteral(": ")));
+    EXPECT_FALSE(answer.accepted());
+    EXPECT_TRUE(answer.outcome.reason.startsWith(QStringLiteral("systemd-logind: ") + accessDenied +
+                                                 QStringLiteral(": ")));
 }
 
 TEST_F(ExitRequests, ALogindThatDoesNotAnswerIsReportedAsNoAnswer) {
     logind->replaceMethod(QStringLiteral("PowerOffWithFlags"), QStringLiteral("t"),
                           QStringLiteral("import time; time.sleep(3)"));
     for (const bool force : {true, false}) {
-        const ExitAnswer answer = send(shutDown, force);
+        const ExitAnswer answer = send(powerOff, force);
         EXPECT_TRUE(answer.answered);
-        EXPECT_EQ(answer.lastResult, 0);
-        EXPECT_TRUE(answer.noAnswer);
-        EXPECT_TRUE(answer.refusalReason.startsWith(
+        EXPECT_FALSE(answer.accepted());
+        EXPECT_TRUE(answer.noAnswer());
+        EXPECT_TRUE(answer.outcome.reason.startsWith(
             QStringLiteral("systemd-logind: org.freedesktop.DBus.Error.NoReply: "
                            "org.freedesktop.login1 did not answer PowerOffWithFlags within")))
-            << qPrintable(answer.refusalReason);
-        EXPECT_TRUE(answer.refusalReason.endsWith(mayStillHappen));
+            << qPrintable(answer.outcome.reason);
+        EXPECT_TRUE(answer.outcome.reason.endsWith(mayStillHappen));
         EXPECT_LT(answer.elapsedMs, 3000);
         QThread::msleep(1600); // let the fake finish its sleep
     }
@@ -453,12 +451,12 @@ TEST_F(ExitRequests, ALogindThatDoesNotAnswerIsReportedAsNoAnswer) {
 TEST_F(ExitRequests, ALookUpThatIsNotAnsweredSaysThatNothingWasSent) {
     logind->replaceMethod(QStringLiteral("ListInhibitors"), QString(),
                           QStringLiteral("import time; time.sleep(3)"));
-    const ExitAnswer answer = send(shutDown, false);
-    EXPECT_TRUE(answer.noAnswer);
+    const ExitAnswer answer = send(powerOff, false);
+    EXPECT_TRUE(answer.noAnswer());
     EXPECT_FALSE(answer.outcome.requestSent);
-    EXPECT_TRUE(answer.refusalReason.endsWith(QStringLiteral("; nothing was sent")))
-        << qPrintable(answer.refusalReason);
-    EXPECT_FALSE(answer.refusalReason.contains(mayStillHappen));
+    EXPECT_TRUE(answer.outcome.reason.endsWith(QStringLiteral("; nothing was sent")))
+        << qPrintable(answer.outcome.reason);
+    EXPECT_FALSE(answer.outcome.reason.contains(mayStillHappen));
     QThread::msleep(1600); // let the fake finish its sleep
     EXPECT_EQ(logind->callTexts(), QStringList{u"ListInhibitors()"_s});
 }
@@ -482,11 +480,11 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs) {
 TEST_F(ExitRequests, ARequestNobodyWaitsForTakesNoFurtherStep) {
     logind->replaceMethod(QStringLiteral("ListInhibitors"), QString(),
                           QStringLiteral("import time; time.sleep(1)"));
-    auto exitWindows = std::make_unique<clsExitWindows>(platform);
-    exitWindows->ShutDown();
+    auto receiver = std::make_unique<QObject>();
+    platform.requestExit({ExitAction::PowerOff, false}, receiver.get(), [](const auto &) {});
     ASSERT_TRUE(waitUntil([] { return !logind->callTexts().isEmpty(); }, 5000));
     testing::internal::CaptureStderr();
-    exitWindows.reset();
+    receiver.reset();
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("power off request dropped before it was sent"), std::string::npos) << said;
     waitUntil([] { return false; }, 2500);
@@ -496,12 +494,11 @@ TEST_F(ExitRequests, ARequestNobodyWaitsForTakesNoFurtherStep) {
 TEST_F(ExitRequests, ARequestSentAndNotAwaitedIsLoggedAsPending) {
     logind->replaceMethod(QStringLiteral("PowerOffWithFlags"), QStringLiteral("t"),
                           QStringLiteral("import time; time.sleep(1)"));
-    auto exitWindows = std::make_unique<clsExitWindows>(platform);
-    exitWindows->setForce(true);
-    exitWindows->ShutDown();
+    auto receiver = std::make_unique<QObject>();
+    platform.requestExit({ExitAction::PowerOff, true}, receiver.get(), [](const auto &) {});
     ASSERT_TRUE(waitUntil([] { return !logind->callTexts().isEmpty(); }, 5000));
     testing::internal::CaptureStderr();
-    exitWindows.reset();
+    receiver.reset();
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("power off request still pending at systemd-logind as Zelk stops "
                         "waiting: it was sent, so the system may still carry it out"),
@@ -515,13 +512,12 @@ TEST(WithoutLogind, EveryRequestIsRefusedWithTheReason) {
     ASSERT_FALSE(logind->isRunning());
     DesktopSessionExit platform(quick());
     for (bool force : {false, true}) {
-        for (const Request &request : {shutDown, reBoot, logOff, powerOff}) {
+        for (const Request &request : {powerOff, reBoot, logOff}) {
             const ExitAnswer answer = ExitAnswer::of(platform, request, force);
-            EXPECT_EQ(answer.returned, 0);
-            EXPECT_EQ(answer.lastResult, 0);
-            EXPECT_TRUE(answer.refusalReason.startsWith(
+            EXPECT_FALSE(answer.accepted());
+            EXPECT_TRUE(answer.outcome.reason.startsWith(
                 QStringLiteral("systemd-logind: org.freedesktop.DBus.Error.ServiceUnknown: ")))
-                << qPrintable(answer.refusalReason);
+                << qPrintable(answer.outcome.reason);
         }
     }
 }
@@ -579,12 +575,12 @@ TEST(SilentBus, ASystemBusThatNeverAnswersIsReportedAsNoAnswerInTime) {
     SilentSocket silent;
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", silent.address().toUtf8());
     DesktopSessionExit platform(quick());
-    const ExitAnswer answer = ExitAnswer::of(platform, shutDown, true);
+    const ExitAnswer answer = ExitAnswer::of(platform, powerOff, true);
     EXPECT_TRUE(answer.answered);
-    EXPECT_EQ(answer.lastResult, 0);
-    EXPECT_TRUE(answer.noAnswer);
-    EXPECT_TRUE(answer.refusalReason.contains(silent.address()))
-        << qPrintable(answer.refusalReason);
+    EXPECT_FALSE(answer.accepted());
+    EXPECT_TRUE(answer.noAnswer());
+    EXPECT_TRUE(answer.outcome.reason.contains(silent.address()))
+        << qPrintable(answer.outcome.reason);
     EXPECT_LT(answer.elapsedMs, quick().connectMs + 1500);
     EXPECT_EQ(logind->callTexts(), QStringList());
 }
@@ -594,9 +590,9 @@ TEST(SilentBus, ASessionBusThatNeverAnswersIsReportedAsNoAnswerInTime) {
     qputenv("DBUS_SESSION_BUS_ADDRESS", silent.address().toUtf8());
     DesktopSessionExit platform(quick());
     const ExitAnswer answer = ExitAnswer::of(platform, reBoot, false);
-    EXPECT_TRUE(answer.noAnswer);
-    EXPECT_TRUE(answer.refusalReason.contains(silent.address()))
-        << qPrintable(answer.refusalReason);
+    EXPECT_TRUE(answer.noAnswer());
+    EXPECT_TRUE(answer.outcome.reason.contains(silent.address()))
+        << qPrintable(answer.outcome.reason);
     EXPECT_LT(answer.elapsedMs, quick().connectMs + 1500);
 }
 

@@ -1,54 +1,50 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "exit/clsExitWindows.h"
+#include "platform/session/SessionExit.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QObject>
 #include <QTimer>
 
-#include <functional>
-
-// What became of one request sent through the exit class, as the countdown
-// sends it, once its final answer is in (or after maxWaitMs without one).
+// What became of one request sent through the platform's own interface, once
+// its final answer is in (or after maxWaitMs without one). A session manager's
+// SessionEnding is not final: the request waits on for what follows it.
 struct ExitAnswer {
+    using Outcome = platform::ExitOutcome;
+
     bool answered = false;
-    std::int32_t returned = -1;
-    std::int32_t lastResult = 0;
-    QString refusalReason;
-    bool noAnswer = false;
     // A session manager accepted first and was ending the session.
     bool sessionEnding = false;
-    platform::ExitOutcome outcome;
+    Outcome outcome;
     qint64 elapsedMs = 0;
 
-    using Request = std::function<std::int32_t(clsExitWindows &)>;
+    bool accepted() const { return outcome.kind == Outcome::Kind::Accepted; }
+    bool noAnswer() const { return outcome.kind == Outcome::Kind::NoAnswer; }
 
-    static ExitAnswer of(platform::SessionExit &platform, const Request &request, bool force,
+    static ExitAnswer of(platform::SessionExit &platform, platform::ExitAction action, bool forced,
                          int maxWaitMs = 30000) {
-        clsExitWindows exitWindows(platform);
-        exitWindows.setForce(force);
         ExitAnswer answer;
+        QObject receiver;
         QEventLoop loop;
-        exitWindows.whenAnswered([&loop, &exitWindows, &answer] {
-            answer.sessionEnding = answer.sessionEnding || exitWindows.sessionEnding();
-            if (!exitWindows.pending()) {
-                loop.quit();
-            }
-        });
         QTimer::singleShot(maxWaitMs, &loop, &QEventLoop::quit);
         QElapsedTimer clock;
         clock.start();
-        answer.returned = request(exitWindows);
-        if (exitWindows.pending()) {
+        platform.requestExit(platform::ExitRequest{action, forced}, &receiver,
+                             [&answer, &loop](const Outcome &outcome) {
+                                 answer.outcome = outcome;
+                                 if (outcome.kind == Outcome::Kind::SessionEnding) {
+                                     answer.sessionEnding = true;
+                                     return;
+                                 }
+                                 answer.answered = true;
+                                 loop.quit();
+                             });
+        if (!answer.answered) {
             loop.exec();
         }
         answer.elapsedMs = clock.elapsed();
-        answer.answered = !exitWindows.pending();
-        answer.lastResult = exitWindows.lastResult();
-        answer.refusalReason = exitWindows.refusalReason();
-        answer.noAnswer = exitWindows.noAnswer();
-        answer.outcome = exitWindows.lastOutcome();
         return answer;
     }
 };

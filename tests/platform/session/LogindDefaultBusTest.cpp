@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using platform::DesktopSessionExit;
+using platform::ExitAction;
 
 TEST(LogindDefaultBus, ARequestIsRefusedAndNothingElseHappens) {
     for (const char *variable : {"DBUS_SYSTEM_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS"}) {
@@ -27,15 +28,13 @@ TEST(LogindDefaultBus, ARequestIsRefusedAndNothingElseHappens) {
 
     DesktopSessionExit platform;
     for (const bool force : {true, false}) {
-        for (const ExitAnswer::Request &request : {ExitAnswer::Request(&clsExitWindows::ShutDown),
-                                                   ExitAnswer::Request(&clsExitWindows::ReBoot)}) {
-            const ExitAnswer answer = ExitAnswer::of(platform, request, force);
+        for (const ExitAction action : {ExitAction::PowerOff, ExitAction::Reboot}) {
+            const ExitAnswer answer = ExitAnswer::of(platform, action, force);
             EXPECT_TRUE(answer.answered);
-            EXPECT_EQ(answer.returned, 0);
-            EXPECT_EQ(answer.lastResult, 0);
-            EXPECT_FALSE(answer.noAnswer);
-            EXPECT_TRUE(answer.refusalReason.contains(QLatin1String("/nonexistent/")))
-                << qPrintable(answer.refusalReason);
+            EXPECT_FALSE(answer.accepted());
+            EXPECT_FALSE(answer.noAnswer());
+            EXPECT_TRUE(answer.outcome.reason.contains(QLatin1String("/nonexistent/")))
+                << qPrintable(answer.outcome.reason);
             EXPECT_LT(answer.elapsedMs, 2000);
         }
     }
