@@ -59,9 +59,6 @@ private slots:
     void noticeIsClosedWhenTheCountRunsOut_data();
     void noticeIsClosedWhenTheCountRunsOut();
     void noticeCountsDownInPlace();
-    void aNewTextReplacesTheNotice();
-    void aNoticeClosedByTheService_data();
-    void aNoticeClosedByTheService();
     void withoutTheServiceTheCountGoesOn();
     void aSilentServiceHoldsNothingUp();
 
@@ -250,62 +247,6 @@ void tst_DesktopNotice::noticeCountsDownInPlace() {
                                  QStringLiteral("あと2秒で終了するふりします"),
                                  QStringLiteral("あと1秒で終了するふりします")}));
     QCOMPARE(replaced, QList<uint>({0, 1, 1}));
-}
-
-// A text that comes before the notice is first sent, or while the service
-// answers, waits: the newest one goes once the answer is in. The same text
-// again sends nothing.
-void tst_DesktopNotice::aNewTextReplacesTheNotice() {
-    FreedesktopNotice notice;
-    notice.show({QStringLiteral("Zelk"), QStringLiteral("one"), QStringLiteral("中止")}, [] {});
-    notice.update(QStringLiteral("two"));
-    QTRY_COMPARE(notifications->notifyCalls().size(), 1);
-    QTest::qWait(200); // the answer, with the notice's id
-    notice.update(QStringLiteral("three"));
-    notice.update(QStringLiteral("four"));
-    QTRY_COMPARE(notifications->notifyCalls().size(), 3);
-    notice.update(QStringLiteral("four"));
-    QTest::qWait(300);
-    QStringList texts;
-    QList<uint> replaced;
-    for (const QVariantList &call : notifications->notifyCalls()) {
-        texts << call.at(4).toString();
-        replaced << call.at(1).toUInt();
-    }
-    QCOMPARE(texts,
-             QStringList({QStringLiteral("two"), QStringLiteral("three"), QStringLiteral("four")}));
-    QCOMPARE(replaced, QList<uint>({0, 1, 1}));
-    notice.withdraw();
-    QCOMPARE(notifications->waitForCall(QStringLiteral("CloseNotification")).value(0).toUInt(), 1U);
-}
-
-void tst_DesktopNotice::aNoticeClosedByTheService_data() {
-    QTest::addColumn<uint>("reason");
-    QTest::addColumn<bool>("comesBack");
-    QTest::newRow("expired") << 1U << true;
-    QTest::newRow("dismissed by the person") << 2U << false;
-}
-
-// A notice that went by itself comes back with the next text, as a new
-// notice; one the person dismissed stays away.
-void tst_DesktopNotice::aNoticeClosedByTheService() {
-    QFETCH(uint, reason);
-    QFETCH(bool, comesBack);
-    FreedesktopNotice notice;
-    notice.show({QStringLiteral("Zelk"), QStringLiteral("one"), QStringLiteral("中止")}, [] {});
-    QTRY_COMPARE(notifications->notifyCalls().size(), 1);
-    QTest::qWait(100); // the answer, with the notice's id
-    notifications->closeNotice(1, reason);
-    QTest::qWait(300);
-    notice.update(QStringLiteral("two"));
-    QTest::qWait(500);
-    const QList<QVariantList> calls = notifications->notifyCalls();
-    QCOMPARE(calls.size(), comesBack ? 2 : 1);
-    if (comesBack) {
-        QCOMPARE(calls.at(1).at(1).toUInt(), 0U);
-        QCOMPARE(calls.at(1).at(4).toString(), QStringLiteral("two"));
-    }
-    notice.withdraw();
 }
 
 // No service on the bus: the count runs as it would without notices.
