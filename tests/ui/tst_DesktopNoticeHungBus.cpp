@@ -3,6 +3,7 @@
 // runs and ends as usual, its notice is skipped, and nothing waits for the
 // bus. The bus is a socket of this test's own; no real bus is reached.
 
+#include "platform/files/LocalFileStore.h"
 #include "ui/frmCountDown.h"
 
 #include "addin/MessageAddin.h"
@@ -48,7 +49,8 @@ void tst_DesktopNoticeHungBus::countdownRunsWhileTheBusIsSilent() {
             held << connection;
         }
     });
-    MessageAddin addin;
+    platform::LocalFileStore files;
+    MessageAddin addin(files);
     RecordingSessionExit platform;
     int programEnds = 0;
     QWidget mainWindow;
