@@ -5,6 +5,7 @@
 #include "platform/files/TextCodec.h"
 #include "settings/ProfileDocument.h"
 #include "settings/ProfileFileForm.h"
+#include "settings/ProfileLine.h"
 #include "settings/SettingsLog.h"
 
 using platform::FilePath;
@@ -16,17 +17,6 @@ QByteArray chosenCharset;
 
 QByteArray charset() {
     return chosenCharset.isEmpty() ? platform::TextCodec::localeCharset() : chosenCharset;
-}
-
-// Only blanks and tabs: the classic profile functions trim names so.
-QString trimmedName(const QString &name) {
-    qsizetype begin = 0;
-    qsizetype end = name.size();
-    while (begin < end && (name[begin] == u' ' || name[begin] == u'\t'))
-        ++begin;
-    while (end > begin && (name[end - 1] == u' ' || name[end - 1] == u'\t'))
-        --end;
-    return name.mid(begin, end - begin);
 }
 
 // A file's text as the reader parses it, in the character set of its form.
@@ -58,7 +48,8 @@ QString IniProfile::readString(const QString &section, const QString &key,
     const ProfileText text = contentForReading(*m_files, file);
     const platform::TextCodec codec(text.form.bodyCharset(charset()));
     const ProfileDocument document(text.body, codec);
-    return document.value(trimmedName(section), trimmedName(key)).value_or(iniAbsent);
+    return document.value(ProfileLine::trimmedName(section), ProfileLine::trimmedName(key))
+        .value_or(iniAbsent);
 }
 
 void IniProfile::writeString(const QString &section, const QString &key, const QString &value,
@@ -69,7 +60,8 @@ void IniProfile::writeString(const QString &section, const QString &key, const Q
 void IniProfile::writeStrings(const QList<IniWrite> &writes, const FilePath &file) const {
     editFile(file, true, [&writes](ProfileDocument &document) {
         for (const IniWrite &write : writes)
-            document.setValue(trimmedName(write.section), trimmedName(write.key), write.value);
+            document.setValue(ProfileLine::trimmedName(write.section),
+                              ProfileLine::trimmedName(write.key), write.value);
         return true;
     });
 }
@@ -79,8 +71,8 @@ bool IniProfile::writeChosenStrings(const QList<IniWrite> &writes, const IniWrit
     return editFile(file, true, [&writes, &chosen](ProfileDocument &document) {
         bool any = false;
         for (const IniWrite &write : writes) {
-            const QString section = trimmedName(write.section);
-            const QString key = trimmedName(write.key);
+            const QString section = ProfileLine::trimmedName(write.section);
+            const QString key = ProfileLine::trimmedName(write.key);
             const std::optional<QString> present = document.value(section, key);
             if (chosen(write, present && *present != iniAbsent)) {
                 document.setValue(section, key, write.value);
@@ -98,7 +90,7 @@ QStringList IniProfile::sectionNames(const FilePath &file) const {
 }
 
 void IniProfile::deleteSection(const QString &section, const FilePath &file) const {
-    editFile(file, false, [name = trimmedName(section)](ProfileDocument &document) {
+    editFile(file, false, [name = ProfileLine::trimmedName(section)](ProfileDocument &document) {
         document.removeSection(name);
         return true;
     });
