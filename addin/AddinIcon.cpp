@@ -3,7 +3,7 @@
 
 #include "addin/AddinLog.h"
 #include "addin/MessageAddin.h"
-#include "platform/files/LocalFileStore.h"
+#include "platform/files/FileStore.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -16,15 +16,7 @@ namespace {
 // Icon files are small; anything larger is not read into memory at all.
 constexpr qint64 maxIconFileBytes = 16 * 1024 * 1024;
 
-const platform::FileStore &localFiles() {
-    static const platform::LocalFileStore store;
-    return store;
-}
-
 } // namespace
-
-AddinIcon::AddinIcon() : AddinIcon(localFiles()) {
-}
 
 AddinIcon::AddinIcon(const platform::FileStore &files) : m_files(files) {
 }

@@ -16,8 +16,7 @@ class FileStore;
 // sizes).
 class AddinIcon {
 public:
-    // Reads the program's own files; tests hand in a store of their own.
-    AddinIcon();
+    // files: where the icon file is read.
     explicit AddinIcon(const platform::FileStore &files);
 
     // The icon of the add-in files home holds; an empty icon when there is

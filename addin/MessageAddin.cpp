@@ -3,7 +3,6 @@
 
 #include "addin/CaptionTarget.h"
 #include "platform/files/FileSystem.h"
-#include "settings/ProfileAccess.h"
 #include "settings/SettingsHome.h"
 
 namespace {
@@ -29,21 +28,29 @@ QString messageKey(int number) {
     return QStringLiteral("msg") + QString::number(number);
 }
 
+platform::FilePath ifExists(const platform::FilePath &path) {
+    return platform::pathExists(path) ? path : platform::FilePath();
+}
+
 } // namespace
 
 void MessageAddin::InitMessages() {
-    InitMessages(SettingsHome::forThisProgram());
+    InitMessages(SettingsHome::forThisProgram(m_profile.files()));
 }
 
 void MessageAddin::InitMessages(const SettingsHome &home) {
-    m_msgFileName = home.optionalFile(msgFileBaseName);
-    if (platform::pathExists(m_msgFileName))
-        LoadMessages();
+    loadFrom(home.optionalFile(msgFileBaseName));
 }
 
 // Only the folder given: no user's folder to look in first.
 void MessageAddin::InitMessages(const platform::FilePath &appFolder) {
-    InitMessages(SettingsHome(appFolder, {}));
+    loadFrom(appFolder.withTrailingSlash() + msgFileBaseName);
+}
+
+void MessageAddin::loadFrom(const platform::FilePath &msgFileName) {
+    m_msgFileName = msgFileName;
+    if (platform::pathExists(m_msgFileName))
+        LoadMessages();
 }
 
 void MessageAddin::LoadMessages() {
@@ -60,7 +67,7 @@ void MessageAddin::LoadMessages() {
 
 void MessageAddin::loadSection(const QString &section, int window, int lastNumber) {
     for (int number = 1; number <= lastNumber; ++number) {
-        const QString value = ReadIniString(section, messageKey(number), m_msgFileName);
+        const QString value = m_profile.readString(section, messageKey(number), m_msgFileName);
         const bool absent = value == iniAbsent;
         if (absent && number > originalMessages[window]) {
             continue;
@@ -72,7 +79,7 @@ void MessageAddin::loadSection(const QString &section, int window, int lastNumbe
 
 QString MessageAddin::GetMessage(const QString &section, const QString &key,
                                  const QString &defs) const {
-    const QString value = ReadIniString(section, key, m_msgFileName);
+    const QString value = m_profile.readString(section, key, m_msgFileName);
     return value == iniAbsent ? defs : value;
 }
 
@@ -139,10 +146,9 @@ void MessageAddin::applyCountDownDialog(CaptionTarget &window) {
 }
 
 platform::FilePath MessageAddin::addinIconPath(const SettingsHome &home) {
-    const platform::FilePath path = home.optionalFile(iconFileBaseName);
-    return platform::pathExists(path) ? path : platform::FilePath();
+    return ifExists(home.optionalFile(iconFileBaseName));
 }
 
 platform::FilePath MessageAddin::addinIconPath(const platform::FilePath &appFolder) {
-    return addinIconPath(SettingsHome(appFolder, {}));
+    return ifExists(appFolder.withTrailingSlash() + iconFileBaseName);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/files/FilePath.h"
+#include "settings/IniProfile.h"
 
 #include <QString>
 
@@ -28,6 +29,9 @@ public:
         VersionDialog = 4,
         Notices = 5
     };
+
+    // files: where the message file is read.
+    explicit MessageAddin(platform::FileStore &files) : m_profile(files) {}
 
     // Locates zelkmsg.ini where the settings home finds it (the program's
     // own by default, or only the given folder) and loads it when anything
@@ -78,6 +82,7 @@ public:
     static platform::FilePath addinIconPath(const platform::FilePath &appFolder);
 
 private:
+    void loadFrom(const platform::FilePath &msgFileName);
     void loadSection(const QString &section, int window, int lastNumber);
     void applyMainWindow(CaptionTarget &window);
     void applyCountDownDialog(CaptionTarget &window);
@@ -85,6 +90,7 @@ private:
     static constexpr int messageCount = 31; // numbers 0 to 30; 0 is unused
     static constexpr int windowCount = 6;   // indexes 0 to 5; 0 is unused
 
+    IniProfile m_profile;
     platform::FilePath m_msgFileName;
     bool m_msgFileLoaded = false;
     std::array<std::array<QString, windowCount>, messageCount> m_messageTable;

@@ -16,6 +16,7 @@
 #include "platform/desktop/SessionInstance.h"
 #include "platform/desktop/WindowManagerRequests.h"
 #include "platform/files/InstanceLock.h"
+#include "platform/files/LocalFileStore.h"
 #include "platform/files/TextCodec.h"
 #include "platform/kernel/BootTimeSuspendClock.h"
 #include "platform/kernel/TerminationSignals.h"
@@ -116,16 +117,20 @@ void bringToFront(QWidget &mainWindow, const QString &activationToken) {
     }
 }
 
+// The user's runtime folder, or, without one, the folder of the settings.
+platform::FilePath lockFolder(platform::FileStore &files) {
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (runtime.startsWith('/')) {
+        return platform::FilePath(runtime).withTrailingSlash();
+    }
+    return SettingsHome::forThisProgram(files).prepareSettingsFile().folder().withTrailingSlash();
+}
+
 // Without a session bus nothing tells of a Zelk already running: a lock in
 // the user's runtime folder does, or, without one, a lock beside the
 // settings. False when another Zelk holds it.
-bool lockWithoutSessionBus(platform::InstanceLock &lock) {
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    const platform::FilePath folder =
-        runtime.startsWith('/')
-            ? platform::FilePath(runtime).withTrailingSlash()
-            : SettingsHome::forThisProgram().prepareSettingsFile().folder().withTrailingSlash();
-    const platform::FilePath file = folder + AppId::text + ".lock";
+bool lockWithoutSessionBus(platform::InstanceLock &lock, platform::FileStore &files) {
+    const platform::FilePath file = lockFolder(files) + AppId::text + ".lock";
     QString reason;
     switch (lock.acquire(file, reason)) {
     case platform::InstanceLock::Result::Held:
@@ -193,6 +198,8 @@ int main(int argc, char *argv[]) {
             return result.exitStatus;
         }
     }
+    // The one store every file of the program is read and written through.
+    platform::LocalFileStore files;
     SessionInstance instance(QLatin1String(AppId::text), sessionBus);
     platform::InstanceLock lock;
     switch (instance.claim(launchTokens.platformData())) {
@@ -211,7 +218,7 @@ int main(int argc, char *argv[]) {
                   "another");
         return 1;
     case SessionInstance::Claim::Unknown:
-        if (!lockWithoutSessionBus(lock)) {
+        if (!lockWithoutSessionBus(lock, files)) {
             return 1;
         }
         break;
@@ -226,14 +233,14 @@ int main(int argc, char *argv[]) {
     Options options;
     ActivitySampler activity(activityConditions());
     BootTimeSuspendClock suspendClock;
-    SettingsFile settings;
-    MessageAddin addin;
+    SettingsFile settings(files);
+    MessageAddin addin(files);
     DesktopSessionExit exitPlatform;
     FreedesktopNotice desktopNotice;
     LogindSleepWatcher sleepWatcher;
     sleepWatcher.start();
-    MainFormServices services{options, activity,     suspendClock, settings,
-                              addin,   exitPlatform, endProgramNow};
+    MainFormServices services{options, activity, suspendClock, settings,
+                              addin,   files,    exitPlatform, endProgramNow};
     services.desktopNotice = &desktopNotice;
     services.windowing = windowing;
     services.resume = &sleepWatcher;

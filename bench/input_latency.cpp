@@ -13,6 +13,7 @@
 #include "app/ActivityConditions.h"
 #include "core/ActivitySampler.h"
 #include "core/Options.h"
+#include "platform/files/LocalFileStore.h"
 #include "platform/kernel/BootTimeSuspendClock.h"
 #include "settings/SettingsFile.h"
 #include "ui/frmMainForm.h"
@@ -81,10 +82,11 @@ int main(int argc, char *argv[]) {
     Options options;
     ActivitySampler sampler(activityConditions());
     BootTimeSuspendClock suspendClock;
-    SettingsFile settings;
-    MessageAddin addin;
+    platform::LocalFileStore files;
+    SettingsFile settings(files);
+    MessageAddin addin(files);
     RecordingSessionExit exitPlatform;
-    frmMainForm window(MainFormServices{options, sampler, suspendClock, settings, addin,
+    frmMainForm window(MainFormServices{options, sampler, suspendClock, settings, addin, files,
                                         exitPlatform, [] {}, folder.path()});
     window.show();
     auto *reserve = window.findChild<QPushButton *>(QStringLiteral("cmdStartExitRsv"));

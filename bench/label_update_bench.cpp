@@ -10,6 +10,7 @@
 #include "addin/MessageAddin.h"
 #include "core/ActivitySource.h"
 #include "core/Options.h"
+#include "platform/files/LocalFileStore.h"
 #include "platform/kernel/BootTimeSuspendClock.h"
 #include "settings/SettingsFile.h"
 #include "ui/frmMainForm.h"
@@ -50,11 +51,12 @@ int main(int argc, char *argv[]) {
     Options options;
     NoActivity usage;
     BootTimeSuspendClock suspendClock;
-    SettingsFile settings;
-    MessageAddin addin;
+    platform::LocalFileStore files;
+    SettingsFile settings(files);
+    MessageAddin addin(files);
     RecordingSessionExit exitPlatform;
-    frmMainForm window(MainFormServices{options, usage, suspendClock, settings, addin, exitPlatform,
-                                        [] {}, folder.path()});
+    frmMainForm window(MainFormServices{options, usage, suspendClock, settings, addin, files,
+                                        exitPlatform, [] {}, folder.path()});
     window.startCheckCPUusage(false);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) {

@@ -5,6 +5,7 @@
 // file can cost at start-up).
 
 #include "core/Options.h"
+#include "platform/files/LocalFileStore.h"
 #include "settings/ProfileAccess.h"
 #include "settings/SettingsFile.h"
 #include "settings/WindowPlacement.h"
@@ -40,7 +41,8 @@ template <typename What> double microsecondsPerCall(int rounds, What what) {
 
 int main() {
     QTemporaryDir dir;
-    SettingsFile settings;
+    platform::LocalFileStore files;
+    SettingsFile settings(files);
     settings.setIniFileName(dir.filePath(QStringLiteral("zelk.ini")));
     Options options;
     WindowPlacement placement;

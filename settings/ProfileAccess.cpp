@@ -2,14 +2,8 @@
 #include "settings/ProfileAccess.h"
 
 #include "platform/files/ExecutablePath.h"
-#include "platform/files/FileStore.h"
 #include "platform/files/LocalFileStore.h"
-#include "platform/files/TextCodec.h"
-#include "settings/ProfileDocument.h"
-#include "settings/ProfileFileForm.h"
-#include "settings/SettingsLog.h"
 
-#include <functional>
 #include <limits>
 
 QStringList iniSectionNames;
@@ -17,92 +11,11 @@ std::int16_t iniSectionCount = 0;
 
 namespace {
 
-platform::FileStore *chosenStore = nullptr;
-QByteArray chosenCharset;
-
-platform::FileStore &fileStore() {
+// The classic functions have no store to be given: they always work on the
+// local files.
+IniProfile localProfile() {
     static platform::LocalFileStore localFiles;
-    return chosenStore ? *chosenStore : localFiles;
-}
-
-QByteArray charset() {
-    return chosenCharset.isEmpty() ? platform::TextCodec::localeCharset() : chosenCharset;
-}
-
-// Only blanks and tabs: the classic profile functions trim names so.
-QString trimmedName(const QString &name) {
-    qsizetype begin = 0;
-    qsizetype end = name.size();
-    while (begin < end && (name[begin] == u' ' || name[begin] == u'\t'))
-        ++begin;
-    while (end > begin && (name[end - 1] == u' ' || name[end - 1] == u'\t'))
-        --end;
-    return name.mid(begin, end - begin);
-}
-
-// A file's text as the reader parses it, in the character set of its form.
-struct ProfileText {
-    ProfileFileForm form;
-    QByteArray body;
-};
-
-ProfileText textOf(const QByteArray &fileBytes) {
-    const ProfileFileForm form = ProfileFileForm::of(fileBytes);
-    return {form, form.body(fileBytes)};
-}
-
-// Reading never fails: a file that cannot be read holds nothing.
-ProfileText contentForReading(const FilePath &file) {
-    const platform::FileStore::ReadResult read = fileStore().read(file, maxProfileFileBytes);
-    return textOf(read.status == platform::FileStore::ReadStatus::Read ? read.bytes : QByteArray());
-}
-
-void reportNotSaved(const FilePath &file, const QString &reason) {
-    qCWarning(settingsLog, "Zelk: could not save %s: %s", qUtf8Printable(file.toString()),
-              qUtf8Printable(reason));
-}
-
-// Reads the whole file, edits it in memory and replaces it once; an edit that
-// changes nothing (it returns false) leaves the file as it is. A file that is
-// there but cannot be read is left alone: writing it anew would lose what it
-// holds. Returns whether the file now holds the edit.
-bool editFile(const FilePath &file, bool createIfMissing,
-              const std::function<bool(ProfileDocument &)> &edit) {
-    const platform::FileStore::ReadResult read = fileStore().read(file, maxProfileFileBytes);
-    if (read.status == platform::FileStore::ReadStatus::Failed) {
-        reportNotSaved(file, read.reason);
-        return false;
-    }
-    if (read.status == platform::FileStore::ReadStatus::Missing && !createIfMissing)
-        return true;
-    const ProfileText text = textOf(read.bytes);
-    // Broken UTF-16 would come back with other bytes changed too.
-    if (!text.form.roundTrips(read.bytes)) {
-        reportNotSaved(file, QStringLiteral("it is not well-formed UTF-16"));
-        return false;
-    }
-    const platform::TextCodec codec(text.form.bodyCharset(charset()));
-    ProfileDocument document(text.body, codec);
-    if (!edit(document))
-        return true;
-    const std::optional<QByteArray> bytes = text.form.fileBytes(document.toBytes());
-    if (!bytes) {
-        reportNotSaved(file, QStringLiteral("the new text does not fit the file's encoding"));
-        return false;
-    }
-    // Larger, the file would read as empty at the next start and lose every
-    // value in it, not just this change.
-    if (bytes->size() > maxProfileFileBytes) {
-        reportNotSaved(file,
-                       QStringLiteral("it would grow beyond %1 bytes").arg(maxProfileFileBytes));
-        return false;
-    }
-    QString reason;
-    if (!fileStore().replace(file, *bytes, reason)) {
-        reportNotSaved(file, reason);
-        return false;
-    }
-    return true;
+    return IniProfile(localFiles);
 }
 
 } // namespace
@@ -112,70 +25,35 @@ FilePath AppFolder() {
 }
 
 QString ReadIniString(const QString &section, const QString &key, const FilePath &file) {
-    const ProfileText text = contentForReading(file);
-    const platform::TextCodec codec(text.form.bodyCharset(charset()));
-    const ProfileDocument document(text.body, codec);
-    return document.value(trimmedName(section), trimmedName(key)).value_or(iniAbsent);
+    return localProfile().readString(section, key, file);
 }
 
 void WriteIniString(const QString &section, const QString &key, const QString &value,
                     const FilePath &file) {
-    WriteIniStrings({{section, key, value}}, file);
+    localProfile().writeString(section, key, value, file);
 }
 
 void WriteIniStrings(const QList<IniWrite> &writes, const FilePath &file) {
-    editFile(file, true, [&writes](ProfileDocument &document) {
-        for (const IniWrite &write : writes)
-            document.setValue(trimmedName(write.section), trimmedName(write.key), write.value);
-        return true;
-    });
+    localProfile().writeStrings(writes, file);
 }
 
 bool WriteChosenIniStrings(const QList<IniWrite> &writes, const IniWriteChooser &chosen,
                            const FilePath &file) {
-    return editFile(file, true, [&writes, &chosen](ProfileDocument &document) {
-        bool any = false;
-        for (const IniWrite &write : writes) {
-            const QString section = trimmedName(write.section);
-            const QString key = trimmedName(write.key);
-            const std::optional<QString> present = document.value(section, key);
-            if (chosen(write, present && *present != iniAbsent)) {
-                document.setValue(section, key, write.value);
-                any = true;
-            }
-        }
-        return any;
-    });
+    return localProfile().writeChosenStrings(writes, chosen, file);
 }
 
 int GetIniSectionNames(const FilePath &file) {
-    const ProfileText text = contentForReading(file);
-    const platform::TextCodec codec(text.form.bodyCharset(charset()));
-    const ProfileDocument document(text.body, codec);
     // The count is 16 bits wide; names beyond it could not be counted.
-    iniSectionNames = document.sectionNames().mid(0, std::numeric_limits<std::int16_t>::max());
+    iniSectionNames =
+        localProfile().sectionNames(file).mid(0, std::numeric_limits<std::int16_t>::max());
     iniSectionCount = static_cast<std::int16_t>(iniSectionNames.size());
     return iniSectionCount;
 }
 
 void DeleteIniSection(const QString &section, const FilePath &file) {
-    editFile(file, false, [name = trimmedName(section)](ProfileDocument &document) {
-        document.removeSection(name);
-        return true;
-    });
+    localProfile().deleteSection(section, file);
 }
 
 std::optional<QString> whyUnreadable(const FilePath &file) {
-    const platform::FileStore::ReadResult read = fileStore().read(file, maxProfileFileBytes);
-    if (read.status != platform::FileStore::ReadStatus::Failed)
-        return std::nullopt;
-    return read.reason;
-}
-
-void setProfileFileStore(platform::FileStore *store) {
-    chosenStore = store;
-}
-
-void setProfileCharset(const QByteArray &charset) {
-    chosenCharset = charset;
+    return localProfile().whyUnreadable(file);
 }

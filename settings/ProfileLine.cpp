@@ -20,16 +20,6 @@ QByteArray trimBlanks(const QByteArray &bytes) {
     return bytes.mid(begin, end - begin);
 }
 
-QString trimBlanks(const QString &text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
-        ++begin;
-    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 char firstNonBlank(const QByteArray &bytes) {
     for (char c : bytes)
         if (!isBlank(c))
@@ -42,6 +32,16 @@ bool sameName(const QString &a, const QString &b) {
 }
 
 } // namespace
+
+QString ProfileLine::trimmedName(const QString &name) {
+    qsizetype begin = 0;
+    qsizetype end = name.size();
+    while (begin < end && (name[begin] == u' ' || name[begin] == u'\t'))
+        ++begin;
+    while (end > begin && (name[end - 1] == u' ' || name[end - 1] == u'\t'))
+        --end;
+    return name.mid(begin, end - begin);
+}
 
 ProfileLine::ProfileLine(const QByteArray &content, const QByteArray &ending,
                          const platform::TextCodec &codec)
@@ -60,7 +60,7 @@ void ProfileLine::classify(const platform::TextCodec &codec) {
         const qsizetype close = text.indexOf(u']', open + 1);
         if (close >= 0) {
             m_kind = Kind::Section;
-            m_name = trimBlanks(text.mid(open + 1, close - open - 1));
+            m_name = trimmedName(text.mid(open + 1, close - open - 1));
         }
         return;
     }
@@ -70,7 +70,7 @@ void ProfileLine::classify(const platform::TextCodec &codec) {
     if (m_equalsAt < 0)
         return;
     m_kind = Kind::Key;
-    m_name = trimBlanks(codec.decode(m_content.left(m_equalsAt)));
+    m_name = trimmedName(codec.decode(m_content.left(m_equalsAt)));
 }
 
 bool ProfileLine::isSection(const QString &section) const {

@@ -29,6 +29,9 @@ public:
     bool isKey(const QString &key) const;
     // The name of the section or the key, blanks and tabs around it removed.
     const QString &name() const { return m_name; }
+    // A name as lines hold it: without the blanks and tabs around it (other
+    // white space is part of it).
+    static QString trimmedName(const QString &name);
 
     // The value of a key line: without the blanks and tabs around it, and
     // without one pair of matching quotes ("x" or 'x') wrapped around it.

@@ -3,7 +3,6 @@
 
 #include "core/NumberText.h"
 #include "core/Options.h"
-#include "settings/ProfileAccess.h"
 #include "settings/SettingsHome.h"
 #include "settings/SettingsLog.h"
 #include "settings/WindowPlacement.h"
@@ -55,14 +54,14 @@ std::optional<float> readPosition(const QString &text) {
 } // namespace
 
 void SettingsFile::MakeIniFileName() {
-    const SettingsHome home = SettingsHome::forThisProgram();
+    const SettingsHome home = SettingsHome::forThisProgram(m_profile.files());
     m_iniFileName = home.prepareSettingsFile();
     m_readOnly = !home.maySave(m_iniFileName);
 }
 
 QString SettingsFile::GetIniFile(const QString &section, const QString &key,
                                  const QString &defs) const {
-    const QString value = ReadIniString(section, key, m_iniFileName);
+    const QString value = m_profile.readString(section, key, m_iniFileName);
     return value == iniAbsent ? defs : value;
 }
 
@@ -72,13 +71,13 @@ QString SettingsFile::GetIniFile(const QString &section, const QString &key, dou
 
 void SettingsFile::PutIniFile(const QString &section, const QString &key,
                               const QString &value) const {
-    WriteIniString(section, key, value, m_iniFileName);
+    m_profile.writeString(section, key, value, m_iniFileName);
 }
 
 // A position that is there but is no number falls back to the centred
 // default of that key, as a missing one does.
 void SettingsFile::setFile2Options(Options &options, WindowPlacement &placement) {
-    const std::optional<QString> whyNot = whyUnreadable(m_iniFileName);
+    const std::optional<QString> whyNot = m_profile.whyUnreadable(m_iniFileName);
     m_wasUnreadable = whyNot.has_value();
     if (whyNot)
         qCWarning(settingsLog,
@@ -140,7 +139,7 @@ void SettingsFile::SetOptions2File(const Options &options, const WindowPlacement
         return;
     }
     QList<IniWrite> written;
-    const bool saved = WriteChosenIniStrings(
+    const bool saved = m_profile.writeChosenStrings(
         entriesOf(options, placement),
         [this, &written](const IniWrite &entry, bool inFile) {
             const auto known = m_known.constFind(knownKey(entry));

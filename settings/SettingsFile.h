@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/files/FilePath.h"
-#include "settings/ProfileAccess.h"
+#include "settings/IniProfile.h"
 
 #include <QHash>
 #include <QList>
@@ -16,6 +16,9 @@ struct WindowPlacement;
 // operations keep their names from the main window they serve.
 class SettingsFile {
 public:
+    // files: where zelk.ini is read and written.
+    explicit SettingsFile(platform::FileStore &files) : m_profile(files) {}
+
     // iniFileName := zelk.ini in the program's folder, or in the user's
     // folder for an installed program (SettingsHome). Must run before the
     // others.
@@ -56,6 +59,7 @@ public:
 private:
     void readActivity(Options &options) const;
 
+    IniProfile m_profile;
     platform::FilePath m_iniFileName;
     bool m_wasUnreadable = false;
     bool m_readOnly = false;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/SettingsHome.h"
 
+#include "platform/files/FileStore.h"
 #include "platform/files/FileSystem.h"
-#include "platform/files/LocalFileStore.h"
 #include "platform/files/UserFolders.h"
 #include "settings/ProfileAccess.h"
 #include "settings/SettingsLog.h"
@@ -12,8 +12,8 @@ namespace {
 const char settingsFileName[] = "zelk.ini";
 
 // The program's zelk.ini becomes the user's first one, byte for byte.
-bool copyFile(const FilePath &from, const FilePath &to, QString &reason) {
-    platform::LocalFileStore store;
+bool copyFile(platform::FileStore &store, const FilePath &from, const FilePath &to,
+              QString &reason) {
     const platform::FileStore::ReadResult read = store.read(from, maxProfileFileBytes);
     if (read.status == platform::FileStore::ReadStatus::Missing)
         return true;
@@ -26,17 +26,17 @@ bool copyFile(const FilePath &from, const FilePath &to, QString &reason) {
 
 } // namespace
 
-SettingsHome::SettingsHome(const FilePath &appFolder, const FilePath &userFolder,
-                           bool installedLayout)
-    : m_appFolder(appFolder.withTrailingSlash()),
+SettingsHome::SettingsHome(platform::FileStore &files, const FilePath &appFolder,
+                           const FilePath &userFolder, bool installedLayout)
+    : m_files(files), m_appFolder(appFolder.withTrailingSlash()),
       m_userFolder(userFolder.isEmpty() ? FilePath() : userFolder.withTrailingSlash()),
       m_installedLayout(installedLayout),
       m_installed(installedLayout || !platform::isWritableFolder(m_appFolder)) {
 }
 
-SettingsHome SettingsHome::forThisProgram() {
+SettingsHome SettingsHome::forThisProgram(platform::FileStore &files) {
     const FilePath appFolder = AppFolder();
-    return SettingsHome(appFolder, userFolderFromEnvironment(),
+    return SettingsHome(files, appFolder, userFolderFromEnvironment(),
                         ZELK_INSTALLED_LAYOUT && isInstallFolder(appFolder));
 }
 
@@ -67,7 +67,7 @@ FilePath SettingsHome::prepareSettingsFile() const {
     if (platform::pathExists(own))
         return own;
     QString reason;
-    if (!platform::makeFolders(m_userFolder, reason) || !copyFile(beside, own, reason)) {
+    if (!platform::makeFolders(m_userFolder, reason) || !copyFile(m_files, beside, own, reason)) {
         qCWarning(settingsLog, "Zelk: could not set up %s: %s; using %s, which cannot be saved",
                   qUtf8Printable(own.toString()), qUtf8Printable(reason),
                   qUtf8Printable(beside.toString()));

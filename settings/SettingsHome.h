@@ -3,6 +3,10 @@
 
 #include "platform/files/FilePath.h"
 
+namespace platform {
+class FileStore;
+}
+
 using platform::FilePath;
 
 // Where Zelk keeps its files for the user who runs it.
@@ -22,15 +26,16 @@ using platform::FilePath;
 // written in place).
 class SettingsHome {
 public:
-    // appFolder: the program's folder. userFolder: the folder for Zelk in the
-    // user's configuration folder, or empty when there is none.
-    // installedLayout: the program is an installed one.
-    SettingsHome(const FilePath &appFolder, const FilePath &userFolder,
+    // files: where the user's first zelk.ini is copied. appFolder: the
+    // program's folder. userFolder: the folder for Zelk in the user's
+    // configuration folder, or empty when there is none. installedLayout: the
+    // program is an installed one.
+    SettingsHome(platform::FileStore &files, const FilePath &appFolder, const FilePath &userFolder,
                  bool installedLayout = false);
     // For the running program: AppFolder() and userFolderFromEnvironment(),
     // installed when the build says so and the program runs from the folder
     // an install puts it in.
-    static SettingsHome forThisProgram();
+    static SettingsHome forThisProgram(platform::FileStore &files);
     // Whether a build with the installed layout treats a program in
     // appFolder as installed: appFolder ends in the install folder.
     static bool isInstallFolder(const FilePath &appFolder);
@@ -59,6 +64,7 @@ public:
     FilePath optionalFile(const char *name) const;
 
 private:
+    platform::FileStore &m_files;
     FilePath m_appFolder;
     FilePath m_userFolder;
     bool m_installedLayout;

@@ -13,6 +13,7 @@ class ActivitySource;
 class SettingsFile;
 class MessageAddin;
 namespace platform {
+class FileStore;
 class SessionExit;
 class DesktopNotice;
 class SuspendClock;
@@ -31,6 +32,9 @@ struct MainFormServices {
     platform::SuspendClock &suspendClock;
     SettingsFile &settings;
     MessageAddin &addin;
+    // Where the window reads and writes its files: zelk.ini, zelkmsg.ini,
+    // zelk.ico, and the user's first zelk.ini copied from the program's.
+    platform::FileStore &files;
     // Carries out the exit request at the end of a countdown.
     platform::SessionExit &exitPlatform;
     // Ends the program at once after an accepted exit request: no window

@@ -83,10 +83,11 @@ frmMainForm::frmMainForm(const MainFormServices &services, QWidget *parent)
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       m_options(services.options), m_activity(services.activity), m_settings(services.settings),
-      m_addin(services.addin),
+      m_addin(services.addin), m_files(services.files),
       m_home(services.appFolder.isEmpty()
-                 ? SettingsHome::forThisProgram()
-                 : SettingsHome(services.appFolder, SettingsHome::userFolderFromEnvironment())),
+                 ? SettingsHome::forThisProgram(m_files)
+                 : SettingsHome(m_files, services.appFolder,
+                                SettingsHome::userFolderFromEnvironment())),
       m_beep(services.beep ? services.beep : [] { QApplication::beep(); }),
       m_windowing(services.windowing), m_countDownServices{
                                            services.addin,
@@ -367,7 +368,7 @@ QString frmMainForm::GetIniFile(const QString &section, const QString &key, doub
 
 // A file that is there but holds no picture leaves the built-in icon.
 void frmMainForm::LoadAddinIcon() {
-    const QIcon icon = AddinIcon().load(m_home);
+    const QIcon icon = AddinIcon(m_files).load(m_home);
     if (!icon.isNull()) {
         setWindowIcon(icon);
     }

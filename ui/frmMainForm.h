@@ -21,6 +21,7 @@ class QMenu;
 class QPushButton;
 class QTimer;
 namespace platform {
+class FileStore;
 class SleepAvailability;
 class SuspendClock;
 } // namespace platform
@@ -115,6 +116,7 @@ private:
     ActivitySource &m_activity;
     SettingsFile &m_settings;
     MessageAddin &m_addin;
+    platform::FileStore &m_files;
     SettingsHome m_home;
     std::function<void()> m_beep;
     WindowingRules m_windowing;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "addin/MessageAddin.h"
+#include "platform/files/LocalFileStore.h"
 
 #include "AddinTestSupport.h"
 
@@ -76,7 +77,8 @@ protected:
         ASSERT_TRUE(addin.msgFileLoaded());
     }
 
-    MessageAddin addin;
+    platform::LocalFileStore files;
+    MessageAddin addin{files};
 };
 
 TEST_P(ApplyMessagesTest, SendsItsWindowTheCaptionsInOrder) {
@@ -107,7 +109,8 @@ TEST(ApplyMessagesFileTest, UsesTheTextsReadAtStartUp) {
     const QString fileName = appFolder.filePath(QStringLiteral("zelkmsg.ini"));
     ASSERT_TRUE(
         QFile::copy(addinFixtureFolder("numbered") + QStringLiteral("zelkmsg.ini"), fileName));
-    MessageAddin addin;
+    platform::LocalFileStore files;
+    MessageAddin addin(files);
     addin.InitMessages(QString(appFolder.path() + QLatin1Char('/')));
 
     ASSERT_TRUE(QFile::remove(fileName));
@@ -121,7 +124,8 @@ TEST(ApplyMessagesFileTest, UsesTheTextsReadAtStartUp) {
 // With an empty message file the reserve button shows "未定義" armed and not
 // armed, and so does the cancel notice; the add-in line is empty.
 TEST(ApplyMessagesFileTest, EmptyFileGivesUndefinedRunTimeTexts) {
-    MessageAddin addin;
+    platform::LocalFileStore files;
+    MessageAddin addin(files);
     addin.InitMessages(addinFixtureFolder("empty"));
     RecordingCaptionTarget main, countDown, version;
     addin.ApplyMessages(MessageAddin::MainWindow, main);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "addin/MessageAddin.h"
+#include "platform/files/LocalFileStore.h"
 
 #include "AddinTestSupport.h"
 
@@ -12,7 +13,8 @@ namespace {
 const QString exampleFolder = QStringLiteral(ZELK_EXAMPLES_DIR "/english/");
 
 TEST(ExampleAddinTest, SetsEveryMessageAndItsTitle) {
-    MessageAddin addin;
+    platform::LocalFileStore files;
+    MessageAddin addin(files);
     addin.InitMessages(exampleFolder);
     ASSERT_TRUE(addin.msgFileLoaded());
     EXPECT_EQ(addin.addinTitle(), QStringLiteral("English messages for Zelk"));
@@ -34,7 +36,8 @@ TEST(ExampleAddinTest, BothExamplesGiveEveryKey) {
         {MessageAddin::VersionDialog, MessageAddin::aboutFormMessages},
         {MessageAddin::Notices, MessageAddin::noticeMessages}};
     for (const char *example : {"english", "japanese-linux"}) {
-        MessageAddin addin;
+        platform::LocalFileStore files;
+        MessageAddin addin(files);
         addin.InitMessages(
             QString(QStringLiteral(ZELK_EXAMPLES_DIR "/") + QLatin1String(example) + u'/'));
         ASSERT_TRUE(addin.msgFileLoaded()) << example;

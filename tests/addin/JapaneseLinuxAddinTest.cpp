@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "addin/MessageAddin.h"
+#include "platform/files/LocalFileStore.h"
 
 #include "AddinTestSupport.h"
 
@@ -51,7 +52,8 @@ const BuiltIn builtInTexts[] = {
 
 // The file is UTF-8, which the tests' locale reads.
 TEST(JapaneseLinuxAddinTest, IsTheBuiltInTextsSayingSystemForWindows) {
-    MessageAddin addin;
+    platform::LocalFileStore files;
+    MessageAddin addin(files);
     addin.InitMessages(QStringLiteral(ZELK_EXAMPLES_DIR "/japanese-linux/"));
     ASSERT_TRUE(addin.msgFileLoaded());
     EXPECT_EQ(addin.addinTitle(), QStringLiteral("Linux向け日本語メッセージ"));

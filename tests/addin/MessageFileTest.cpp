@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "addin/MessageAddin.h"
+#include "platform/files/LocalFileStore.h"
 
 #include "AddinTestSupport.h"
 #include "settings/ProfileAccess.h"
@@ -63,7 +64,8 @@ class MessageFileTest : public testing::TestWithParam<MessageFileCase> {};
 
 TEST_P(MessageFileTest, LoadsTheCoveredMessagesAndNothingElse) {
     const MessageFileCase &c = GetParam();
-    MessageAddin addin;
+    platform::LocalFileStore files;
+    MessageAddin addin(files);
     addin.InitMessages(addinFixtureFolder(c.folder));
 
     EXPECT_EQ(addin.msgFileName(),
@@ -94,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, MessageFileTest, testing::ValuesIn(messageFil
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(MessageFileTest, CellsOutsideTheTableAreEmpty) {
-    MessageAddin addin;
+    platform::LocalFileStore files;
+    MessageAddin addin(files);
     addin.InitMessages(addinFixtureFolder("numbered"));
     EXPECT_EQ(addin.message(-1, 1), QString());
     EXPECT_EQ(addin.message(31, 2), QString());
@@ -103,7 +106,8 @@ TEST(MessageFileTest, CellsOutsideTheTableAreEmpty) {
 }
 
 TEST(MessageFileTest, WithoutFolderLooksBesideTheProgram) {
-    MessageAddin addin;
+    platform::LocalFileStore files;
+    MessageAddin addin(files);
     addin.InitMessages();
     // The test program's folder holds no message file.
     EXPECT_EQ(addin.msgFileName(), AppFolder() + "zelkmsg.ini");
@@ -113,7 +117,8 @@ TEST(MessageFileTest, WithoutFolderLooksBesideTheProgram) {
 TEST(MessageFileTest, FolderWithoutTrailingSlashFindsTheSameFile) {
     QString folder = addinFixtureFolder("partial");
     folder.chop(1);
-    MessageAddin addin;
+    platform::LocalFileStore files;
+    MessageAddin addin(files);
     addin.InitMessages(folder);
     EXPECT_EQ(addin.msgFileName(),
               QString(addinFixtureFolder("partial") + QStringLiteral("zelkmsg.ini")));
@@ -135,7 +140,8 @@ TEST(UnreadableMessageFileTest, FolderNamedLikeTheFileReadsAsEmptyFile) {
     ASSERT_TRUE(appFolder.isValid());
     ASSERT_TRUE(QDir(appFolder.path()).mkdir(QStringLiteral("zelkmsg.ini")));
 
-    MessageAddin addin;
+    platform::LocalFileStore files;
+    MessageAddin addin(files);
     addin.InitMessages(QString(appFolder.path() + QLatin1Char('/')));
     expectReadAsEmptyFile(addin);
 }
@@ -151,7 +157,8 @@ TEST(UnreadableMessageFileTest, FileWithoutReadPermissionReadsAsEmptyFile) {
     if (probe.open(QIODevice::ReadOnly))
         GTEST_SKIP() << "permissions do not stop this user (root) from reading";
 
-    MessageAddin addin;
+    platform::LocalFileStore files;
+    MessageAddin addin(files);
     addin.InitMessages(QString(appFolder.path() + QLatin1Char('/')));
     expectReadAsEmptyFile(addin);
 }
@@ -168,7 +175,8 @@ protected:
 };
 
 TEST_F(ShiftJisMessageFileTest, ReadsJapaneseUnderAShiftJisLocale) {
-    MessageAddin addin;
+    platform::LocalFileStore files;
+    MessageAddin addin(files);
     addin.InitMessages(addinFixtureFolder("shift-jis"));
     ASSERT_TRUE(addin.msgFileLoaded());
     EXPECT_EQ(addin.addinTitle(), QStringLiteral("日本語表示アドイン"));
@@ -182,7 +190,8 @@ TEST_F(ShiftJisMessageFileTest, ReadsJapaneseUnderAShiftJisLocale) {
 // 255 bytes end in the middle of the 128th two-byte character, which is left
 // out whole.
 TEST_F(ShiftJisMessageFileTest, CutsALongMessageOnACharacterBoundary) {
-    MessageAddin addin;
+    platform::LocalFileStore files;
+    MessageAddin addin(files);
     addin.InitMessages(addinFixtureFolder("shift-jis"));
     EXPECT_EQ(addin.message(6, 3), QStringLiteral("中").repeated(127));
 }

@@ -4,6 +4,7 @@
 #include "FuzzTempDir.h"
 #include "addin/CaptionTarget.h"
 #include "addin/MessageAddin.h"
+#include "platform/files/LocalFileStore.h"
 
 #include <QByteArray>
 
@@ -25,7 +26,8 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     FuzzTempDir::writeFile(QStringLiteral("zelkmsg.ini"),
                            QByteArray(reinterpret_cast<const char *>(data), size));
-    MessageAddin addin;
+    platform::LocalFileStore files;
+    MessageAddin addin(files);
     addin.InitMessages(QString(FuzzTempDir::path() + QLatin1Char('/')));
     if (!addin.msgFileLoaded())
         std::abort();

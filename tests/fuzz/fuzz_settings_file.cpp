@@ -7,6 +7,7 @@
 #include "ScreenAndWindow.h"
 #include "core/ExitReservationMonitor.h"
 #include "core/Options.h"
+#include "platform/files/LocalFileStore.h"
 #include "settings/SettingsFile.h"
 #include "settings/WindowPlacement.h"
 
@@ -36,7 +37,8 @@ bool closeEnough(double reread, double value) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    SettingsFile settings;
+    platform::LocalFileStore files;
+    SettingsFile settings(files);
     settings.setIniFileName(FuzzTempDir::writeFile(
         QStringLiteral("zelk.ini"), QByteArray(reinterpret_cast<const char *>(data), size)));
     Options options;

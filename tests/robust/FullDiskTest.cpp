@@ -6,6 +6,7 @@
 #include "ProfileCharset.h"
 #include "SavedVersions.h"
 #include "TestFiles.h"
+#include "platform/files/LocalFileStore.h"
 #include "settings/SettingsFile.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +47,8 @@ protected:
 
     QDir m_folder;
     ProfileCharset m_charset{"UTF-8"};
-    SettingsFile m_settings;
+    platform::LocalFileStore m_files;
+    SettingsFile m_settings{m_files};
 };
 
 TEST_F(FullDiskTest, ASaveFailsVisiblyAndKeepsTheFile) {

@@ -9,6 +9,7 @@
 #include "core/MonitorView.h"
 #include "core/Options.h"
 #include "exit/CountDownLogic.h"
+#include "platform/files/LocalFileStore.h"
 #include "settings/SettingsFile.h"
 #include "settings/WindowPlacement.h"
 
@@ -121,7 +122,8 @@ protected:
 
     QTemporaryDir m_dir;
     ProfileCharset m_charset{"UTF-8"};
-    SettingsFile m_settings;
+    platform::LocalFileStore m_files;
+    SettingsFile m_settings{m_files};
     Options m_options;
     WindowPlacement m_placement;
 };
@@ -192,7 +194,8 @@ TEST_P(HandEditedCountdown, ShowsFiniteTextsAndEndsAsDocumented) {
     const CountdownExtreme &extreme = GetParam();
     QTemporaryDir dir;
     const ProfileCharset charset("UTF-8");
-    SettingsFile settings;
+    platform::LocalFileStore files;
+    SettingsFile settings(files);
     settings.setIniFileName(TestFiles::write(dir.filePath(u"zelk.ini"_s),
                                              QByteArray("[Option]\r\n") + extreme.lines + "\r\n"));
     Options options;

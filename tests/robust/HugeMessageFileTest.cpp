@@ -15,6 +15,7 @@
 #include "TestFiles.h"
 #include "addin/CaptionTarget.h"
 #include "addin/MessageAddin.h"
+#include "platform/files/LocalFileStore.h"
 #include "settings/ProfileAccess.h"
 
 #include <gtest/gtest.h>
@@ -57,11 +58,12 @@ class HugeMessageFile : public testing::TestWithParam<HugeMessageCase> {
 protected:
     MessageAddin loadFile(const QByteArray &content) {
         TestFiles::write(m_dir.filePath(u"zelkmsg.ini"_s), content);
-        MessageAddin addin;
+        MessageAddin addin(m_files);
         addin.InitMessages(m_dir.path());
         return addin;
     }
 
+    platform::LocalFileStore m_files;
     QTemporaryDir m_dir;
     ProfileCharset m_charset{"UTF-8"};
 };

@@ -18,6 +18,7 @@
 #include "TestFiles.h"
 #include "core/ExitReservationMonitor.h"
 #include "core/Options.h"
+#include "platform/files/LocalFileStore.h"
 #include "settings/ProfileAccess.h"
 #include "settings/SettingsFile.h"
 #include "settings/WindowPlacement.h"
@@ -67,7 +68,8 @@ protected:
 
     QTemporaryDir m_dir;
     ProfileCharset m_charset{"UTF-8"};
-    SettingsFile m_settings;
+    platform::LocalFileStore m_files;
+    SettingsFile m_settings{m_files};
     Options m_options;
     WindowPlacement m_placement = screenAndWindow();
 };

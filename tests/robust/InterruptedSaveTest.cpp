@@ -6,6 +6,7 @@
 #include "ProfileCharset.h"
 #include "SavedVersions.h"
 #include "TestFiles.h"
+#include "platform/files/LocalFileStore.h"
 #include "settings/SettingsFile.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,8 @@ constexpr qint64 timeBudgetMs = 20000;
 constexpr int startTimeoutMs = 10000;
 
 void save(const QString &file, const SavedVersions::Version &version) {
-    SettingsFile settings;
+    platform::LocalFileStore files;
+    SettingsFile settings(files);
     settings.setIniFileName(file);
     settings.SetOptions2File(version.options, version.placement);
 }

@@ -5,6 +5,7 @@
 //   robust_save_loop <zelk.ini> a|b      (the version of the first save)
 // "started" comes first, before the first save begins.
 #include "SavedVersions.h"
+#include "platform/files/LocalFileStore.h"
 #include "settings/ProfileAccess.h"
 #include "settings/SettingsFile.h"
 
@@ -32,7 +33,8 @@ int main(int argc, char *argv[]) {
         return 2;
     }
     setProfileCharset("UTF-8");
-    SettingsFile settings;
+    platform::LocalFileStore files;
+    SettingsFile settings(files);
     settings.setIniFileName(QString::fromLocal8Bit(argv[1]));
     bool nextIsA = std::strcmp(argv[2], "a") == 0;
     say("started\n");

@@ -11,6 +11,7 @@
 #include "addin/MessageAddin.h"
 #include "core/ExitReservationMonitor.h"
 #include "core/Options.h"
+#include "platform/files/LocalFileStore.h"
 #include "settings/SettingsFile.h"
 #include "settings/WindowPlacement.h"
 #include "ui/frmMainForm.h"
@@ -71,8 +72,9 @@ private:
     // /proc file that stopped answering).
     FakeActivitySource m_usage;
     FakeSuspendClock m_awake;
-    SettingsFile m_settings;
-    MessageAddin m_addin;
+    platform::LocalFileStore m_files;
+    SettingsFile m_settings{m_files};
+    MessageAddin m_addin{m_files};
     RecordingSessionExit m_exitPlatform;
     int m_programEnds = 0;
     std::unique_ptr<frmMainForm> m_window;
@@ -85,8 +87,8 @@ void tst_HandEditedWindows::init() {
     m_usage.taken = 0;
     m_usage.schedules = 0;
     m_usage.hung = false;
-    m_settings = SettingsFile();
-    m_addin = MessageAddin();
+    m_settings = SettingsFile(m_files);
+    m_addin = MessageAddin(m_files);
     m_exitPlatform = RecordingSessionExit();
     m_programEnds = 0;
     m_slowestInputMs = 0;
@@ -107,7 +109,7 @@ frmMainForm &tst_HandEditedWindows::startWith(const QByteArray &iniContent) {
 
 frmMainForm &tst_HandEditedWindows::start() {
     m_window = std::make_unique<frmMainForm>(
-        MainFormServices{m_options, m_usage, m_awake, m_settings, m_addin, m_exitPlatform,
+        MainFormServices{m_options, m_usage, m_awake, m_settings, m_addin, m_files, m_exitPlatform,
                          [this] { ++m_programEnds; }, QString(m_folder->path() + u'/')});
     return *m_window;
 }

@@ -3,7 +3,6 @@
 #include "FileSizeLimit.h"
 #include "ProfileCharset.h"
 #include "TestFiles.h"
-#include "platform/files/LocalFileStore.h"
 #include "settings/ProfileAccess.h"
 
 #include <gtest/gtest.h>

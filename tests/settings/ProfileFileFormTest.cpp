@@ -4,6 +4,7 @@
 #include "ProfileCharset.h"
 #include "TestFiles.h"
 #include "core/Options.h"
+#include "platform/files/LocalFileStore.h"
 #include "settings/ProfileAccess.h"
 #include "settings/SettingsFile.h"
 #include "settings/WindowPlacement.h"
@@ -44,7 +45,8 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    SettingsFile m_settings;
+    platform::LocalFileStore m_files;
+    SettingsFile m_settings{m_files};
     Options m_options;
     WindowPlacement m_placement;
 };

@@ -26,6 +26,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Counts replacements on the way to the real files.
+class CountingFileStore : public platform::LocalFileStore {
+public:
+    bool replace(const platform::FilePath &path, const QByteArray &bytes,
+                 QString &reason) override {
+        ++replacements;
+        return LocalFileStore::replace(path, bytes, reason);
+    }
+    int replacements = 0;
+};
+
 class SettingsFileTest : public testing::Test {
 protected:
     SettingsFileTest() { m_settings.setIniFileName(m_dir.filePath(u"zelk.ini"_s)); }
@@ -38,13 +49,16 @@ protected:
 
     QTemporaryDir m_dir;
     ProfileCharset m_charset{"UTF-8"};
-    SettingsFile m_settings;
+    // The settings under test replace their file through it.
+    CountingFileStore m_files;
+    SettingsFile m_settings{m_files};
     Options m_options;
     WindowPlacement m_placement = screenAndWindow();
 };
 
 TEST_F(SettingsFileTest, TheFileIsZelkIniInTheApplicationFolder) {
-    SettingsFile settings;
+    platform::LocalFileStore files;
+    SettingsFile settings(files);
     EXPECT_TRUE(settings.iniFileName().isEmpty());
     settings.MakeIniFileName();
     EXPECT_EQ(settings.iniFileName(), AppFolder() + "zelk.ini");
@@ -155,7 +169,8 @@ class HandEditedInterval : public testing::TestWithParam<OptionCase> {};
 TEST_P(HandEditedInterval, ReadsByTheReadingRule) {
     QTemporaryDir dir;
     const ProfileCharset charset("UTF-8");
-    SettingsFile settings;
+    platform::LocalFileStore files;
+    SettingsFile settings(files);
     settings.setIniFileName(TestFiles::write(
         dir.filePath(u"zelk.ini"_s), QByteArray("[Option]\r\n") + GetParam().line + "\r\n"));
     Options options;
@@ -182,7 +197,8 @@ class HandEditedForceExit : public testing::TestWithParam<FlagCase> {};
 TEST_P(HandEditedForceExit, IsTrueForAnyNumberButZero) {
     QTemporaryDir dir;
     const ProfileCharset charset("UTF-8");
-    SettingsFile settings;
+    platform::LocalFileStore files;
+    SettingsFile settings(files);
     settings.setIniFileName(TestFiles::write(
         dir.filePath(u"zelk.ini"_s), QByteArray("[Option]\r\n") + GetParam().line + "\r\n"));
     Options options;
@@ -209,7 +225,8 @@ class HandEditedPosition : public testing::TestWithParam<PositionCase> {};
 TEST_P(HandEditedPosition, IsANumberOrTheCentredDefault) {
     QTemporaryDir dir;
     const ProfileCharset charset("UTF-8");
-    SettingsFile settings;
+    platform::LocalFileStore files;
+    SettingsFile settings(files);
     settings.setIniFileName(
         TestFiles::write(dir.filePath(u"zelk.ini"_s), QByteArray("[MainWindow]\r\nPosLeft=") +
                                                           GetParam().value + "\r\nPosTop=300\r\n"));
@@ -252,23 +269,9 @@ TEST_F(SettingsFileTest, GetIniFileGivesTheDefaultAsTextForAnAbsentValue) {
     EXPECT_EQ(m_settings.GetIniFile(u"Option"_s, u"Empty"_s, u"x"_s), u"filled"_s);
 }
 
-// Counts replacements on the way to the real files.
-class CountingFileStore : public platform::LocalFileStore {
-public:
-    bool replace(const platform::FilePath &path, const QByteArray &bytes,
-                 QString &reason) override {
-        ++replacements;
-        return LocalFileStore::replace(path, bytes, reason);
-    }
-    int replacements = 0;
-};
-
 TEST_F(SettingsFileTest, ASaveReplacesTheFileOnce) {
-    CountingFileStore store;
-    setProfileFileStore(&store);
     m_settings.SetOptions2File(m_options, m_placement);
-    setProfileFileStore(nullptr);
-    EXPECT_EQ(store.replacements, 1);
+    EXPECT_EQ(m_files.replacements, 1);
 }
 
 TEST_F(SettingsFileTest, AFailedSaveKeepsTheFileAndSaysSoOnStandardError) {
@@ -352,7 +355,7 @@ namespace {
 class ChangedValuesTest : public SettingsFileTest {
 protected:
     // A second program (another Zelk, an editor) with the same file.
-    SettingsFile m_other;
+    SettingsFile m_other{m_files};
     Options m_otherOptions;
     WindowPlacement m_otherPlacement = screenAndWindow();
 
@@ -427,11 +430,8 @@ TEST_F(ChangedValuesTest, ASaveWithNothingChangedLeavesTheFileAlone) {
     writeFile(handWritten);
     const ino_t before = inode();
     load();
-    CountingFileStore store;
-    setProfileFileStore(&store);
     m_settings.SetOptions2File(m_options, m_placement);
-    setProfileFileStore(nullptr);
-    EXPECT_EQ(store.replacements, 0);
+    EXPECT_EQ(m_files.replacements, 0);
     EXPECT_EQ(inode(), before);
     EXPECT_EQ(fileContent(), handWritten);
 }

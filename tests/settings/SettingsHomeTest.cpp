@@ -5,6 +5,7 @@
 // tests/robust/installed-as-nobody.sh, which runs the real program so.
 #include "settings/SettingsHome.h"
 #include "TestFiles.h"
+#include "platform/files/LocalFileStore.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@ protected:
     }
     void SetUp() override { ASSERT_TRUE(QDir(m_dir.path()).mkdir(u"program"_s)); }
 
+    platform::LocalFileStore m_files;
     QTemporaryDir m_dir;
 };
 
@@ -35,7 +37,7 @@ TEST_F(SettingsHomeTest, AWritableProgramFolderKeepsEverything) {
     TestFiles::write(program(u"zelk.ini"_s), "[Option]\r\n");
     ASSERT_TRUE(QDir().mkpath(user()));
     TestFiles::write(user(u"zelkmsg.ini"_s), "[MainForm]\r\n");
-    const SettingsHome home(program(), user());
+    const SettingsHome home(m_files, program(), user());
     EXPECT_FALSE(home.isInstalled());
     EXPECT_EQ(home.prepareSettingsFile(), FilePath(program(u"zelk.ini"_s)));
     EXPECT_EQ(home.optionalFile("zelkmsg.ini"), FilePath(program(u"zelkmsg.ini"_s)));
@@ -77,7 +79,7 @@ TEST_F(InstalledSettingsHomeTest, TheUserStartsFromTheProgramsCopy) {
     TestFiles::write(program(u"zelk.ini"_s), copy);
     ASSERT_EQ(chmod(QFile::encodeName(program(u"zelk.ini"_s)).constData(), 0444), 0);
     close();
-    const SettingsHome home(program(), user());
+    const SettingsHome home(m_files, program(), user());
     EXPECT_TRUE(home.isInstalled());
     EXPECT_EQ(home.prepareSettingsFile(), FilePath(user(u"zelk.ini"_s)));
     EXPECT_EQ(TestFiles::readAll(user(u"zelk.ini"_s)), copy);
@@ -96,7 +98,7 @@ TEST_F(InstalledSettingsHomeTest, OptionalFilesComeFromTheUserFirst) {
     ASSERT_TRUE(QDir().mkpath(user()));
     TestFiles::write(user(u"zelkmsg.ini"_s), "[MainForm]\r\n");
     close();
-    const SettingsHome home(program(), user());
+    const SettingsHome home(m_files, program(), user());
     EXPECT_EQ(home.optionalFile("zelkmsg.ini"), FilePath(user(u"zelkmsg.ini"_s)));
     EXPECT_EQ(home.optionalFile("zelk.ico"), FilePath(program(u"zelk.ico"_s)));
     EXPECT_EQ(home.optionalFile("none"), FilePath(program(u"none"_s)));
@@ -105,7 +107,7 @@ TEST_F(InstalledSettingsHomeTest, OptionalFilesComeFromTheUserFirst) {
 TEST_F(InstalledSettingsHomeTest, AWritableZelkIniBesideTheProgramStays) {
     TestFiles::write(program(u"zelk.ini"_s), "[Option]\r\n");
     close();
-    const SettingsHome home(program(), user());
+    const SettingsHome home(m_files, program(), user());
     EXPECT_EQ(home.prepareSettingsFile(), FilePath(program(u"zelk.ini"_s)));
     EXPECT_FALSE(QFile::exists(user()));
 }
@@ -113,7 +115,7 @@ TEST_F(InstalledSettingsHomeTest, AWritableZelkIniBesideTheProgramStays) {
 // Without a home folder, the program's copy is read; saves will say they fail.
 TEST_F(InstalledSettingsHomeTest, WithoutAUserFolderTheProgramsCopyIsRead) {
     close();
-    const SettingsHome home(program(), FilePath());
+    const SettingsHome home(m_files, program(), FilePath());
     testing::internal::CaptureStderr();
     EXPECT_EQ(home.prepareSettingsFile(), FilePath(program(u"zelk.ini"_s)));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("no home folder"), std::string::npos);
@@ -132,7 +134,7 @@ class InstalledLayoutTest : public SettingsHomeTest {};
 TEST_F(InstalledLayoutTest, AWritableZelkIniBesideTheProgramIsOnlyCopied) {
     const QByteArray administrators = "[Option]\r\nHowToExit= 3\r\n";
     TestFiles::write(program(u"zelk.ini"_s), administrators);
-    const SettingsHome home(program(), user(), true);
+    const SettingsHome home(m_files, program(), user(), true);
     EXPECT_TRUE(home.isInstalled());
     const FilePath file = home.prepareSettingsFile();
     EXPECT_EQ(file, FilePath(user(u"zelk.ini"_s)));
@@ -141,8 +143,30 @@ TEST_F(InstalledLayoutTest, AWritableZelkIniBesideTheProgramIsOnlyCopied) {
     EXPECT_FALSE(home.maySave(FilePath(program(u"zelk.ini"_s))));
 }
 
+// The local files, except that no file can be written (a full disk).
+class FullDiskStore : public platform::LocalFileStore {
+public:
+    bool replace(const platform::FilePath &, const QByteArray &, QString &reason) override {
+        reason = u"No space left on device"_s;
+        return false;
+    }
+};
+
+TEST_F(InstalledLayoutTest, AFailedFirstCopyLeavesTheProgramsCopyReadAndNeverSaved) {
+    TestFiles::write(program(u"zelk.ini"_s), "[Option]\r\nHowToExit= 3\r\n");
+    FullDiskStore fullDisk;
+    const SettingsHome home(fullDisk, program(), user(), true);
+    testing::internal::CaptureStderr();
+    const FilePath file = home.prepareSettingsFile();
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(file, FilePath(program(u"zelk.ini"_s)));
+    EXPECT_FALSE(home.maySave(file));
+    EXPECT_FALSE(QFile::exists(user(u"zelk.ini"_s)));
+    EXPECT_NE(report.find("No space left on device"), std::string::npos) << report;
+}
+
 TEST_F(InstalledLayoutTest, WithoutAUserFolderTheProgramsCopyIsReadAndNeverSaved) {
-    const SettingsHome home(program(), FilePath(), true);
+    const SettingsHome home(m_files, program(), FilePath(), true);
     testing::internal::CaptureStderr();
     const FilePath file = home.prepareSettingsFile();
     testing::internal::GetCapturedStderr();
@@ -151,7 +175,7 @@ TEST_F(InstalledLayoutTest, WithoutAUserFolderTheProgramsCopyIsReadAndNeverSaved
 }
 
 TEST_F(InstalledLayoutTest, ACopyInAFolderOfItsOwnMaySaveBesideItself) {
-    const SettingsHome home(program(), user());
+    const SettingsHome home(m_files, program(), user());
     EXPECT_TRUE(home.maySave(home.prepareSettingsFile()));
 }
 

@@ -3,6 +3,7 @@
 // itself through a fake notification service on the private session bus and
 // sends its exit requests to the fake logind.
 
+#include "platform/files/LocalFileStore.h"
 #include "ui/frmCountDown.h"
 
 #include "addin/MessageAddin.h"
@@ -116,7 +117,8 @@ void tst_DesktopNotice::noticeTellsOfTheCountdown() {
     QFETCH(QString, addinFolder);
     QFETCH(QString, text);
     QFETCH(QString, actionLabel);
-    MessageAddin addin;
+    platform::LocalFileStore files;
+    MessageAddin addin(files);
     if (!addinFolder.isEmpty()) {
         const QString folder = addinFolder.startsWith(QLatin1String("examples"))
                                    ? QStringLiteral(ZELK_EXAMPLES_DIR "/english")
@@ -158,12 +160,14 @@ void tst_DesktopNotice::actionCancelsTheMonitorsCountdown() {
     Options options;
     FakeActivitySource usage;
     usage.usage = 0;
-    SettingsFile settings;
-    MessageAddin addin;
+    platform::LocalFileStore files;
+    SettingsFile settings(files);
+    MessageAddin addin(files);
     FreedesktopNotice notice;
     FakeSuspendClock awake;
-    MainFormServices mainServices{
-        options, usage, awake, settings, addin, platform, [this] { ++programEnds; }, folder.path()};
+    MainFormServices mainServices{options,      usage, awake,    settings,
+                                  addin,        files, platform, [this] { ++programEnds; },
+                                  folder.path()};
     mainServices.desktopNotice = &notice;
     frmMainForm window(mainServices);
     auto *reserve = window.findChild<QPushButton *>(QStringLiteral("cmdStartExitRsv"));
@@ -190,7 +194,8 @@ void tst_DesktopNotice::actionCancelsTheMonitorsCountdown() {
 // Picked while the notice of the ended count is open, the action starts no
 // second cancel.
 void tst_DesktopNotice::actionAfterTheEndDoesNothing() {
-    MessageAddin addin;
+    platform::LocalFileStore files;
+    MessageAddin addin(files);
     FreedesktopNotice notice;
     NoticeWatcher watcher(1000);
     watcher.whileOpen = [&] {
@@ -218,7 +223,8 @@ void tst_DesktopNotice::noticeIsClosedWhenTheCountRunsOut() {
     QFETCH(double, how);
     QFETCH(QStringList, logindCalls);
     QFETCH(int, ends);
-    MessageAddin addin;
+    platform::LocalFileStore files;
+    MessageAddin addin(files);
     FreedesktopNotice notice;
     NoticeWatcher watcher;
     frmCountDown::startSequence(&mainWindow, services(addin, notice), 2, how, false);
@@ -230,7 +236,8 @@ void tst_DesktopNotice::noticeIsClosedWhenTheCountRunsOut() {
 // Each tick replaces the notice's text in place: the same notice (its id as
 // replaces_id), the same action, the text true at every moment.
 void tst_DesktopNotice::noticeCountsDownInPlace() {
-    MessageAddin addin;
+    platform::LocalFileStore files;
+    MessageAddin addin(files);
     FreedesktopNotice notice;
     NoticeWatcher watcher;
     frmCountDown::startSequence(&mainWindow, services(addin, notice), 3, 3, false);
@@ -252,7 +259,8 @@ void tst_DesktopNotice::noticeCountsDownInPlace() {
 // No service on the bus: the count runs as it would without notices.
 void tst_DesktopNotice::withoutTheServiceTheCountGoesOn() {
     notifications->stop();
-    MessageAddin addin;
+    platform::LocalFileStore files;
+    MessageAddin addin(files);
     FreedesktopNotice notice;
     QStringList counts;
     onModal<frmCountDown>([&](frmCountDown *dialog) {
@@ -275,7 +283,8 @@ void tst_DesktopNotice::aSilentServiceHoldsNothingUp() {
     notifications->replaceMethod(QStringLiteral("Notify"), QStringLiteral("susssasa{sv}i"),
                                  QStringLiteral("u"),
                                  QStringLiteral("time.sleep(%1)\nret = 7").arg(silenceMs / 1000));
-    MessageAddin addin;
+    platform::LocalFileStore files;
+    MessageAddin addin(files);
     FreedesktopNotice notice;
     NoticeWatcher watcher;
     QElapsedTimer clock;

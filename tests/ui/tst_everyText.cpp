@@ -8,6 +8,7 @@
 #include "core/ProcessorCondition.h"
 #include "core/RemoteLoginCondition.h"
 #include "core/UserInputCondition.h"
+#include "platform/files/LocalFileStore.h"
 #include "platform/session/SleepAvailability.h"
 #include "ui/AddinTexts.h"
 #include "ui/frmAbout.h"
@@ -550,7 +551,8 @@ private slots:
     // Where the words below the windows come from.
     // The Linux-worded Japanese file says what Zelk says without it.
     void linuxJapaneseKeepsTheBuiltInWords() {
-        MessageAddin addin;
+        platform::LocalFileStore files;
+        MessageAddin addin(files);
         addin.InitMessages(QStringLiteral(ZELK_EXAMPLES_DIR "/japanese-linux/"));
         QVERIFY(addin.msgFileLoaded());
         QVERIFY(AddinTexts::activityTexts(addin) == ActivityTexts());
@@ -563,7 +565,8 @@ private slots:
         QTemporaryDir folder;
         TestFiles::write(folder.filePath(u"zelkmsg.ini"_s),
                          "[MainForm]\nmsg21=Net\nmsg30=\n[Notices]\nmsg1=Refused\n");
-        MessageAddin addin;
+        platform::LocalFileStore files;
+        MessageAddin addin(files);
         addin.InitMessages(folder.path());
         ActivityTexts activity;
         activity.network = u"Net"_s;
@@ -573,7 +576,7 @@ private slots:
         QVERIFY(AddinTexts::activityTexts(addin) == activity);
         QVERIFY(AddinTexts::refusalTexts(addin) == refusal);
 
-        MessageAddin none;
+        MessageAddin none(files);
         none.InitMessages(u"/nonexistent/"_s);
         QVERIFY(!none.msgFileLoaded());
         QVERIFY(AddinTexts::activityTexts(none) == ActivityTexts());

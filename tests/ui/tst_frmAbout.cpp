@@ -4,6 +4,7 @@
 #include "FixedDialogCheck.h"
 #include "TestFiles.h"
 #include "addin/MessageAddin.h"
+#include "platform/files/LocalFileStore.h"
 #include "ui/frmAbout.h"
 
 #include <QLabel>
@@ -19,7 +20,8 @@ class tst_frmAbout : public QObject {
     Q_OBJECT
 
 private:
-    MessageAddin m_addin;
+    platform::LocalFileStore m_files;
+    MessageAddin m_addin{m_files};
     QWidget m_mainWindow;
 
     template <class T = QWidget> static T *child(frmAbout &dialog, const char *name) {
@@ -125,7 +127,8 @@ private slots:
         QTemporaryDir folder;
         TestFiles::write(folder.filePath(QStringLiteral("zelkmsg.ini")),
                          "[Global]\nAddinTitle=English <b>add-in</b>\n");
-        MessageAddin addin;
+        platform::LocalFileStore files;
+        MessageAddin addin(files);
         addin.InitMessages(QString(folder.path() + QLatin1Char('/')));
         frmAbout dialog(addin, &m_mainWindow);
         QCOMPARE(child<QLabel>(dialog, "lblAddinCopyright")->text(),

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/files/LocalFileStore.h"
 #include "ui/frmCountDown.h"
 
 #include "platform/desktop/DesktopNotice.h"
@@ -580,7 +581,8 @@ void tst_frmCountDown::messageAddinRecaptionsTheDialog() {
     TestFiles::write(folder.filePath(QStringLiteral("zelkmsg.ini")),
                      "[CountDownForm]\r\nmsg1=Countdown\r\nmsg2=In\r\nmsg3=s:\r\nmsg4=.\r\n"
                      "msg5=Stop\r\nmsg6=Stopped.\r\nmsg7=shut down\r\nmsg8=restart\r\n");
-    MessageAddin loaded;
+    platform::LocalFileStore files;
+    MessageAddin loaded(files);
     loaded.InitMessages(QString(folder.path() + QLatin1Char('/')));
     QVERIFY(loaded.msgFileLoaded());
     const CountDownServices addinServices{loaded, platform, [this] { ++programEnds; }};

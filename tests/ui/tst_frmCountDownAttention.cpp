@@ -5,6 +5,7 @@
 // goes down, answered and withdrawn. Under the rules of native Wayland, the
 // countdown that the monitor opened leaves no button ready for a stray key.
 
+#include "platform/files/LocalFileStore.h"
 #include "ui/frmCountDown.h"
 
 #include "addin/MessageAddin.h"
@@ -199,7 +200,8 @@ void tst_frmCountDownAttention::noticeCountsDownWithTheWindow() {
     QFETCH(bool, englishAddin);
     QFETCH(double, how);
     QFETCH(QStringList, texts);
-    MessageAddin messages;
+    platform::LocalFileStore files;
+    MessageAddin messages(files);
     if (englishAddin) {
         messages.InitMessages(QStringLiteral(ZELK_EXAMPLES_DIR "/english/"));
         QVERIFY(messages.msgFileLoaded());

@@ -3,6 +3,7 @@
 // request to the fake logind on a private system bus, or to a fake session
 // manager on a private session bus.
 
+#include "platform/files/LocalFileStore.h"
 #include "ui/frmCountDown.h"
 
 #include "addin/MessageAddin.h"
@@ -58,7 +59,8 @@ private:
     }
 
     std::unique_ptr<FakeLogind> logind;
-    MessageAddin addin;
+    platform::LocalFileStore files;
+    MessageAddin addin{files};
     DesktopSessionExit platform{quick()};
     int programEnds = 0;
     // A request a session manager accepted, as the main window takes it over.

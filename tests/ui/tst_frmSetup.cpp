@@ -6,6 +6,7 @@
 #include "TestFiles.h"
 #include "addin/MessageAddin.h"
 #include "core/Options.h"
+#include "platform/files/LocalFileStore.h"
 #include "platform/session/SleepAvailability.h"
 #include "ui/frmSetup.h"
 
@@ -35,7 +36,8 @@ public:
 // The dialog over a stand-in main window, counting saves and beeps.
 struct SetupFixture {
     Options options;
-    MessageAddin addin;
+    platform::LocalFileStore files;
+    MessageAddin addin{files};
     int saves = 0;
     int beeps = 0;
     FakeSleepAvailability sleep;

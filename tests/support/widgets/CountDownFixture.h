@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/files/LocalFileStore.h"
 #include "ui/frmCountDown.h"
 
 #include "addin/MessageAddin.h"
@@ -39,7 +40,8 @@ protected:
         awaited.reset();
     }
 
-    MessageAddin addin;
+    platform::LocalFileStore files;
+    MessageAddin addin{files};
     RecordingSessionExit platform;
     int programEnds = 0;
     FakeSuspendClock suspendClock;

@@ -7,6 +7,7 @@
 #include "TestFiles.h"
 #include "addin/MessageAddin.h"
 #include "core/Options.h"
+#include "platform/files/LocalFileStore.h"
 #include "settings/SettingsFile.h"
 #include "ui/frmMainForm.h"
 
@@ -22,8 +23,9 @@ struct MainFormFixture {
     Options options;
     FakeActivitySource activity;
     FakeSuspendClock awake;
-    SettingsFile settings;
-    MessageAddin addin;
+    platform::LocalFileStore files;
+    SettingsFile settings{files};
+    MessageAddin addin{files};
     RecordingSessionExit exitPlatform;
     int endProgramCalls = 0;
     int beeps = 0;
@@ -43,15 +45,11 @@ struct MainFormFixture {
 
     // With another source of readings, such as the real sampler.
     frmMainForm &create(ActivitySource &activitySource) {
-        MainFormServices services{options,
-                                  activitySource,
-                                  awake,
-                                  settings,
-                                  addin,
-                                  exitPlatform,
-                                  [this] { ++endProgramCalls; },
-                                  folder.path(),
-                                  [this] { ++beeps; }};
+        MainFormServices services{options,       activitySource,
+                                  awake,         settings,
+                                  addin,         files,
+                                  exitPlatform,  [this] { ++endProgramCalls; },
+                                  folder.path(), [this] { ++beeps; }};
         services.windowing = windowing;
         services.sleep = sleep;
         window = std::make_unique<frmMainForm>(services);
