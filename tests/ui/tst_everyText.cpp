@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "FakeDesktopNotice.h"
 #include "MainFormFixture.h"
 #include "ModalWatch.h"
 #include "NoticeWatcher.h"
@@ -270,6 +271,17 @@ struct Seen {
         }
     }
 
+    void desktopNotice(const QString &where, const FakeDesktopNotice &notice) {
+        for (const platform::DesktopNotice::Content &content : notice.shown) {
+            add(where + u"/desktopNotice.title"_s, content.title);
+            add(where + u"/desktopNotice"_s, content.text);
+            add(where + u"/desktopNotice.action"_s, content.actionLabel);
+        }
+        for (const QString &text : notice.updates) {
+            add(where + u"/desktopNotice"_s, text);
+        }
+    }
+
     void notices(const QString &where, const NoticeWatcher &watcher) {
         for (const NoticeWatcher::Notice &notice : watcher.notices) {
             add(where + u"/notice.title"_s, notice.title);
@@ -284,6 +296,7 @@ struct Walk {
     MainFormFixture &fixture;
     SituationSource &activity;
     SaidSleep &sleep;
+    FakeDesktopNotice &desktopNotice;
     frmMainForm &window;
     Seen &seen;
 
@@ -300,9 +313,11 @@ struct Walk {
     }
 
     // A countdown opened by run, read, and ended by end (the default
-    // cancels it); the notice that follows is read too.
+    // cancels it); its desktop notice and the notice that follows are read
+    // too.
     void countDown(const QString &where, const std::function<void()> &run,
                    const std::function<void(frmCountDown *)> &end = {}) const {
+        desktopNotice = FakeDesktopNotice();
         NoticeWatcher notices;
         onModal<frmCountDown>([&](frmCountDown *dialog) {
             seen.window(where, *dialog);
@@ -314,6 +329,8 @@ struct Walk {
         });
         run();
         QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY(!desktopNotice.shown.isEmpty());
+        seen.desktopNotice(where, desktopNotice);
         seen.notices(where, notices);
     }
 
@@ -530,6 +547,8 @@ private slots:
         SituationSource activity;
         SaidSleep sleep;
         fixture.sleep = &sleep;
+        FakeDesktopNotice desktopNotice;
+        fixture.desktopNotice = &desktopNotice;
         frmMainForm &window = fixture.create(activity);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -537,7 +556,7 @@ private slots:
         QTRY_VERIFY(activity.taken >= 2);
 
         Seen seen;
-        scenes[scene].second({fixture, activity, sleep, window, seen});
+        scenes[scene].second({fixture, activity, sleep, desktopNotice, window, seen});
         if (QTest::currentTestFailed()) {
             return;
         }

@@ -9,9 +9,9 @@
 #include "ui/frmCountDown.h"
 
 #include "addin/MessageAddin.h"
-#include "platform/desktop/DesktopNotice.h"
 
 #include "CountDownFixture.h"
+#include "FakeDesktopNotice.h"
 #include "ModalWatch.h"
 #include "NoticeWatcher.h"
 
@@ -19,30 +19,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
-
-using platform::DesktopNotice;
-
-namespace {
-
-class FakeDesktopNotice : public DesktopNotice {
-public:
-    QList<Content> shown;
-    QStringList updates;
-    int withdrawn = 0;
-    std::function<void()> action;
-
-    void show(const Content &content, std::function<void()> onAction) override {
-        shown << content;
-        action = std::move(onAction);
-    }
-    void update(const QString &text) override { updates << text; }
-    void withdraw() override {
-        ++withdrawn;
-        action = nullptr;
-    }
-};
-
-} // namespace
 
 class tst_frmCountDownAttention : public QObject, private CountDownFixture {
     Q_OBJECT

@@ -33,6 +33,8 @@ struct MainFormFixture {
     WindowingRules windowing;
     // Whether the machine may sleep; none answers unless a test sets one.
     platform::SleepAvailability *sleep = nullptr;
+    // The countdown's desktop notice; none unless a test sets one.
+    platform::DesktopNotice *desktopNotice = nullptr;
     std::unique_ptr<frmMainForm> window;
 
     QString path(const QString &name) const { return folder.filePath(name); }
@@ -52,6 +54,7 @@ struct MainFormFixture {
                                   folder.path(), [this] { ++beeps; }};
         services.windowing = windowing;
         services.sleep = sleep;
+        services.desktopNotice = desktopNotice;
         window = std::make_unique<frmMainForm>(services);
         return *window;
     }
