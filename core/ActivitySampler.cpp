@@ -52,7 +52,7 @@ struct ActivitySampler::Shared {
     void work();
     std::optional<Job> nextJob(std::unique_lock<std::mutex> &lock);
     Readings readAll(const Job &job);
-    static ActivityCondition::Reading skipped(ActivityCondition &condition);
+    static ActivityCondition::Reading skipped(ActivityCondition &condition, const Options &options);
 };
 
 // Waits for the first reading, or for the time to start the scheduled one,
@@ -125,17 +125,20 @@ ActivitySource::Readings ActivitySampler::Shared::readAll(const Job &job) {
     for (const std::unique_ptr<ActivityCondition> &condition : conditions) {
         readings.push_back({condition->name(), inScope(*condition)
                                                    ? condition->read(job.options, job.deadline)
-                                                   : skipped(*condition)});
+                                                   : skipped(*condition, job.options)});
     }
     return readings;
 }
 
-// The figure's condition is read every tick; it is never told to forget.
-ActivityCondition::Reading ActivitySampler::Shared::skipped(ActivityCondition &condition) {
+// The figure's condition is read every tick; it is never told to forget. A
+// reading not taken is shown, when it holds an armed count, as one that did
+// not come in time.
+ActivityCondition::Reading ActivitySampler::Shared::skipped(ActivityCondition &condition,
+                                                            const Options &options) {
     if (!condition.givesFigure()) {
         condition.skip();
     }
-    return {ActivityCondition::State::Skipped, QStringLiteral("計測していません"),
+    return {ActivityCondition::State::Skipped, options.activityTexts.readingsLate,
             condition.name() + QStringLiteral(" not read"), std::nullopt};
 }
 
