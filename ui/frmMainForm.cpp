@@ -22,6 +22,7 @@
 #include "ui/ReachablePosition.h"
 #include "ui/ScreenCentring.h"
 #include "ui/SetupServices.h"
+#include "ui/SleepOffReason.h"
 #include "ui/Twips.h"
 #include "ui/UiLog.h"
 #include "ui/frmAbout.h"
@@ -59,13 +60,6 @@ const QString waitingTitle = QStringLiteral("Zelk - 終了待ち");
 const QString waitingToolTip =
     QStringLiteral("%1 が終了を受け付け、アプリケーションを閉じています。Zelk もセッションと"
                    "一緒に終わります。セッションが続くようなら、しばらくしてお知らせします。");
-
-// Why a sleep item of the run-now menu is off, by logind's answer; the setup
-// dialog's words, which the message file gives for both.
-const QString sleepNotAllowed =
-    QStringLiteral("このユーザーには許可されていません (systemd-logind)");
-const QString sleepNotPossible = QStringLiteral("このマシンではできません (systemd-logind)");
-const QString sleepNoAnswer = QStringLiteral("できるかどうか、systemd-logind から答えがありません");
 
 // The built-in icon is a PNG. Naming the format keeps Qt from loading every
 // image format plugin to guess it from the content, which costs start-up time
@@ -209,17 +203,9 @@ void frmMainForm::showSleepAvailability() {
     const std::pair<int, QString> items[2] = {{4, answer.canSuspend}, {5, answer.canHibernate}};
     for (const auto &[index, word] : items) {
         QAction *item = Menu_popup_now_cmd[index];
-        const bool allowed = SleepAvailability::allows(word);
-        item->setEnabled(allowed);
-        if (allowed) {
-            item->setToolTip(item->text());
-        } else if (word == QLatin1String("no")) {
-            item->setToolTip(m_addin.textOr(28, MessageAddin::SetupDialog, sleepNotAllowed));
-        } else if (word == QLatin1String("na")) {
-            item->setToolTip(m_addin.textOr(29, MessageAddin::SetupDialog, sleepNotPossible));
-        } else {
-            item->setToolTip(m_addin.textOr(30, MessageAddin::SetupDialog, sleepNoAnswer));
-        }
+        const std::optional<QString> whyOff = SleepOffReason::text(word, m_addin);
+        item->setEnabled(!whyOff);
+        item->setToolTip(whyOff.value_or(item->text()));
     }
 }
 

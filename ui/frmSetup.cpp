@@ -10,6 +10,7 @@
 #include "ui/FixedDialog.h"
 #include "ui/FrameBox.h"
 #include "ui/ScreenCentring.h"
+#include "ui/SleepOffReason.h"
 #include "ui/Twips.h"
 
 #include <QApplication>
@@ -53,12 +54,6 @@ int optionIndexFor(double howToExit) {
     }
     return -1;
 }
-
-// Why an option for sleeping is off, by logind's answer.
-const QString sleepNotAllowed =
-    QStringLiteral("このユーザーには許可されていません (systemd-logind)");
-const QString sleepNotPossible = QStringLiteral("このマシンではできません (systemd-logind)");
-const QString sleepNoAnswer = QStringLiteral("できるかどうか、systemd-logind から答えがありません");
 
 bool isNavigationOrShortcut(const QKeyEvent *event) {
     switch (event->key()) {
@@ -284,18 +279,11 @@ void frmSetup::showSleepAvailability() {
     const QString words[2] = {answer.canSuspend, answer.canHibernate};
     for (int sleepIndex = 0; sleepIndex < 2; ++sleepIndex) {
         QRadioButton *option = optHowExit[2 + sleepIndex];
-        const QString &word = words[sleepIndex];
-        const bool allowed = SleepAvailability::allows(word);
-        option->setEnabled(allowed);
-        if (allowed) {
-            option->setToolTip(lblTestMode->isHidden() ? QString() : m_testModeToolTip);
-        } else if (word == QLatin1String("no")) {
-            option->setToolTip(setupText(28, sleepNotAllowed));
-        } else if (word == QLatin1String("na")) {
-            option->setToolTip(setupText(29, sleepNotPossible));
-        } else {
-            option->setToolTip(setupText(30, sleepNoAnswer));
-        }
+        const std::optional<QString> whyOff =
+            SleepOffReason::text(words[sleepIndex], m_services.addin);
+        option->setEnabled(!whyOff);
+        option->setToolTip(
+            whyOff.value_or(lblTestMode->isHidden() ? QString() : m_testModeToolTip));
     }
 }
 
