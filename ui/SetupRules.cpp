@@ -34,3 +34,12 @@ QString SetupRules::rangeMessage(const QString &text, Range range) {
         .replace(QLatin1String("%1"), QString::number(range.fromVal))
         .replace(QLatin1String("%2"), QString::number(range.toVal));
 }
+
+std::optional<int> SetupRules::exitOptionFor(double howToExit) {
+    for (int option = 0; option < exitOptionCount; ++option) {
+        if (howToExit == exitModeValue(exitOptions[option])) {
+            return option;
+        }
+    }
+    return std::nullopt;
+}

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/ExitMode.h"
+
 #include <QString>
 
-// The rules of the setup dialog's number boxes, without the dialog: the range
-// each box holds, which typed characters reach a box, and the message that
-// names a range.
+#include <optional>
+
+// The rules of the setup dialog, without the dialog: the range each number
+// box holds, which typed characters reach a box, the message that names a
+// range, and which option button stands for which way to end.
 class SetupRules {
 public:
     // The number boxes, in the order of the dialog.
@@ -38,4 +42,13 @@ public:
     static QString rangeMessage(const QString &text, Range range);
 
     static constexpr int keyAsciiBackspace = 8;
+
+    // The option buttons for how to end, in their order.
+    static constexpr ExitMode exitOptions[] = {ExitMode::ShutDown, ExitMode::Restart,
+                                               ExitMode::Suspend, ExitMode::Hibernate};
+    static constexpr int exitOptionCount = 4;
+
+    // The option button that shows a HowToExit value: none for the test mode
+    // or a value that no button offers.
+    static std::optional<int> exitOptionFor(double howToExit);
 };

@@ -42,19 +42,6 @@ const QString testModeToolTip =
 // Keys that never reach a box as a typed character: focus moves, Cancel by
 // Esc, and shortcuts such as paste, which put text in the box by other means
 // than typing.
-// The mode of each option button, in their order.
-constexpr ExitMode optionModes[4] = {ExitMode::ShutDown, ExitMode::Restart, ExitMode::Suspend,
-                                     ExitMode::Hibernate};
-
-int optionIndexFor(double howToExit) {
-    for (int index = 0; index < 4; ++index) {
-        if (howToExit == exitModeValue(optionModes[index])) {
-            return index;
-        }
-    }
-    return -1;
-}
-
 bool isNavigationOrShortcut(const QKeyEvent *event) {
     switch (event->key()) {
     case Qt::Key_Tab:
@@ -251,8 +238,8 @@ void frmSetup::setOptions2Form() {
     txtCountdownSec->setText(NumberText::plainNumber(options.CountDownSec));
     txtStartExitRate->setText(NumberText::plainNumber(options.StartExitRate));
     txtStartExitSec->setText(NumberText::plainNumber(options.StartExitSec));
-    if (const int index = optionIndexFor(options.HowToExit); index >= 0) {
-        optHowExit[index]->setChecked(true);
+    if (const std::optional<int> option = SetupRules::exitOptionFor(options.HowToExit)) {
+        optHowExit[*option]->setChecked(true);
     } else {
         showTestModeNote();
     }
@@ -298,9 +285,9 @@ void frmSetup::setForm2Options() {
     options.StartExitRate = NumberText::readNumber(txtStartExitRate->text());
     options.StartExitSec = NumberText::readNumber(txtStartExitSec->text());
     options.HowToExit = exitModeValue(ExitMode::Pretend);
-    for (int index = 0; index < 4; ++index) {
-        if (optHowExit[index]->isChecked()) {
-            options.HowToExit = exitModeValue(optionModes[index]);
+    for (int option = 0; option < SetupRules::exitOptionCount; ++option) {
+        if (optHowExit[option]->isChecked()) {
+            options.HowToExit = exitModeValue(SetupRules::exitOptions[option]);
         }
     }
     options.ForceExit = chkForceExit->isChecked();

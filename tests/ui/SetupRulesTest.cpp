@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -80,6 +81,34 @@ TEST(SetupRangeMessage, NamesBothBoundsWhereverTheTextPutsThem) {
     };
     for (const auto &c : cases) {
         EXPECT_EQ(SetupRules::rangeMessage(c.text, {1, 60}), c.expected);
+    }
+}
+
+// Each way to end has its button, in the dialog's order; the test mode and
+// any value a hand-edited zelk.ini may hold check none.
+TEST(SetupExitOptions, EachModeHasItsButtonAndNothingElseHasOne) {
+    const struct {
+        double howToExit;
+        std::optional<int> option;
+    } cases[] = {
+        {1, 0},
+        {2, 1},
+        {4, 2},
+        {5, 3},
+        {3, std::nullopt},
+        {0, std::nullopt},
+        {6, std::nullopt},
+        {1.5, std::nullopt},
+        {-1, std::nullopt},
+        {std::numeric_limits<double>::quiet_NaN(), std::nullopt},
+        {std::numeric_limits<double>::infinity(), std::nullopt},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(SetupRules::exitOptionFor(c.howToExit), c.option) << c.howToExit;
+    }
+    for (int option = 0; option < SetupRules::exitOptionCount; ++option) {
+        EXPECT_EQ(SetupRules::exitOptionFor(exitModeValue(SetupRules::exitOptions[option])),
+                  option);
     }
 }
 
