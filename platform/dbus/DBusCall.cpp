@@ -27,9 +27,9 @@ void DBusCall::send(const QDBusConnection &bus, const QDBusMessage &call, int ti
     };
     // QtDBus's own timeout says only that no reply came; this says which.
     const QDBusMessage noAnswer = QDBusMessage::createError(
-        QDBusError::NoReply, QStringLiteral("%1 did not answer %2 within %3 s")
-                                 .arg(call.service(), call.member())
-                                 .arg(timeoutMs / 1000.0));
+        QDBusError::NoReply,
+        QStringLiteral("%1 did not answer %2 within %3 s")
+            .arg(call.service(), call.member(), QString::number(timeoutMs / 1000.0)));
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, timeoutMs), context);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
                      [watcher, finish, noAnswer] {

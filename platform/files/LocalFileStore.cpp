@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -102,6 +103,53 @@ FilePath temporaryNameFor(const FilePath &target) {
     for (int index = 0; index < 6; ++index)
         name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
     return FilePath(name);
+}
+
+// Whether name is one that temporaryNameFor could give for target.
+bool isTemporaryNameOf(const QByteArray &name, const QByteArray &targetName) {
+    if (name.size() != targetName.size() + 7 || !name.startsWith(targetName) ||
+        name.at(targetName.size()) != '.')
+        return false;
+    const QByteArray tail = name.right(6);
+    return std::all_of(tail.begin(), tail.end(), [](char letter) {
+        return (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z') ||
+               (letter >= '0' && letter <= '9');
+    });
+}
+
+// A save that was killed between writing its temporary file and renaming it
+// left the file behind. The next save removes such files of its own: named
+// as its temporary files are, beside target, regular files of this user;
+// nothing else in the folder is touched, and a file that cannot be removed
+// stays.
+void removeLeftTemporaries(const FilePath &target) {
+    DIR *folder = ::opendir(target.folder().c_str());
+    if (!folder)
+        return;
+    const QByteArray targetName = target.bytes().mid(target.bytes().lastIndexOf('/') + 1);
+    while (const dirent *entry = ::readdir(folder)) {
+        const QByteArray name(entry->d_name);
+        struct stat status {};
+        if (!isTemporaryNameOf(name, targetName) ||
+            ::fstatat(::dirfd(folder), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISREG(status.st_mode) && status.st_uid == ::geteuid())
+            (void)::unlinkat(::dirfd(folder), entry->d_name, 0);
+    }
+    ::closedir(folder);
+}
+
+// Whether this process may write the file. The file's own write bits count
+// for root too, who may write any file: a zelk.ini its owner made read-only
+// is meant to stay as it is. errno says why not.
+bool mayWrite(const FilePath &file, const struct stat &status) {
+    if (::access(file.c_str(), W_OK) != 0)
+        return false;
+    if (::geteuid() == 0 && (status.st_mode & S_IWUSR) == 0) {
+        errno = EACCES;
+        return false;
+    }
+    return true;
 }
 
 // A new file in the folder of target, made with the usual permissions (0666
@@ -269,7 +317,7 @@ bool LocalFileStore::replace(const FilePath &path, const QByteArray &bytes, QStr
     const bool existed = ::stat(target.c_str(), &old) == 0;
     // A file its owner made read-only stays as it is, although the folder
     // would let a new file take its place.
-    if (existed && S_ISREG(old.st_mode) && ::access(target.c_str(), W_OK) != 0)
+    if (existed && S_ISREG(old.st_mode) && !mayWrite(target, old))
         return fail(reason, errno);
 
     FilePath temporary;
@@ -292,6 +340,7 @@ bool LocalFileStore::replace(const FilePath &path, const QByteArray &bytes, QStr
             ::unlink(temporary.c_str());
         return fail(reason, error);
     }
+    removeLeftTemporaries(target);
     return true;
 }
 

@@ -22,11 +22,10 @@ const QString logind = QStringLiteral("systemd-logind");
 // Asks logind to honour block locks even when the caller is root.
 constexpr quint64 SD_LOGIND_ROOT_CHECK_INHIBITORS = 1;
 
+// One pass: a holder's name or reason that holds "%1" is shown as written.
 QString blockerDescription(const LogindInhibitor &inhibitor, QLatin1String what) {
     return QStringLiteral("\"%1\" (PID %2) blocks %3: %4")
-        .arg(inhibitor.who)
-        .arg(inhibitor.pid)
-        .arg(what, inhibitor.why);
+        .arg(inhibitor.who, QString::number(inhibitor.pid), what, inhibitor.why);
 }
 
 ExitOutcome refused(const QString &reason) {

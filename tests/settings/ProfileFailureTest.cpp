@@ -98,10 +98,9 @@ TEST_F(ProfileFailureTest, AFolderThatCannotBeMadeIsReported) {
     EXPECT_EQ(TestFiles::readAll(path(u"plain"_s)), "a file, not a folder");
 }
 
-// File modes do not stop root, so these need an ordinary user.
+// A file's write bits hold for root too; a folder's do not stop root, so the
+// run as an ordinary user shows that a read-only folder alone keeps the file.
 TEST_F(ProfileFailureTest, AReadOnlyFolderOrFileKeepsItsBytes) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes whatever the modes say; see AFullDiskLeavesTheFileAsItWas";
     const QByteArray original = TestFiles::fixture(u"keep.ini"_s);
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(u"ro"_s));
     const QString inReadOnlyFolder = TestFiles::write(path(u"ro/zelk.ini"_s), original);

@@ -2,6 +2,7 @@
 // Whole-file reads and atomic replacements on the real file system.
 #include "platform/files/LocalFileStore.h"
 #include "FileSizeLimit.h"
+#include "QtGTestPrinters.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,56 @@ TEST_F(LocalFileStoreTest, AFailedWriteLeavesTheOldFile) {
     EXPECT_FALSE(reason.isEmpty());
     EXPECT_EQ(TestFiles::readAll(file), old);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), 1) << "no temporary left";
+}
+
+// The file's own write bits hold for every user: root too may write any
+// file, but one its owner made read-only is meant to stay as it is.
+TEST_F(LocalFileStoreTest, AFileWithoutWriteBitsIsNeverWritten) {
+    const QString own = TestFiles::write(path(u"own.ini"_s), "old");
+    const QString others = TestFiles::write(path(u"others.ini"_s), "old");
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(QFile::encodeName(others).constData(), 65534, 65534), 0);
+    }
+    for (const QString &file : {own, others}) {
+        ASSERT_EQ(chmod(QFile::encodeName(file).constData(), 0444), 0);
+        QString reason;
+        EXPECT_FALSE(m_store.replace(file, "new", reason)) << file.toStdString();
+        EXPECT_FALSE(reason.isEmpty());
+        EXPECT_EQ(TestFiles::readAll(file), QByteArray("old"));
+    }
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), 2) << "no temporary left";
+}
+
+// A save killed before its rename left its temporary file; the next save
+// removes it, and only what it can tell is such a file of its own.
+TEST_F(LocalFileStoreTest, ASaveRemovesTheTemporaryFilesOfAnEarlierOneAndNothingElse) {
+    const QString file = TestFiles::write(path(u"zelk.ini"_s), "old");
+    TestFiles::write(path(u"zelk.ini.aB3xZ9"_s), "killed save");
+    TestFiles::write(path(u"zelk.ini.Q0q0Q0"_s), "killed save");
+    const QStringList kept{u"zelk.ini.aB3xZ"_s,   u"zelk.ini.aB3xZ9a"_s, u"zelk.ini.aB-xZ9"_s,
+                           u"zelk.ini.aB3xZ9~"_s, u"zelkXini.aB3xZ9"_s,  u"other.ini.aB3xZ9"_s,
+                           u"zelk.ini.bak"_s,     u"zelk.ini.aB3xZ8"_s,  u"zelk.ini.folder"_s};
+    for (const QString &name : kept.mid(0, 7))
+        TestFiles::write(path(name), "not ours");
+    // A link, even to a file of the same user, and a folder are no temporary
+    // files of a save.
+    ASSERT_TRUE(QFile::link(path(u"zelk.ini.bak"_s), path(u"zelk.ini.aB3xZ8"_s)));
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(u"zelk.ini.folder/zelk.ini.aB3xZ9"_s));
+    QStringList keptWithOthers = kept;
+    if (geteuid() == 0) {
+        const QString others = TestFiles::write(path(u"zelk.ini.nobody"_s), "another user's");
+        ASSERT_EQ(chown(QFile::encodeName(others).constData(), 65534, 65534), 0);
+        keptWithOthers << u"zelk.ini.nobody"_s;
+    }
+    QString reason;
+    ASSERT_TRUE(m_store.replace(file, "new", reason)) << reason.toStdString();
+    QStringList expected = keptWithOthers + QStringList{u"zelk.ini"_s};
+    expected.sort();
+    QStringList found =
+        QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    found.sort();
+    EXPECT_EQ(found, expected);
+    EXPECT_TRUE(QFileInfo::exists(path(u"zelk.ini.folder/zelk.ini.aB3xZ9"_s)));
 }
 
 TEST_F(LocalFileStoreTest, AFolderThatCannotExistFails) {

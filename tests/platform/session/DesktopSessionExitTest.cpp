@@ -286,6 +286,18 @@ TEST_F(ExitRequests, EveryBlockingHolderIsNamed) {
     EXPECT_EQ(answer.outcome.provider, u"systemd-logind"_s);
 }
 
+// A holder names itself: its words are shown as written, never taken for
+// the places of the text they are put into.
+TEST_F(ExitRequests, AHolderNamedLikeThePlacesOfTheTextIsNamedAsItIs) {
+    const QDBusUnixFileDescriptor lock =
+        logind->inhibit(QStringLiteral("shutdown"), QStringLiteral("%1 %2"),
+                        QStringLiteral("%3 of %1"), QStringLiteral("block"));
+    const ExitAnswer answer = send(powerOff, false);
+    EXPECT_EQ(answer.outcome.reason,
+              QStringLiteral("systemd-logind: \"%1 %2\" (PID 123456) blocks shutdown: %3 of %1"));
+    EXPECT_EQ(answer.outcome.blockers, (QList<ExitBlocker>{{u"%1 %2"_s, u"%3 of %1"_s, 123456}}));
+}
+
 TEST_F(ExitRequests, LogOffIsNotHeldBackByAShutdownLock) {
     const QDBusUnixFileDescriptor lock =
         logind->inhibit(QStringLiteral("shutdown"), QStringLiteral("Backup"),
