@@ -263,6 +263,9 @@ int main(int argc, char *argv[]) {
     ReservationControl reservation;
     QObject::connect(&reservation, &ReservationControl::armRequested, &mainForm,
                      &frmMainForm::setCheckExitRsv);
+    QObject::connect(
+        &reservation, &ReservationControl::callRefused, &reservation,
+        [](const QString &why) { qCWarning(appLog, "zelk: %s", qUtf8Printable(why)); });
     QObject::connect(&mainForm, &frmMainForm::statusChanged, &reservation,
                      [&reservation](const MonitorStatus &status) {
                          reservation.setState(RemoteCommand::stateOf(status));

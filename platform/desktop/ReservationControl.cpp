@@ -3,10 +3,38 @@
 
 #include "ReservationAdaptor.h"
 
+#include <QDBusError>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QVariantMap>
 
+#include <unistd.h>
+
 namespace platform {
+
+namespace {
+
+const QString busService = QStringLiteral("org.freedesktop.DBus");
+const QString busPath = QStringLiteral("/org/freedesktop/DBus");
+// The bus answers at once; a bus that does not is no reason to wait longer.
+constexpr int askUserTimeoutMs = 5000;
+
+// Why the call is refused, or nothing when its sender runs as this user.
+QString refusalFor(const QDBusPendingReply<uint> &user, const QDBusMessage &call) {
+    const QString what = call.member() + QLatin1String(" from ") + call.service();
+    if (!user.isValid()) {
+        return what + QLatin1String(" refused: the bus did not say which user sent it (") +
+               user.error().message() + QLatin1Char(')');
+    }
+    if (user.value() != ::getuid()) {
+        return what + QLatin1String(" refused: it runs as user ") + QString::number(user.value()) +
+               QLatin1String(", not as user ") + QString::number(::getuid());
+    }
+    return QString();
+}
+
+} // namespace
 
 const QString ReservationControl::interfaceName = QStringLiteral("io.github.zelk.Zelk1");
 const QString ReservationControl::objectPath = QStringLiteral("/io/github/zelk/Zelk/Reservation");
@@ -57,11 +85,38 @@ void ReservationControl::setState(const State &state) {
 }
 
 void ReservationControl::Arm() {
-    emit armRequested(true);
+    passOnFromOwnUser(true);
 }
 
 void ReservationControl::Disarm() {
-    emit armRequested(false);
+    passOnFromOwnUser(false);
+}
+
+void ReservationControl::passOnFromOwnUser(bool armed) {
+    if (!calledFromDBus()) {
+        emit armRequested(armed);
+        return;
+    }
+    setDelayedReply(true);
+    const QDBusMessage call = message();
+    QDBusConnection bus = connection();
+    QDBusMessage ask = QDBusMessage::createMethodCall(busService, busPath, busService,
+                                                      QStringLiteral("GetConnectionUnixUser"));
+    ask << call.service();
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(ask, askUserTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, call, bus, armed](QDBusPendingCallWatcher *answered) mutable {
+                answered->deleteLater();
+                const QDBusPendingReply<uint> user = *answered;
+                const QString refusal = refusalFor(user, call);
+                if (!refusal.isEmpty()) {
+                    emit callRefused(refusal);
+                    bus.send(call.createErrorReply(QDBusError::AccessDenied, refusal));
+                    return;
+                }
+                emit armRequested(armed);
+                bus.send(call.createReply());
+            });
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -14,7 +15,12 @@ namespace platform {
 // arm or disarm; every change of the state goes out as
 // org.freedesktop.DBus.Properties.PropertiesChanged. Nothing here can start
 // an exit.
-class ReservationControl : public QObject {
+//
+// A session bus may admit other users; Arm and Disarm are taken only from a
+// program that runs as Zelk's own user, as the bus itself tells (asked
+// without waiting), and refused with org.freedesktop.DBus.Error.AccessDenied
+// otherwise, also when the bus does not say who asks.
+class ReservationControl : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_PROPERTY(bool Armed READ armed)
     Q_PROPERTY(int Usage READ usage)
@@ -64,8 +70,15 @@ public slots:
 signals:
     // Another program asks to arm (true) or disarm (false).
     void armRequested(bool armed);
+    // A call to Arm or Disarm was refused; why says who sent it and why, for
+    // the log.
+    void callRefused(const QString &why);
 
 private:
+    // Passes the wish on once the bus has told that the caller is this
+    // user, and answers the call then.
+    void passOnFromOwnUser(bool armed);
+
     State m_state;
     QDBusConnection m_bus;
     bool m_published = false;
