@@ -26,6 +26,18 @@ Result failure(const QString &why) {
     return result;
 }
 
+Result noAnswer(CommandLine::Remote remote) {
+    QString why = QStringLiteral("the running Zelk did not answer in time");
+    if (remote == CommandLine::Remote::Arm) {
+        why += QLatin1String("; it may still arm");
+    } else if (remote == CommandLine::Remote::Disarm) {
+        why += QLatin1String("; it may still disarm");
+    }
+    Result result = failure(why);
+    result.exitStatus = noAnswerExitStatus;
+    return result;
+}
+
 } // namespace
 
 QString exitModeWord(double howToExit) {
@@ -107,6 +119,8 @@ Result run(CommandLine::Remote remote, const QDBusConnection &bus, const QString
             result.standardError = QStringLiteral("zelk: no Zelk runs; nothing to disarm\n");
         }
         return result;
+    case ReservationClient::Result::Kind::NoAnswer:
+        return noAnswer(remote);
     case ReservationClient::Result::Kind::Failed:
         break;
     }

@@ -13,6 +13,10 @@ struct MonitorStatus;
 // on its bus name, and says what came of it.
 namespace RemoteCommand {
 
+// The exit status when the running Zelk gave no answer in time: it may
+// still act on the request, which a script must not take as refused.
+constexpr int noAnswerExitStatus = 3;
+
 struct Result {
     int exitStatus = 0;
     QString standardOutput;

@@ -126,19 +126,28 @@ platform::FilePath lockFolder(platform::FileStore &files) {
     return SettingsHome::forThisProgram(files).prepareSettingsFile().folder().withTrailingSlash();
 }
 
-// Without a session bus nothing tells of a Zelk already running: a lock in
-// the user's runtime folder does, or, without one, a lock beside the
-// settings. False when another Zelk holds it.
-bool lockWithoutSessionBus(platform::InstanceLock &lock, platform::FileStore &files) {
+// One Zelk per user, bus or no bus: a lock in the user's runtime folder (or,
+// without one, beside the settings) tells of a Zelk already running, also
+// one without a session bus, or on a bus this one cannot reach, which the
+// bus name alone would miss. onSessionBus: this Zelk owns the name on the
+// session bus. False when another Zelk holds the lock.
+bool lockForThisUser(platform::InstanceLock &lock, platform::FileStore &files, bool onSessionBus) {
     const platform::FilePath file = lockFolder(files) + AppId::text + ".lock";
     QString reason;
     switch (lock.acquire(file, reason)) {
     case platform::InstanceLock::Result::Held:
         return true;
     case platform::InstanceLock::Result::HeldByOther:
-        qCWarning(appLog,
-                  "Zelk: Zelk already runs for this user (it holds %s); not starting another",
-                  qUtf8Printable(file.toString()));
+        if (onSessionBus) {
+            qCWarning(appLog,
+                      "Zelk: Zelk already runs for this user where this session bus cannot reach "
+                      "it (it holds %s); not starting another",
+                      qUtf8Printable(file.toString()));
+        } else {
+            qCWarning(appLog,
+                      "Zelk: Zelk already runs for this user (it holds %s); not starting another",
+                      qUtf8Printable(file.toString()));
+        }
         return false;
     case platform::InstanceLock::Result::Failed:
         qCWarning(appLog, "Zelk: cannot lock %s (%s); another Zelk may run beside this one",
@@ -202,7 +211,8 @@ int main(int argc, char *argv[]) {
     platform::LocalFileStore files;
     SessionInstance instance(QLatin1String(AppId::text), sessionBus);
     platform::InstanceLock lock;
-    switch (instance.claim(launchTokens.platformData())) {
+    const SessionInstance::Claim claim = instance.claim(launchTokens.platformData());
+    switch (claim) {
     case SessionInstance::Claim::HandedOver:
         // Another Zelk took the name in the meantime: it is the one to arm.
         if (armRequested) {
@@ -218,11 +228,10 @@ int main(int argc, char *argv[]) {
                   "another");
         return 1;
     case SessionInstance::Claim::Unknown:
-        if (!lockWithoutSessionBus(lock, files)) {
+    case SessionInstance::Claim::First:
+        if (!lockForThisUser(lock, files, claim == SessionInstance::Claim::First)) {
             return 1;
         }
-        break;
-    case SessionInstance::Claim::First:
         break;
     }
     if (windowing.isNativeWayland()) {

@@ -16,10 +16,20 @@ bool isNotRunning(const QDBusMessage &reply) {
            error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner");
 }
 
+// The call went out and no answer came: the running Zelk may still act on
+// it, as it may be busy rather than gone.
+bool isNoAnswer(const QDBusMessage &reply) {
+    const QString error = reply.errorName();
+    return error == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+           error == QLatin1String("org.freedesktop.DBus.Error.Timeout");
+}
+
 ReservationClient::Result failed(const QDBusMessage &reply) {
+    using Kind = ReservationClient::Result::Kind;
     ReservationClient::Result result;
-    result.kind = isNotRunning(reply) ? ReservationClient::Result::Kind::NotRunning
-                                      : ReservationClient::Result::Kind::Failed;
+    result.kind = isNotRunning(reply) ? Kind::NotRunning
+                  : isNoAnswer(reply) ? Kind::NoAnswer
+                                      : Kind::Failed;
     result.detail = reply.errorName() + QLatin1String(": ") + reply.errorMessage();
     return result;
 }

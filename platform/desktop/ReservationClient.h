@@ -17,11 +17,12 @@ public:
         enum class Kind {
             Done,
             NotRunning, // no Zelk owns the name
-            Failed,     // it did not answer, or not as expected
+            NoAnswer,   // no answer came in time: the call may still take effect
+            Failed,     // it answered with an error, or not as expected
         };
         Kind kind = Kind::Failed;
         ReservationControl::State state; // for status()
-        QString detail;                  // why, for Failed
+        QString detail;                  // why, for NoAnswer and Failed
     };
 
     ReservationClient(const QDBusConnection &bus, const QString &serviceName, int timeoutMs = 5000);

@@ -10,7 +10,9 @@ Zelk runs on, disarmed.
 import subprocess
 import sys
 
-from zelk_e2e import Session, check, run_cases, wait_for
+import dbus
+
+from zelk_e2e import Session, check, require_fake_session_bus, run_cases, wait_for
 
 COMMAND_TIMEOUT_S = 20
 
@@ -84,6 +86,29 @@ def command_line_without_session_bus():
             check(code == 1 and 'no session bus' in err, f'{option}: {code} {err!r}')
 
 
+def no_answer_in_time():
+    '''A Zelk that owns the name but does not answer (busy, or stuck) may
+    still act on a request later: --arm and --disarm say so and end with a
+    status of their own, 3, as does --status, which has nothing to tell.'''
+    with Session(ini=settings(start_exit_sec=3600)) as session:
+        # A connection that owns the name and never reads what is sent to it.
+        silent = dbus.bus.BusConnection(require_fake_session_bus())
+        try:
+            check(silent.request_name('io.github.zelk.Zelk') ==
+                  dbus.bus.REQUEST_NAME_REPLY_PRIMARY_OWNER, 'the name is not the fake\'s')
+            expected = {
+                '--arm': 'zelk: the running Zelk did not answer in time; it may still arm\n',
+                '--disarm': 'zelk: the running Zelk did not answer in time; it may still disarm\n',
+                '--status': 'zelk: the running Zelk did not answer in time\n',
+            }
+            for option, words in expected.items():
+                code, out, err = zelk(session, option)
+                check(code == 3 and err == words and out == '', f'{option}: {code} {out!r} {err!r}')
+            check(session.windows('Zelk') == [], 'a Zelk started')
+        finally:
+            silent.close()
+
+
 def suspend_runs_on():
     '''Armed with HowToExit=4, the countdown ends in a suspend request to
     logind, and Zelk runs on, disarmed, without a notice.'''
@@ -111,4 +136,5 @@ if __name__ == '__main__':
         'arm_starts_zelk_armed': arm_starts_zelk_armed,
         'command_line_without_session_bus': command_line_without_session_bus,
         'suspend_runs_on': suspend_runs_on,
+        'no_answer_in_time': no_answer_in_time,
     }))

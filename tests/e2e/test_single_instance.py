@@ -11,7 +11,8 @@ import os
 import signal
 import subprocess
 
-from zelk_e2e import Session, TestFailure, check, run_cases, wait_for
+from zelk_e2e import (Session, TestFailure, check, require_fake_session_bus, run_cases,
+                      wait_for)
 
 SECOND_START_TIMEOUT_S = 20
 # The setup button of the main window: left, top, width, height in twips.
@@ -125,9 +126,48 @@ def without_session_bus():
               f'the other close wrote over the setting: {session.read_ini()!r}')
 
 
+NO_SESSION_BUS = {'DBUS_SESSION_BUS_ADDRESS': 'unix:path=/nonexistent/zelk-e2e-no-session-bus'}
+
+
+def check_second_refused(session, window, status, output, words):
+    check(status == 1 and words in output, f'the second zelk ended with {status}: {output}')
+    check(session.windows('Zelk') == [window], 'a second window opened')
+    check(session.running(), 'the first zelk has ended')
+
+
+def bus_then_no_bus():
+    '''A Zelk of the session runs; a second start of the same user without
+    a session bus cannot hand over to it, but sees its lock: it says so and
+    ends with status 1, opening no window.'''
+    with Session(ini='[Option]\nCountDownSec=10\n') as session:
+        window = session.start()
+        status, output = session.run_zelk(env=NO_SESSION_BUS)
+        check_second_refused(session, window, status, output, 'already runs')
+
+
+def no_bus_then_bus():
+    '''A Zelk without a session bus runs; a second start with the bus finds
+    no Zelk on it, takes the name, and then meets the first one's lock: it
+    says that the bus cannot reach that Zelk and ends with status 1, and so
+    does --arm, which would otherwise start a second Zelk, armed.'''
+    with Session(ini='[Option]\nCountDownSec=10\n', session_bus=False) as session:
+        window = session.start()
+        bus = {'DBUS_SESSION_BUS_ADDRESS': require_fake_session_bus()}
+        status, output = session.run_zelk(env=bus)
+        check_second_refused(session, window, status, output, 'session bus cannot reach it')
+        result = subprocess.run(session.zelk_command(['--arm']), env=dict(session.env, **bus),
+                                cwd=session.root, stdin=subprocess.DEVNULL, capture_output=True,
+                                text=True, timeout=SECOND_START_TIMEOUT_S, check=False)
+        check_second_refused(session, window, result.returncode, result.stderr,
+                             'session bus cannot reach it')
+        check(session.logind.calls() == [], f'calls to logind: {session.logind.calls()}')
+
+
 if __name__ == '__main__':
     run_cases({
         'second_start_raises_the_first': second_start_raises_the_first,
         'second_start_raises_an_open_dialog': second_start_raises_an_open_dialog,
         'without_session_bus': without_session_bus,
+        'bus_then_no_bus': bus_then_no_bus,
+        'no_bus_then_bus': no_bus_then_bus,
     })
