@@ -124,7 +124,8 @@ Result run(CommandLine::Remote remote, const QDBusConnection &bus, const QString
     case ReservationClient::Result::Kind::Failed:
         break;
     }
-    return failure(QStringLiteral("the running Zelk did not answer: %1").arg(answer.detail));
+    return failure(
+        QStringLiteral("the running Zelk answered with an error: %1").arg(answer.detail));
 }
 
 } // namespace RemoteCommand

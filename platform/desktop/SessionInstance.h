@@ -16,8 +16,10 @@ namespace platform {
 // application id, as GApplication does) and answers org.freedesktop.Application
 // Activate there. The bus gives the name to exactly one process, even when two
 // start at the same moment, and takes it back when that process ends, however
-// it ends; so no lock file can be left behind by a crash, and copies in other
-// sessions of the same user (another seat, a remote login) stay apart.
+// it ends; so no lock file can be left behind by a crash. The name is the
+// session bus's own: a copy of the same user that this bus cannot reach
+// (without a session bus, or in another session) is found by the program's
+// InstanceLock, which every copy that runs takes.
 //
 // Every step is bounded: the connection is made through BusConnector, whose
 // worker first checks that the bus answers at all, and every call is
