@@ -17,11 +17,12 @@ public:
         enum class Kind {
             Done,
             NotRunning, // no Zelk owns the name
+            Refused,    // it answered with an error of its own, told in detail
             Failed,     // it did not answer, or not as expected
         };
         Kind kind = Kind::Failed;
         ReservationControl::State state; // for status()
-        QString detail;                  // why, for Failed
+        QString detail;                  // why, for Refused and Failed
     };
 
     ReservationClient(const QDBusConnection &bus, const QString &serviceName, int timeoutMs = 5000);

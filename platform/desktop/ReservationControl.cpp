@@ -6,13 +6,20 @@
 #include <QDBusMessage>
 #include <QVariantMap>
 
+#include <utility>
+
 namespace platform {
 
 const QString ReservationControl::interfaceName = QStringLiteral("io.github.zelk.Zelk1");
 const QString ReservationControl::objectPath = QStringLiteral("/io/github/zelk/Zelk/Reservation");
+const QString ReservationControl::countdownRunningError =
+    QStringLiteral("io.github.zelk.Zelk1.Error.CountdownRunning");
+const QString ReservationControl::requestSentError =
+    QStringLiteral("io.github.zelk.Zelk1.Error.RequestSent");
 
-ReservationControl::ReservationControl(QObject *parent)
-    : QObject(parent), m_bus(QStringLiteral("zelk-reservation-unpublished")) {
+ReservationControl::ReservationControl(Request request, QObject *parent)
+    : QObject(parent), m_request(std::move(request)),
+      m_bus(QStringLiteral("zelk-reservation-unpublished")) {
     new ReservationAdaptor(this);
 }
 
@@ -45,6 +52,11 @@ void ReservationControl::setState(const State &state) {
     note("Holding", m_state.holding, state.holding);
     note("HowToExit", m_state.howToExit, state.howToExit);
     note("Forced", m_state.forced, state.forced);
+    note("CountdownSecondsLeft", m_state.countdownSecondsLeft, state.countdownSecondsLeft);
+    note("CountdownHowToExit", m_state.countdownHowToExit, state.countdownHowToExit);
+    note("CountdownForced", m_state.countdownForced, state.countdownForced);
+    note("CountdownOpenedBy", m_state.countdownOpenedBy, state.countdownOpenedBy);
+    note("Paused", m_state.paused, state.paused);
     m_state = state;
     if (!m_published || changed.isEmpty()) {
         return;
@@ -57,11 +69,31 @@ void ReservationControl::setState(const State &state) {
 }
 
 void ReservationControl::Arm() {
-    emit armRequested(true);
+    answer(m_request ? m_request(true) : Answer::Done);
 }
 
 void ReservationControl::Disarm() {
-    emit armRequested(false);
+    answer(m_request ? m_request(false) : Answer::Done);
+}
+
+// A caller must never be told that it stopped, or started, what it did not.
+void ReservationControl::answer(Answer answer) {
+    if (!calledFromDBus()) {
+        return;
+    }
+    switch (answer) {
+    case Answer::Done:
+        break;
+    case Answer::CountdownRunning:
+        sendErrorReply(countdownRunningError,
+                       QStringLiteral("a countdown is running; it was not armed again"));
+        break;
+    case Answer::RequestSent:
+        sendErrorReply(requestSentError,
+                       QStringLiteral("disarmed, but the countdown had already sent its exit "
+                                      "request, which cannot be called back"));
+        break;
+    }
 }
 
 } // namespace platform
