@@ -65,7 +65,7 @@ public:
     // The last message number of each window's section.
     static constexpr int mainFormMessages = 30;
     static constexpr int setupFormMessages = 30;
-    static constexpr int countDownFormMessages = 16;
+    static constexpr int countDownFormMessages = 17;
     static constexpr int aboutFormMessages = 1;
     static constexpr int noticeMessages = 13;
 

@@ -4,6 +4,7 @@
 #include "core/ExitMode.h"
 #include "core/MonitorStatus.h"
 #include "core/NumberText.h"
+#include "exit/CountDownRecord.h"
 #include "platform/desktop/ReservationClient.h"
 
 #include <QStringList>
@@ -17,6 +18,28 @@ namespace {
 
 QString yesNo(bool value) {
     return value ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+QString usageText(const ReservationControl::State &state) {
+    // The figure is not taken while the monitor rests: the last one is stale.
+    if (!state.paused.isEmpty()) {
+        return QStringLiteral("paused");
+    }
+    return state.usage < 0 ? QStringLiteral("none") : QString::number(state.usage);
+}
+
+QString countdownText(const ReservationControl::State &state) {
+    if (state.countdownOpenedBy.isEmpty()) {
+        return QStringLiteral("none");
+    }
+    return QStringLiteral("%1 s, %2, %3")
+        .arg(NumberText::plainNumber(state.countdownSecondsLeft),
+             CountDownRecord::modeText(state.countdownHowToExit),
+             state.countdownForced ? QStringLiteral("forced") : QStringLiteral("not forced"));
+}
+
+QString pausedText(const QString &paused) {
+    return paused.isEmpty() ? QStringLiteral("no") : paused + QStringLiteral(" dialog");
 }
 
 Result failure(const QString &why) {
@@ -57,8 +80,7 @@ QString exitModeWord(double howToExit) {
 QString statusText(const ReservationControl::State &state) {
     QStringList lines;
     lines << QStringLiteral("running: yes") << QStringLiteral("armed: ") + yesNo(state.armed)
-          << QStringLiteral("usage: ") +
-                 (state.usage < 0 ? QStringLiteral("none") : QString::number(state.usage))
+          << QStringLiteral("usage: ") + usageText(state)
           << QStringLiteral("low-seconds: ") + NumberText::plainNumber(state.lowSeconds)
           << QStringLiteral("start-exit-seconds: ") + NumberText::plainNumber(state.startExitSec)
           << QStringLiteral("holding: ") + (state.holding.isEmpty()
@@ -66,7 +88,12 @@ QString statusText(const ReservationControl::State &state) {
                                                 : state.holding.join(QLatin1Char(',')))
           << QStringLiteral("exit-mode: ") + exitModeWord(state.howToExit)
           << QStringLiteral("how-to-exit: ") + NumberText::plainNumber(state.howToExit)
-          << QStringLiteral("forced: ") + yesNo(state.forced);
+          << QStringLiteral("forced: ") + yesNo(state.forced)
+          << QStringLiteral("countdown: ") + countdownText(state)
+          << QStringLiteral("countdown-opened-by: ") + (state.countdownOpenedBy.isEmpty()
+                                                            ? QStringLiteral("none")
+                                                            : state.countdownOpenedBy)
+          << QStringLiteral("paused: ") + pausedText(state.paused);
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
@@ -81,6 +108,13 @@ ReservationControl::State stateOf(const MonitorStatus &status) {
     }
     state.howToExit = status.howToExit;
     state.forced = status.forced;
+    if (status.countdown) {
+        state.countdownSecondsLeft = status.countdown->secondsLeft;
+        state.countdownHowToExit = status.countdown->howToExit;
+        state.countdownForced = status.countdown->forced;
+        state.countdownOpenedBy = status.countdown->openedBy;
+    }
+    state.paused = status.paused;
     return state;
 }
 
@@ -121,6 +155,8 @@ Result run(CommandLine::Remote remote, const QDBusConnection &bus, const QString
         return result;
     case ReservationClient::Result::Kind::NoAnswer:
         return noAnswer(remote);
+    case ReservationClient::Result::Kind::Refused:
+        return failure(answer.detail);
     case ReservationClient::Result::Kind::Failed:
         break;
     }

@@ -269,9 +269,7 @@ int main(int argc, char *argv[]) {
 
     // Other programs of the session arm, disarm and watch the reservation on
     // the bus; none of them can start an exit.
-    ReservationControl reservation;
-    QObject::connect(&reservation, &ReservationControl::armRequested, &mainForm,
-                     &frmMainForm::setCheckExitRsv);
+    ReservationControl reservation([&mainForm](bool arm) { return mainForm.armFromOutside(arm); });
     QObject::connect(
         &reservation, &ReservationControl::callRefused, &reservation,
         [](const QString &why) { qCWarning(appLog, "zelk: %s", qUtf8Printable(why)); });

@@ -77,11 +77,22 @@ void ExitReservationMonitor::startCheckCPUusage(bool enabled) {
 
 // A new interval restarts a running timer.
 void ExitReservationMonitor::setOptions2Real() {
-    m_view.setTimerInterval(timerIntervalFor(m_options.IntervalSec));
+    applyInterval();
+    publish();
+}
+
+void ExitReservationMonitor::applyInterval() {
+    m_view.setTimerInterval(currentInterval());
     if (m_timerEnabled) {
         scheduleNextReading();
     }
-    publish();
+}
+
+// Someone who starts typing while the countdown shows must be seen within a
+// second, whatever IntervalSec says.
+int ExitReservationMonitor::currentInterval() const {
+    const int interval = timerIntervalFor(m_options.IntervalSec);
+    return m_watch == Watch::Watching ? std::min(interval, watchIntervalMs) : interval;
 }
 
 void ExitReservationMonitor::reserveButtonClicked() {
@@ -106,7 +117,7 @@ void ExitReservationMonitor::tick() {
 }
 
 void ExitReservationMonitor::scheduleNextReading() {
-    const std::chrono::milliseconds interval(timerIntervalFor(m_options.IntervalSec));
+    const std::chrono::milliseconds interval(currentInterval());
     scheduleReading(ActivitySource::Clock::now() + interval);
 }
 
@@ -115,12 +126,20 @@ void ExitReservationMonitor::scheduleReading(ActivitySource::Clock::time_point d
     m_activity.scheduleReading(m_options, due, scope());
 }
 
+// The watch goes on reading everything without a gap: a condition told to
+// skip would forget what it compares with, and its first reading after that
+// would say nothing.
 ActivitySource::Scope ExitReservationMonitor::scope() const {
-    return m_exitReserved ? ActivitySource::Scope::Everything : ActivitySource::Scope::Figure;
+    return readsEverything() ? ActivitySource::Scope::Everything : ActivitySource::Scope::Figure;
+}
+
+bool ExitReservationMonitor::readsEverything() const {
+    return m_exitReserved || m_watch == Watch::Watching;
 }
 
 // While nothing is counted, conditions not read (Skipped) are not shown as
-// holding anything; once armed, one that was not read holds.
+// holding anything; once armed, and while a countdown is watched, one that
+// was not read holds.
 void ExitReservationMonitor::readingsArrived(const ActivitySource::Readings &readings) {
     std::optional<int> usage;
     QList<Hold> holding;
@@ -129,7 +148,7 @@ void ExitReservationMonitor::readingsArrived(const ActivitySource::Readings &rea
             usage = named.reading.usagePercent;
         }
         const bool unread = named.reading.state == ActivityCondition::State::Skipped;
-        if (named.reading.holds() && (m_exitReserved || !unread)) {
+        if (named.reading.holds() && (readsEverything() || !unread)) {
             holding.append({named.name, named.reading.detail, named.reading.logDetail});
         }
     }
@@ -186,9 +205,14 @@ void ExitReservationMonitor::noReading() {
 // with a StartExitSec of 0 or less. The countdown opens modally inside this
 // call while the timer keeps running, so further ticks arrive before it
 // returns: count and reservation are cleared before it opens, and those
-// ticks only show the usage.
+// ticks only watch it.
 void ExitReservationMonitor::countTick(bool idle) {
     const bool slept = sleptSinceLastTick();
+    if (m_watch != Watch::None) {
+        watchTick(idle);
+        publish();
+        return;
+    }
     if (!m_exitReserved) {
         publish();
         return;
@@ -204,10 +228,53 @@ void ExitReservationMonitor::countTick(bool idle) {
         m_lastGrounds = {m_lowUsageTicks * m_options.IntervalSec, m_status.usagePercent};
         m_lowUsageTicks = 0;
         setCheckExitRsv(false);
-        m_view.startCountDown();
+        openCountDown();
         return;
     }
     publish();
+}
+
+// A countdown withdrawn by activity arms the reservation again: the machine
+// still goes off once the person leaves.
+void ExitReservationMonitor::openCountDown() {
+    m_watch = Watch::Watching;
+    applyInterval();
+    m_view.startCountDown();
+    const bool withdrawn = m_watch == Watch::Withdrawn;
+    m_watch = Watch::None;
+    if (withdrawn) {
+        m_log(QStringLiteral("reservation armed again: the idle count starts from zero"));
+        setCheckExitRsv(true);
+    }
+    applyInterval();
+}
+
+// The same rule that holds the count withdraws the countdown.
+void ExitReservationMonitor::watchTick(bool idle) {
+    if (m_watch != Watch::Watching || idle) {
+        return;
+    }
+    QStringList why;
+    for (const Hold &hold : std::as_const(m_status.holding)) {
+        why.append(hold.logDetail);
+    }
+    if (why.isEmpty()) {
+        why.append(QStringLiteral("no processor usage figure"));
+    }
+    if (!m_view.withdrawCountDown()) {
+        m_watch = Watch::Over;
+        return;
+    }
+    m_watch = Watch::Withdrawn;
+    m_log(QStringLiteral("countdown withdrawn: %1").arg(why.join(QStringLiteral("; "))));
+}
+
+void ExitReservationMonitor::countDownRequestSent() {
+    if (m_watch != Watch::Watching) {
+        return;
+    }
+    m_watch = Watch::Over;
+    applyInterval();
 }
 
 // One line when something starts holding the armed count and one when it

@@ -25,6 +25,12 @@ class SuspendClock;
 // the same rule applies: forcing says how the session ends, not whether the
 // machine is idle. While the reservation is not armed, nothing is counted,
 // and only the processor is read, for the figure the window shows.
+//
+// While the countdown it opened is counting, the monitor watches on: every
+// condition is read at least once a second, and a tick that would hold the
+// count (someone typing, a transfer, a reading missing) withdraws the
+// countdown and arms the reservation again, to count from zero. Once the
+// countdown's request has gone out there is nothing left to withdraw.
 class ExitReservationMonitor {
 public:
     // A suspend shorter than this cannot be told from a thread that was kept
@@ -65,6 +71,13 @@ public:
     void tick();
     // The reading at start-up that the first tick compares with.
     void takeStartReading();
+    // The countdown the monitor opened has sent its request: the watch ends.
+    void countDownRequestSent();
+    // Whether the monitor watches a countdown it opened.
+    bool watchesCountDown() const { return m_watch == Watch::Watching; }
+
+    // The longest time between two readings while a countdown is watched.
+    static constexpr int watchIntervalMs = 1000;
 
     // The timer interval for an IntervalSec: IntervalSec x 1000 ms, rounded
     // half to even, kept within what a timer accepts.
@@ -74,6 +87,12 @@ private:
     void scheduleNextReading();
     void scheduleReading(ActivitySource::Clock::time_point due);
     ActivitySource::Scope scope() const;
+    // Whether every condition is read: armed, or watching a countdown.
+    bool readsEverything() const;
+    int currentInterval() const;
+    void openCountDown();
+    void watchTick(bool idle);
+    void applyInterval();
     void readingsArrived(const ActivitySource::Readings &readings);
     void noReading();
     void countTick(bool idle);
@@ -102,4 +121,8 @@ private:
     QString m_rsvIdleCaption;
     QString m_rsvArmedCaption;
     Grounds m_lastGrounds;
+    // The monitor's own countdown: none open, open and watched, withdrawn
+    // (it closes, and the reservation is armed again), or beyond recall.
+    enum class Watch { None, Watching, Withdrawn, Over };
+    Watch m_watch = Watch::None;
 };

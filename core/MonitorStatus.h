@@ -37,5 +37,19 @@ struct MonitorStatus {
     double howToExit = 1;
     bool forced = true;
 
+    // A countdown that shows. The window that opens it fills this in, not
+    // the monitor.
+    struct Countdown {
+        double secondsLeft = 0;
+        double howToExit = 1;
+        bool forced = false;
+        QString openedBy; // "monitor", "run-now"
+        bool operator==(const Countdown &) const = default;
+    };
+    std::optional<Countdown> countdown;
+    // The dialog the monitor rests for, filled in by the window that opens
+    // it: "setup", "version"; empty while the monitor runs.
+    QString paused;
+
     bool operator==(const MonitorStatus &) const = default;
 };

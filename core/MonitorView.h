@@ -23,4 +23,8 @@ public:
     // Opens the countdown modally; returns when the dialog has closed without
     // ending the session.
     virtual void startCountDown() = 0;
+    // Closes the countdown the monitor opened, without a notice, because the
+    // machine is in use after all. False when it can no longer be withdrawn
+    // (its request has gone out, or it has ended).
+    virtual bool withdrawCountDown() = 0;
 };

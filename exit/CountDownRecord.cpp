@@ -39,7 +39,19 @@ void cancelled(CancelledBy by, const QString &detail) {
         platform::logNotice(
             QStringLiteral("countdown cancelled: the machine resumed from sleep (%1)").arg(detail));
         break;
+    case CancelledBy::CommandLine:
+        platform::logNotice(QStringLiteral("countdown cancelled from the command line"));
+        break;
     }
+}
+
+void armRefused() {
+    platform::logNotice(QStringLiteral("not armed from the command line: a countdown is running"));
+}
+
+void disarmedAfterRequest() {
+    platform::logNotice(QStringLiteral("disarmed from the command line, but the countdown's exit "
+                                       "request had already gone out and cannot be called back"));
 }
 
 void sleepAccepted(double how) {

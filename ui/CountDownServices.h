@@ -39,4 +39,8 @@ struct CountDownServices {
     // The system accepted a suspend or hibernation: the program runs on, and
     // the reservation stays disarmed with its count cleared.
     std::function<void()> sleepAccepted = {};
+    // The seconds left, as the count starts and at every second of it.
+    std::function<void(double secondsLeft)> counted = {};
+    // The count ran out and the request went out: it cannot be called back.
+    std::function<void()> requestSent = {};
 };

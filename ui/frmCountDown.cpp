@@ -40,6 +40,9 @@ const QString invalidModeMessage = QStringLiteral("終了方法内部パラメ�
 const QString resumedMessage = QStringLiteral("スリープから復帰したため、終了を取りやめました。");
 const QString requestOutMessage =
     QStringLiteral("すでに出した終了の要求は取り消せないため、システムが実行することがあります。");
+// The second line of the cancel notice when the command line disarmed.
+const QString commandLineMessage =
+    QStringLiteral("コマンドラインから予約が解除されたため、終了を取りやめました。");
 
 constexpr int tickIntervalMs = 1000;
 
@@ -172,6 +175,13 @@ void frmCountDown::doCountDown(double val, double how, bool force) {
     m_logic.start(val, how, force);
     lblCountTime->setText(m_logic.countText());
     lblToDo->setText(m_logic.actionText());
+    tellCount();
+}
+
+void frmCountDown::tellCount() {
+    if (m_services.counted) {
+        m_services.counted(m_logic.countSec());
+    }
 }
 
 // A sleep is looked for before the second is counted: an exit must not follow
@@ -182,6 +192,7 @@ void frmCountDown::cdTimer_Timer() {
     }
     const bool ranOut = m_logic.tick();
     lblCountTime->setText(m_logic.countText());
+    tellCount();
     if (ranOut) {
         stopTimer(); // and the notice goes
         endProc();
@@ -203,6 +214,9 @@ void frmCountDown::endProc() {
             btnCancel->setEnabled(false);
             if (m_sleepCheck) {
                 m_sleepWatch.start();
+            }
+            if (m_services.requestSent) {
+                m_services.requestSent();
             }
         }
         return;
@@ -273,6 +287,43 @@ void frmCountDown::btnCancel_Click() {
     CountDownRecord::cancelled(m_cancelBy);
     showNotice(cancelMessage(), appTitle, QMessageBox::Information);
     unload();
+}
+
+frmCountDown::StopResult frmCountDown::stopCounting() {
+    switch (m_stage) {
+    case Stage::Counting:
+        stopTimer();
+        m_stage = Stage::Done;
+        return StopResult::Stopped;
+    case Stage::RequestPending:
+        return StopResult::RequestOut;
+    case Stage::Done:
+        break;
+    }
+    return StopResult::AlreadyOver;
+}
+
+// The caller waits for its answer, so the notice shows once this has
+// returned; the count has stopped before.
+frmCountDown::StopResult frmCountDown::cancelFromCommandLine() {
+    const StopResult result = stopCounting();
+    if (result == StopResult::Stopped) {
+        CountDownRecord::cancelled(CountDownRecord::CancelledBy::CommandLine);
+        QTimer::singleShot(0, this, [this] {
+            showNotice(cancelMessage() + QLatin1Char('\n') + addinText(17, commandLineMessage),
+                       appTitle, QMessageBox::Information);
+            unload();
+        });
+    }
+    return result;
+}
+
+bool frmCountDown::withdraw() {
+    if (stopCounting() != StopResult::Stopped) {
+        return false;
+    }
+    unload();
+    return true;
 }
 
 QString frmCountDown::addinText(int messageNumber, const QString &builtIn) const {

@@ -67,6 +67,19 @@ public:
     // between closing and going away.
     void closeOnRequest() override;
 
+    // What a call from outside the window did to the countdown.
+    enum class StopResult {
+        Stopped,     // it was counting, and no request goes out
+        RequestOut,  // the request had gone out already and stands
+        AlreadyOver, // it had ended (its closing notice shows)
+    };
+    // Disarmed from the command line: cancelled as by Cancel, with a notice
+    // that says so. Returns at once; the notice shows afterwards.
+    StopResult cancelFromCommandLine();
+    // Somebody at the machine: the countdown closes without a notice, and
+    // its desktop notice goes with it. Only while it is counting.
+    bool withdraw();
+
 protected:
     // Closing the window from its frame or the window manager would leave a
     // countdown running unseen, so it is refused, as Esc is.
@@ -91,10 +104,14 @@ private:
     QMargins frameMargins() const;
     QScreen *targetScreen() const;
     void stopTimer();
+    // Tells the seconds left to whoever shows them elsewhere.
+    void tellCount();
     // Whether the suspend clock says the machine slept; if so, the countdown
     // is called off.
     bool checkForSleep();
     void showNotice(const QString &text, const QString &title, QMessageBox::Icon icon);
+    // Stops a count that runs; what there was to stop.
+    StopResult stopCounting();
     void exitAnswered(const CountDownLogic::EndResult &answer);
     void reportFailure(const CountDownLogic::EndResult &answer);
     void sleepAccepted();

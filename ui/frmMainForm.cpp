@@ -83,18 +83,19 @@ frmMainForm::frmMainForm(const MainFormServices &services, QWidget *parent)
                  : SettingsHome(m_files, services.appFolder,
                                 SettingsHome::userFolderFromEnvironment())),
       m_beep(services.beep ? services.beep : [] { QApplication::beep(); }),
-      m_windowing(services.windowing), m_countDownServices{
-                                           services.addin,
-                                           services.exitPlatform,
-                                           services.endProgramNow,
-                                           services.desktopNotice,
-                                           services.windowing,
-                                           &services.suspendClock,
-                                           services.resume,
-                                           [this](std::unique_ptr<clsExitWindows> request) {
-                                               awaitSessionEnd(std::move(request));
-                                           },
-                                           [this] { setCheckExitRsv(false); }},
+      m_windowing(services.windowing),
+      m_countDownServices{
+          services.addin,
+          services.exitPlatform,
+          services.endProgramNow,
+          services.desktopNotice,
+          services.windowing,
+          &services.suspendClock,
+          services.resume,
+          [this](std::unique_ptr<clsExitWindows> request) { awaitSessionEnd(std::move(request)); },
+          [this] { setCheckExitRsv(false); },
+          [this](double secondsLeft) { countDownCounted(secondsLeft); },
+          [this] { countDownRequestSent(); }},
       m_sleep(services.sleep) {
     setObjectName(QStringLiteral("frmMainForm"));
     setWindowTitle(appTitle);
@@ -238,11 +239,18 @@ void frmMainForm::Form_Load() {
 // afterwards, also after Cancel.
 void frmMainForm::show_SetupForm() {
     startCheckCPUusage(false);
+    pauseFor(QStringLiteral("setup"));
     setOptions2Form();
     m_setup->exec();
     m_setup.reset();
     setOptions2Real();
+    pauseFor(QString());
     startCheckCPUusage(true);
+}
+
+void frmMainForm::pauseFor(const QString &dialog) {
+    m_paused = dialog;
+    tellStatus();
 }
 
 void frmMainForm::startCheckCPUusage(bool val) {
@@ -297,23 +305,84 @@ void frmMainForm::setCheckExitRsv(bool Flag) {
     m_monitor->setCheckExitRsv(Flag);
 }
 
+// Two countdowns on top of each other would leave one running unseen after
+// the other is cancelled: the one that shows stays the only one.
 void frmMainForm::startCountDown() {
+    if (openCountDown()) {
+        qCWarning(uiLog, "a countdown shows already: the monitor's does not open");
+        return;
+    }
     stopWaitingForSessionEnd();
     const ExitReservationMonitor::Grounds &grounds = m_monitor->lastGrounds();
     CountDownRecord::started(m_options.CountDownSec, m_options.HowToExit, m_options.ForceExit,
                              CountDownRecord::byMonitor(grounds.lowSeconds, m_options.StartExitRate,
                                                         grounds.lastSample));
-    frmCountDown::startSequence(this, m_countDownServices, m_options.CountDownSec,
-                                m_options.HowToExit, m_options.ForceExit,
-                                frmCountDown::OpenedBy::Monitor);
+    runCountDown(m_options.HowToExit, m_options.ForceExit, frmCountDown::OpenedBy::Monitor);
+}
+
+bool frmMainForm::withdrawCountDown() {
+    frmCountDown *countDown = openCountDown();
+    return countDown && countDown->withdraw();
+}
+
+void frmMainForm::runCountDown(double how, bool force, frmCountDown::OpenedBy openedBy) {
+    const bool byMonitor = openedBy == frmCountDown::OpenedBy::Monitor;
+    m_countdown =
+        MonitorStatus::Countdown{m_options.CountDownSec, how, force,
+                                 byMonitor ? QStringLiteral("monitor") : QStringLiteral("run-now")};
+    tellStatus();
+    frmCountDown::startSequence(this, m_countDownServices, m_options.CountDownSec, how, force,
+                                openedBy);
+    m_countdown.reset();
+    tellStatus();
+}
+
+void frmMainForm::countDownCounted(double secondsLeft) {
+    if (m_countdown) {
+        m_countdown->secondsLeft = secondsLeft;
+        tellStatus();
+    }
+}
+
+void frmMainForm::countDownRequestSent() {
+    if (m_countdown && m_countdown->openedBy == QLatin1String("monitor")) {
+        m_monitor->countDownRequestSent();
+    }
+}
+
+frmCountDown *frmMainForm::openCountDown() const {
+    return findChild<frmCountDown *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+platform::ReservationControl::Answer frmMainForm::armFromOutside(bool arm) {
+    using Answer = platform::ReservationControl::Answer;
+    frmCountDown *countDown = openCountDown();
+    if (arm) {
+        if (countDown) {
+            CountDownRecord::armRefused();
+            return Answer::CountdownRunning;
+        }
+        setCheckExitRsv(true);
+        return Answer::Done;
+    }
+    const bool requestOut =
+        countDown && countDown->cancelFromCommandLine() == frmCountDown::StopResult::RequestOut;
+    setCheckExitRsv(false);
+    if (requestOut) {
+        CountDownRecord::disarmedAfterRequest();
+        return Answer::RequestSent;
+    }
+    return Answer::Done;
 }
 
 void frmMainForm::showVersion() {
     startCheckCPUusage(false);
+    pauseFor(QStringLiteral("version"));
     {
         frmAbout about(m_addin, this);
         about.exec();
     }
+    pauseFor(QString());
     startCheckCPUusage(true);
 }
 
@@ -362,12 +431,15 @@ void frmMainForm::LoadAddinIcon() {
 
 // In the test mode the chosen exit is only pretended, as every other.
 void frmMainForm::startCountDownNow(int howToExit) {
+    if (openCountDown()) {
+        qCWarning(uiLog, "a countdown shows already: the run-now one does not open");
+        return;
+    }
     stopWaitingForSessionEnd();
     const double mode = runNowMode(static_cast<ExitMode>(howToExit), m_options.HowToExit);
     CountDownRecord::started(m_options.CountDownSec, mode, false,
                              CountDownRecord::fromRunNowMenu(howToExit));
-    frmCountDown::startSequence(this, m_countDownServices, m_options.CountDownSec, mode, false,
-                                frmCountDown::OpenedBy::Person);
+    runCountDown(mode, false, frmCountDown::OpenedBy::Person);
 }
 
 void frmMainForm::awaitSessionEnd(std::unique_ptr<clsExitWindows> request) {
@@ -439,12 +511,20 @@ void frmMainForm::showUsage(const QString &usageText) {
 }
 
 void frmMainForm::showStatus(const MonitorStatus &status) {
-    emit statusChanged(status);
+    m_monitorStatus = status;
+    tellStatus();
     const QString line = StatusLine::text(status, m_options.activityTexts);
     if (LblCPUusageRate->toolTip() != line) {
         LblCPUusageRate->setToolTip(line);
         LblCPUusageRate->setAccessibleDescription(line);
     }
+}
+
+void frmMainForm::tellStatus() {
+    MonitorStatus status = m_monitorStatus;
+    status.countdown = m_countdown;
+    status.paused = m_paused;
+    emit statusChanged(status);
 }
 
 void frmMainForm::applyCaption(int messageNumber, const QString &text) {

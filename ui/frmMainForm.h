@@ -2,16 +2,20 @@
 #pragma once
 
 #include "addin/CaptionTarget.h"
+#include "core/MonitorStatus.h"
 #include "core/MonitorView.h"
+#include "platform/desktop/ReservationControl.h"
 #include "settings/SettingsHome.h"
 #include "ui/ClosesOnRequest.h"
 #include "ui/CountDownServices.h"
 #include "ui/MainFormServices.h"
+#include "ui/frmCountDown.h"
 
 #include <QPointF>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class ExitReservationMonitor;
 class QAction;
@@ -48,6 +52,7 @@ public:
     void setFile2Options();
     void setCheckExitRsv(bool Flag);
     void startCountDown() override;
+    bool withdrawCountDown() override;
     void showVersion();
     void SetOptions2File();
     void PutIniFile(const QString &section, const QString &key, const QString &value);
@@ -56,6 +61,11 @@ public:
     QString GetIniFile(const QString &section, const QString &key, double defs) const;
     void LoadAddinIcon();
     void startCountDownNow(int howToExit);
+    // Arm (true) or Disarm (false) asked by another program: arming waits
+    // while a countdown shows; disarming cancels one.
+    platform::ReservationControl::Answer armFromOutside(bool arm);
+    // The countdown that shows, none when null.
+    frmCountDown *openCountDown() const;
 
     const ExitReservationMonitor &monitor() const { return *m_monitor; }
     // Whether a session manager has accepted a request and Zelk waits for
@@ -76,7 +86,8 @@ public:
     void applyCaption(int messageNumber, const QString &text) override;
 
 signals:
-    // The monitor's state changed: armed or not, a reading, the count.
+    // The monitor's state changed: armed or not, a reading, the count, a
+    // countdown that shows, a dialog the monitor rests for.
     void statusChanged(const MonitorStatus &status);
 
 public slots:
@@ -111,6 +122,13 @@ private:
     // allows them, and says why not otherwise.
     void showSleepAvailability();
     QString mainText(int messageNumber, const QString &builtIn) const;
+    // Shows the countdown and tells of it while it shows.
+    void runCountDown(double how, bool force, frmCountDown::OpenedBy openedBy);
+    void countDownCounted(double secondsLeft);
+    void countDownRequestSent();
+    // The monitor rests while a dialog is open ("setup", "version").
+    void pauseFor(const QString &dialog);
+    void tellStatus();
 
     Options &m_options;
     ActivitySource &m_activity;
@@ -144,4 +162,9 @@ private:
     // The accepted request whose session has not ended yet.
     std::unique_ptr<clsExitWindows> m_sessionEnd;
     bool m_closed = false;
+    // What statusChanged tells: the monitor's last state, the countdown that
+    // shows and the dialog it rests for.
+    MonitorStatus m_monitorStatus;
+    std::optional<MonitorStatus::Countdown> m_countdown;
+    QString m_paused;
 };

@@ -24,9 +24,21 @@ bool isNoAnswer(const QDBusMessage &reply) {
            error == QLatin1String("org.freedesktop.DBus.Error.Timeout");
 }
 
+// The running Zelk's own errors say in their message what came of the call.
+bool isOwnError(const QDBusMessage &reply) {
+    const QString error = reply.errorName();
+    return error == ReservationControl::countdownRunningError ||
+           error == ReservationControl::requestSentError;
+}
+
 ReservationClient::Result failed(const QDBusMessage &reply) {
     using Kind = ReservationClient::Result::Kind;
     ReservationClient::Result result;
+    if (isOwnError(reply)) {
+        result.kind = Kind::Refused;
+        result.detail = reply.errorMessage();
+        return result;
+    }
     result.kind = isNotRunning(reply) ? Kind::NotRunning
                   : isNoAnswer(reply) ? Kind::NoAnswer
                                       : Kind::Failed;
@@ -106,6 +118,14 @@ ReservationClient::Result ReservationClient::status() const {
     state.holding = stringListOf(valueOf(properties, "Holding"));
     state.howToExit = valueOf(properties, "HowToExit").toDouble();
     state.forced = valueOf(properties, "Forced").toBool();
+    // An older Zelk has no countdown properties: none shows, as far as is
+    // known.
+    const QVariant secondsLeft = valueOf(properties, "CountdownSecondsLeft");
+    state.countdownSecondsLeft = secondsLeft.isValid() ? secondsLeft.toDouble() : -1;
+    state.countdownHowToExit = valueOf(properties, "CountdownHowToExit").toDouble();
+    state.countdownForced = valueOf(properties, "CountdownForced").toBool();
+    state.countdownOpenedBy = valueOf(properties, "CountdownOpenedBy").toString();
+    state.paused = valueOf(properties, "Paused").toString();
     return result;
 }
 

@@ -18,11 +18,12 @@ public:
             Done,
             NotRunning, // no Zelk owns the name
             NoAnswer,   // no answer came in time: the call may still take effect
-            Failed,     // it answered with an error, or not as expected
+            Refused,    // it answered with an error of its own, told in detail
+            Failed,     // it answered with another error, or not as expected
         };
         Kind kind = Kind::Failed;
         ReservationControl::State state; // for status()
-        QString detail;                  // why, for NoAnswer and Failed
+        QString detail;                  // why, for NoAnswer, Refused and Failed
     };
 
     ReservationClient(const QDBusConnection &bus, const QString &serviceName, int timeoutMs = 5000);

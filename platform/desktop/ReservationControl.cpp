@@ -9,6 +9,8 @@
 #include <QDBusPendingReply>
 #include <QVariantMap>
 
+#include <utility>
+
 #include <unistd.h>
 
 namespace platform {
@@ -38,9 +40,14 @@ QString refusalFor(const QDBusPendingReply<uint> &user, const QDBusMessage &call
 
 const QString ReservationControl::interfaceName = QStringLiteral("io.github.zelk.Zelk1");
 const QString ReservationControl::objectPath = QStringLiteral("/io/github/zelk/Zelk/Reservation");
+const QString ReservationControl::countdownRunningError =
+    QStringLiteral("io.github.zelk.Zelk1.Error.CountdownRunning");
+const QString ReservationControl::requestSentError =
+    QStringLiteral("io.github.zelk.Zelk1.Error.RequestSent");
 
-ReservationControl::ReservationControl(QObject *parent)
-    : QObject(parent), m_bus(QStringLiteral("zelk-reservation-unpublished")) {
+ReservationControl::ReservationControl(Request request, QObject *parent)
+    : QObject(parent), m_request(std::move(request)),
+      m_bus(QStringLiteral("zelk-reservation-unpublished")) {
     new ReservationAdaptor(this);
 }
 
@@ -73,6 +80,11 @@ void ReservationControl::setState(const State &state) {
     note("Holding", m_state.holding, state.holding);
     note("HowToExit", m_state.howToExit, state.howToExit);
     note("Forced", m_state.forced, state.forced);
+    note("CountdownSecondsLeft", m_state.countdownSecondsLeft, state.countdownSecondsLeft);
+    note("CountdownHowToExit", m_state.countdownHowToExit, state.countdownHowToExit);
+    note("CountdownForced", m_state.countdownForced, state.countdownForced);
+    note("CountdownOpenedBy", m_state.countdownOpenedBy, state.countdownOpenedBy);
+    note("Paused", m_state.paused, state.paused);
     m_state = state;
     if (!m_published || changed.isEmpty()) {
         return;
@@ -92,9 +104,11 @@ void ReservationControl::Disarm() {
     passOnFromOwnUser(false);
 }
 
-void ReservationControl::passOnFromOwnUser(bool armed) {
+void ReservationControl::passOnFromOwnUser(bool arm) {
     if (!calledFromDBus()) {
-        emit armRequested(armed);
+        if (m_request) {
+            m_request(arm);
+        }
         return;
     }
     setDelayedReply(true);
@@ -105,7 +119,7 @@ void ReservationControl::passOnFromOwnUser(bool armed) {
     ask << call.service();
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(ask, askUserTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, call, bus, armed](QDBusPendingCallWatcher *answered) mutable {
+            [this, call, bus, arm](QDBusPendingCallWatcher *answered) mutable {
                 answered->deleteLater();
                 const QDBusPendingReply<uint> user = *answered;
                 const QString refusal = refusalFor(user, call);
@@ -114,9 +128,24 @@ void ReservationControl::passOnFromOwnUser(bool armed) {
                     bus.send(call.createErrorReply(QDBusError::AccessDenied, refusal));
                     return;
                 }
-                emit armRequested(armed);
-                bus.send(call.createReply());
+                bus.send(replyFor(call, m_request ? m_request(arm) : Answer::Done));
             });
+}
+
+// A caller must never be told that it stopped, or started, what it did not.
+QDBusMessage ReservationControl::replyFor(const QDBusMessage &call, Answer answer) {
+    switch (answer) {
+    case Answer::Done:
+        break;
+    case Answer::CountdownRunning:
+        return call.createErrorReply(countdownRunningError,
+                                     QStringLiteral("a countdown is running; it was not armed again"));
+    case Answer::RequestSent:
+        return call.createErrorReply(
+            requestSentError, QStringLiteral("disarmed, but the countdown had already sent its exit "
+                                             "request, which cannot be called back"));
+    }
+    return call.createReply();
 }
 
 } // namespace platform

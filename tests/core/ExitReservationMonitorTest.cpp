@@ -56,6 +56,14 @@ public:
             duringCountDown();
         }
     }
+    // False: the countdown can no longer be withdrawn.
+    bool withdrawable = true;
+    int withdrawals = 0;
+    bool withdrawCountDown() override {
+        ++withdrawals;
+        events << QStringLiteral("withdraw");
+        return withdrawable;
+    }
 };
 
 class MonitorFixture {
@@ -310,8 +318,8 @@ TEST_F(MonitorTest, CountdownOpensOnlyAfterDisarmingAndShowingTheIdleCaption) {
     monitor.setCheckExitRsv(true);
     tickWith(5);
 
-    EXPECT_EQ(view.events,
-              QStringList({u"caption armed"_s, u"usage 5"_s, u"caption idle"_s, u"countdown"_s}));
+    EXPECT_EQ(view.events, QStringList({u"caption armed"_s, u"usage 5"_s, u"caption idle"_s,
+                                        u"interval 1000"_s, u"countdown"_s, u"interval 3000"_s}));
     EXPECT_FALSE(reservedDuringCountDown);
     EXPECT_EQ(ticksDuringCountDown, 0);
 }
@@ -331,6 +339,148 @@ TEST_F(MonitorTest, TicksWhileTheCountdownIsOpenOnlyShowTheUsage) {
     EXPECT_EQ(view.usageText, u"7"_s);
     EXPECT_FALSE(monitor.exitReserved());
     EXPECT_EQ(monitor.lowUsageTicks(), 0);
+}
+
+struct WatchCase {
+    const char *name;
+    // The readings of the ticks while the countdown shows; none: the tick
+    // found no readings ready.
+    std::vector<std::optional<Readings>> ticks;
+    // Its request went out before those ticks.
+    bool requestSent;
+    // What the log says when it is withdrawn; empty when it is not.
+    const char *withdrawnFor;
+};
+
+void PrintTo(const WatchCase &watchCase, std::ostream *out) {
+    *out << watchCase.name;
+}
+
+class MonitorWatchTest : public MonitorFixture, public testing::TestWithParam<WatchCase> {};
+
+Readings quietWith(const ActivitySource::NamedReading &other) {
+    return {TestReadings::processor(0, 15), other};
+}
+
+// While the monitor's countdown counts, a tick that would hold the count
+// withdraws it and arms the reservation again, to count from zero.
+TEST_P(MonitorWatchTest, WhatHoldsTheCountWithdrawsTheCountdown) {
+    const WatchCase &watchCase = GetParam();
+    view.duringCountDown = [&] {
+        if (watchCase.requestSent) {
+            monitor.countDownRequestSent();
+        }
+        for (const std::optional<Readings> &readings : watchCase.ticks) {
+            if (readings) {
+                activity.ready(*readings);
+            }
+            monitor.tick();
+        }
+    };
+    options.StartExitSec = 3;
+    monitor.setCheckExitRsv(true);
+    logLines.clear();
+    tickWith(0);
+
+    const bool withdrawn = *watchCase.withdrawnFor != 0;
+    EXPECT_EQ(view.countDowns, 1);
+    EXPECT_EQ(view.withdrawals, withdrawn ? 1 : 0);
+    EXPECT_EQ(monitor.exitReserved(), withdrawn);
+    EXPECT_EQ(monitor.lowUsageTicks(), 0);
+    EXPECT_FALSE(monitor.watchesCountDown());
+    const QStringList expectedLog =
+        withdrawn ? QStringList{u"countdown withdrawn: "_s + QLatin1String(watchCase.withdrawnFor),
+                                u"reservation armed again: the idle count starts from zero"_s}
+                  : QStringList{};
+    EXPECT_EQ(logLines.filter(u"countdown withdrawn"_s) + logLines.filter(u"armed again"_s),
+              expectedLog);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readings, MonitorWatchTest,
+    testing::Values(
+        WatchCase{"QuietTicks", {Readings{TestReadings::processor(0, 15)}}, false, ""},
+        WatchCase{"UnavailableAndOffHoldNothing",
+                  {quietWith(TestReadings::condition(u"user input"_s, State::Unavailable)),
+                   quietWith(TestReadings::condition(u"network"_s, State::Off))},
+                  false,
+                  ""},
+        WatchCase{"Input",
+                  {Readings{TestReadings::processor(0, 15)},
+                   quietWith(TestReadings::condition(u"user input"_s, State::Active))},
+                  false,
+                  "user input log"},
+        WatchCase{"UnknownTraffic",
+                  {quietWith(TestReadings::condition(u"network"_s, State::Unknown))},
+                  false,
+                  "network log"},
+        WatchCase{"ConditionNotRead",
+                  {quietWith(TestReadings::condition(u"disk"_s, State::Skipped))},
+                  false,
+                  "disk log"},
+        WatchCase{"BusyProcessor",
+                  {Readings{TestReadings::processor(90, 15)}},
+                  false,
+                  "a processor 90 % busy"},
+        WatchCase{"NoReadingInTime", {std::nullopt}, false, "the readings did not come in time"},
+        WatchCase{"SeveralAtOnce",
+                  {Readings{TestReadings::processor(0, 15),
+                            TestReadings::condition(u"network"_s, State::Active),
+                            TestReadings::condition(u"user input"_s, State::Active)}},
+                  false,
+                  "network log; user input log"},
+        // The request cannot be called back: nothing is withdrawn.
+        WatchCase{"InputOnceTheRequestIsOut",
+                  {quietWith(TestReadings::condition(u"user input"_s, State::Active))},
+                  true,
+                  ""}),
+    [](const testing::TestParamInfo<WatchCase> &info) { return std::string(info.param.name); });
+
+// A countdown that can no longer be withdrawn ends the watch: it is asked
+// once, and nothing is armed again.
+TEST_F(MonitorTest, CountdownThatCannotBeWithdrawnEndsTheWatch) {
+    view.withdrawable = false;
+    view.duringCountDown = [&] {
+        tickWith(90);
+        tickWith(90);
+    };
+    options.StartExitSec = 3;
+    monitor.setCheckExitRsv(true);
+    tickWith(0);
+    EXPECT_EQ(view.withdrawals, 1);
+    EXPECT_FALSE(monitor.exitReserved());
+    EXPECT_TRUE(logLines.filter(u"withdrawn"_s).isEmpty());
+}
+
+// The watch reads every condition without a gap, at least once a second,
+// and the interval of the settings comes back with the countdown's end.
+TEST_F(MonitorTest, WatchReadsEverythingAtLeastOnceASecond) {
+    for (const auto &[intervalSec, watchMs] :
+         {std::pair{3.0, 1000}, std::pair{0.5, 500}, std::pair{1.0, 1000}}) {
+        SCOPED_TRACE(intervalSec);
+        options.IntervalSec = intervalSec;
+        options.StartExitSec = 0;
+        monitor.setOptions2Real();
+        QStringList scopesDuring;
+        std::chrono::nanoseconds dueIn{};
+        view.duringCountDown = [&] {
+            dueIn = activity.lastDue - ActivitySource::Clock::now();
+            tickWith(0);
+            scopesDuring = activity.asked;
+        };
+        monitor.setCheckExitRsv(true);
+        view.events.clear();
+        activity.asked.clear();
+        tickWith(0);
+        const int intervalMs = ExitReservationMonitor::timerIntervalFor(intervalSec);
+        EXPECT_EQ(view.events.filter(u"interval"_s),
+                  QStringList({u"interval %1"_s.arg(watchMs), u"interval %1"_s.arg(intervalMs)}));
+        EXPECT_LE(dueIn, std::chrono::milliseconds(watchMs));
+        EXPECT_FALSE(scopesDuring.isEmpty());
+        EXPECT_TRUE(scopesDuring.filter(u"Figure"_s).isEmpty())
+            << qPrintable(scopesDuring.join(u','));
+        EXPECT_EQ(activity.asked.last(), u"scheduled Figure"_s);
+    }
 }
 
 // The setup dialog may change IntervalSec while the reservation is armed; the

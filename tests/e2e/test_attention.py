@@ -15,12 +15,13 @@ private session bus) cancels the countdown from its action.
 
 import os
 import subprocess
+import threading
 
 import dbus
 
-from zelk_e2e import (Session, check, require_fake_session_bus, run_cases, stays_false,
-                      wait_for)
-from test_countdown import (FRAME_INSIDE, IDLE_CAPTION, arm, countdown_open,
+from zelk_e2e import (FORCED, UNFORCED, Session, check, require_fake_session_bus, run_cases,
+                      stays_false, wait_for)
+from test_countdown import (ARMED_CAPTION, FRAME_INSIDE, IDLE_CAPTION, arm, countdown_open,
                             dismiss_notice, notice, reserve_caption, settings, wait_for_countdown)
 
 ALL_DESKTOPS = 0xFFFFFFFF
@@ -82,8 +83,11 @@ def countdown_on_top(session, countdown, other):
 
 
 def monitor_countdown_on_top():
-    '''The monitor opens the countdown while the person types elsewhere.'''
-    with Session(ini=settings(1, 0, count_down_sec=60, start_exit_sec=6)) as session:
+    '''The monitor opens the countdown while the person types elsewhere.
+    Input is not watched here ([Activity] UserInput=0): the keys typed
+    would withdraw the countdown, and this is about where they go.'''
+    with Session(ini=settings(1, 0, count_down_sec=60, start_exit_sec=6) +
+                 'UserInput=0\n') as session:
         session.start()
         arm(session)
         typed_path = os.path.join(session.root, 'typed.txt')
@@ -157,6 +161,71 @@ def run_now_takes_the_keyboard():
         check(session.logind.exit_calls() == [], 'an exit request after the cancel')
 
 
+class Typist:
+    '''Someone moving the mouse and typing, every 0.3 s.'''
+
+    def __init__(self, session):
+        self._session = session
+        self._stop = threading.Event()
+        self._thread = threading.Thread(target=self._work, daemon=True)
+
+    def _work(self):
+        x = 400
+        while not self._stop.wait(0.3):
+            x = 800 - x
+            for command in (['mousemove', str(x), '600'], ['type', 'a']):
+                subprocess.run(['xdotool', *command], env=self._session.env, check=False,
+                               capture_output=True)
+
+    def __enter__(self):
+        self._thread.start()
+        return self
+
+    def __exit__(self, *_exc):
+        self._stop.set()
+        self._thread.join()
+
+
+def input_withdraws_the_monitor_countdown():
+    '''Someone at the machine withdraws the monitor's countdown: it closes
+    without a notice, the log says why, and the reservation is armed again;
+    once the person stops, the countdown comes again and the request goes.'''
+    with Session(ini=settings(1, 1, count_down_sec=8, start_exit_sec=2)) as session:
+        session.start()
+        arm(session)
+        start_other_application(session, os.path.join(session.root, 'typed.txt'))
+        wait_for_countdown(session, 'Windowsを終了', timeout=15)
+        with Typist(session):
+            wait_for(lambda: not countdown_open(session), 5, 'the countdown to be withdrawn')
+            check('countdown withdrawn: keyboard or mouse input' in session.output(),
+                  f'the log does not say why: {session.output()}')
+            check(session.windows('Zelk') == [session.main_window], 'a notice opened')
+            check(reserve_caption(session) == ARMED_CAPTION, 'the reservation is not armed')
+            check(stays_false(lambda: countdown_open(session), 4),
+                  'the countdown came back while the person worked')
+            check(session.logind.exit_calls() == [],
+                  f'an exit request while the person worked: {session.logind.calls()}')
+        session.window('カウントダウン', timeout=15)
+        check(session.wait_for_end(20) == 0, 'zelk did not end cleanly')
+        check(session.logind.exit_calls() == [('PowerOffWithFlags', [FORCED])],
+              f'not one forced shutdown: {session.logind.calls()}')
+
+
+def run_now_is_not_withdrawn():
+    '''The run-now countdown is the person's own request: input does not
+    withdraw it.'''
+    with Session(ini=settings(1, 0, count_down_sec=3)) as session:
+        session.start()
+        session.click(session.main_window, *FRAME_INSIDE, button=3)
+        session.keys('Down', 'Down', 'Down', 'Right', 'Return')
+        wait_for_countdown(session, 'Windowsを終了')
+        with Typist(session):
+            check(session.wait_for_end(15) == 0, 'zelk did not end cleanly')
+        check(session.logind.exit_calls() == [('PowerOffWithFlags', [UNFORCED])],
+              f'not one shutdown: {session.logind.calls()}')
+        check('withdrawn' not in session.output(), f'withdrawn: {session.output()}')
+
+
 class FakeNotifications:
     '''python-dbusmock's notification service on the private session bus.'''
 
@@ -224,6 +293,8 @@ CASES = {
     'cancel_from_the_notification': cancel_from_the_notification,
     'monitor_countdown_on_top': monitor_countdown_on_top,
     'run_now_takes_the_keyboard': run_now_takes_the_keyboard,
+    'input_withdraws_the_monitor_countdown': input_withdraws_the_monitor_countdown,
+    'run_now_is_not_withdrawn': run_now_is_not_withdrawn,
 }
 
 if __name__ == '__main__':

@@ -7,22 +7,25 @@ Zelk runs on, disarmed.
     with-fake-logind -- test_command_line.py CASE
 '''
 
+import re
 import subprocess
 import sys
 
 import dbus
 
-from zelk_e2e import Session, check, require_fake_session_bus, run_cases, wait_for
+from zelk_e2e import (FORCED, Session, check, require_fake_session_bus, run_cases, stays_false,
+                      wait_for)
+from test_countdown import CANCEL_BUTTON, FRAME_INSIDE, dismiss_notice, notice
 
 COMMAND_TIMEOUT_S = 20
 
 
-def settings(how_to_exit=1, force_exit=0, start_exit_sec=1):
+def settings(how_to_exit=1, force_exit=0, start_exit_sec=1, count_down_sec=1):
     return ('[Option]\n'
             'IntervalSec=1\n'
             f'StartExitSec={start_exit_sec}\n'
             'StartExitRate=100\n'
-            'CountDownSec=1\n'
+            f'CountDownSec={count_down_sec}\n'
             f'HowToExit={how_to_exit}\n'
             f'ForceExit={force_exit}\n'
             '[Activity]\n'
@@ -53,8 +56,11 @@ def arm_disarm_and_status():
         session.start()
         items = status(session)
         check(list(items) == ['running', 'armed', 'usage', 'low-seconds', 'start-exit-seconds',
-                              'holding', 'exit-mode', 'how-to-exit', 'forced'],
+                              'holding', 'exit-mode', 'how-to-exit', 'forced', 'countdown',
+                              'countdown-opened-by', 'paused'],
               f'the keys of --status: {list(items)}')
+        check((items['countdown'], items['countdown-opened-by'], items['paused'])
+              == ('none', 'none', 'no'), f'no countdown, no pause: {items}')
         check(items['running'] == 'yes' and items['armed'] == 'no', f'before: {items}')
         check(items['start-exit-seconds'] == '3600', f'StartExitSec: {items}')
         check(items['exit-mode'] == 'shutdown' and items['forced'] == 'no', f'the mode: {items}')
@@ -130,6 +136,91 @@ def suspend_runs_on():
               f'not asked whether the machine may sleep: {asked}')
 
 
+def countdowns(session):
+    return session.windows('カウントダウン')
+
+
+def armed_countdown(session):
+    '''Arms a forced shutdown with a long count from the command line and
+    waits for the monitor's countdown.'''
+    session.start()
+    check(zelk(session, '--arm')[0] == 0, '--arm failed')
+    return session.window('カウントダウン', timeout=15)
+
+
+def arm_during_the_countdown():
+    '''--arm while the countdown shows changes nothing and says why; exactly
+    one countdown shows, and once cancelled nothing goes out.'''
+    with Session(ini=settings(force_exit=1, count_down_sec=30)) as session:
+        countdown = armed_countdown(session)
+        items = status(session)
+        check(re.fullmatch(r'\d+ s, power off, forced', items['countdown']) is not None
+              and items['countdown-opened-by'] == 'monitor', f'the countdown: {items}')
+        code, _out, err = zelk(session, '--arm')
+        check(code == 1 and err == 'zelk: a countdown is running; it was not armed again\n',
+              f'--arm during the countdown: {code} {err!r}')
+        check(stays_false(lambda: len(countdowns(session)) != 1, 3),
+              f'not exactly one countdown: {countdowns(session)}')
+        session.click_control(countdown, *CANCEL_BUTTON)
+        check(notice(session, 'Zelk', with_icon=True) == ['中止しました'], 'no cancel notice')
+        dismiss_notice(session, 'Zelk')
+        check(stays_false(lambda: countdowns(session) or session.logind.exit_calls(), 5),
+              f'a countdown or a request after the cancel: {session.logind.calls()}')
+        items = status(session)
+        check((items['armed'], items['countdown']) == ('no', 'none'), f'after: {items}')
+
+
+def disarm_during_the_countdown():
+    '''--disarm cancels the countdown: the notice and the log say it came
+    from the command line, and nothing goes out.'''
+    with Session(ini=settings(force_exit=1, count_down_sec=30)) as session:
+        armed_countdown(session)
+        code, _out, err = zelk(session, '--disarm')
+        check(code == 0, f'--disarm during the countdown: {code} {err!r}')
+        texts = notice(session, 'Zelk', with_icon=True)
+        check(texts == ['中止しました\nコマンドラインから予約が解除されたため、終了を取りやめました。'],
+              f'the cancel notice: {texts}')
+        check('countdown cancelled from the command line' in session.output(),
+              f'the log does not say why: {session.output()}')
+        dismiss_notice(session, 'Zelk')
+        check(stays_false(lambda: countdowns(session) or session.logind.exit_calls(), 5),
+              f'a countdown or a request after --disarm: {session.logind.calls()}')
+        items = status(session)
+        check((items['armed'], items['countdown']) == ('no', 'none'), f'after: {items}')
+
+
+def disarm_after_the_request():
+    '''Once the request is out, --disarm disarms but says it could not call
+    it back, and fails.'''
+    with Session(ini=settings(force_exit=1, count_down_sec=1)) as session:
+        # The fake answers nothing while it sits on the call, GetCalls
+        # included: the count at 0 tells that the request is out.
+        session.logind.hang('PowerOffWithFlags', 't', 6)
+        armed_countdown(session)
+        wait_for(lambda: status(session)['countdown'].startswith('0 s'), 10,
+                 'the count to run out')
+        code, _out, err = zelk(session, '--disarm')
+        check(code == 1 and 'already sent its exit request' in err,
+              f'--disarm after the request: {code} {err!r}')
+        check('request had already gone out' in session.output(),
+              f'the log does not say so: {session.output()}')
+        check(session.wait_for_end(15) == 0, 'the request did not go through')
+        check(session.logind.exit_calls() == [('PowerOffWithFlags', [FORCED])],
+              f'calls to logind: {session.logind.calls()}')
+
+
+def status_while_paused():
+    '''With the version dialog open the monitor rests, and --status says so
+    instead of a stale figure.'''
+    with Session(ini=settings(start_exit_sec=3600)) as session:
+        session.start()
+        wait_for(lambda: status(session)['usage'] != 'none', 10, 'a first figure')
+        session.click(session.main_window, *FRAME_INSIDE, button=3)
+        session.keys('Down', 'Down', 'Return')
+        wait_for(lambda: status(session)['paused'] == 'version dialog', 10, 'the pause')
+        check(status(session)['usage'] == 'paused', f'the figure: {status(session)}')
+
+
 if __name__ == '__main__':
     sys.exit(run_cases({
         'arm_disarm_and_status': arm_disarm_and_status,
@@ -137,4 +228,8 @@ if __name__ == '__main__':
         'command_line_without_session_bus': command_line_without_session_bus,
         'suspend_runs_on': suspend_runs_on,
         'no_answer_in_time': no_answer_in_time,
+        'arm_during_the_countdown': arm_during_the_countdown,
+        'disarm_during_the_countdown': disarm_during_the_countdown,
+        'disarm_after_the_request': disarm_after_the_request,
+        'status_while_paused': status_while_paused,
     }))

@@ -84,7 +84,11 @@ private slots:
     // Another program of the session reads the state, arms and disarms; the
     // interface only passes the wish on.
     void anotherProgramReadsArmsAndDisarms() {
-        ReservationControl control;
+        QList<bool> asked;
+        ReservationControl control([&asked](bool arm) {
+            asked.append(arm);
+            return ReservationControl::Answer::Done;
+        });
         QVERIFY(m_session.registerService(u"io.github.zelk.ZelkTest"_s));
         QVERIFY(control.publish(m_session));
         ReservationControl::State state;
@@ -95,12 +99,16 @@ private slots:
         state.holding = QStringList{u"network"_s, u"user input"_s};
         state.howToExit = 4;
         state.forced = false;
+        state.countdownSecondsLeft = 7;
+        state.countdownHowToExit = 2;
+        state.countdownForced = true;
+        state.countdownOpenedBy = u"monitor"_s;
+        state.paused = u"version"_s;
         control.setState(state);
 
         QDBusConnection client = QDBusConnection::connectToBus(
             PrivateBus::checkedAddress(PrivateBus::Kind::Session), u"reservation-client"_s);
         const ReservationClient reservation(client, u"io.github.zelk.ZelkTest"_s);
-        QSignalSpy asked(&control, &ReservationControl::armRequested);
 
         const ReservationClient::Result status = offThread([&] { return reservation.status(); });
         QCOMPARE(int(status.kind), int(ReservationClient::Result::Kind::Done));
@@ -110,9 +118,48 @@ private slots:
                  int(ReservationClient::Result::Kind::Done));
         QCOMPARE(int(offThread([&] { return reservation.disarm(); }).kind),
                  int(ReservationClient::Result::Kind::Done));
-        QCOMPARE(asked.size(), 2);
-        QCOMPARE(asked.at(0).first().toBool(), true);
-        QCOMPARE(asked.at(1).first().toBool(), false);
+        QCOMPARE(asked, (QList<bool>{true, false}));
+        QDBusConnection::disconnectFromBus(u"reservation-client"_s);
+        m_session.unregisterService(u"io.github.zelk.ZelkTest"_s);
+    }
+
+    // What the program made of the call reaches the caller: a refusal is an
+    // error of its own with words for people, never a plain success.
+    void theCallerLearnsWhatCameOfArmAndDisarm_data() {
+        QTest::addColumn<bool>("arm");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("detail");
+        using Answer = ReservationControl::Answer;
+        using Kind = ReservationClient::Result::Kind;
+        QTest::newRow("armed") << true << int(Answer::Done) << int(Kind::Done) << QString();
+        QTest::newRow("countdown running")
+            << true << int(Answer::CountdownRunning) << int(Kind::Refused)
+            << u"a countdown is running; it was not armed again"_s;
+        QTest::newRow("disarmed") << false << int(Answer::Done) << int(Kind::Done) << QString();
+        QTest::newRow("request sent")
+            << false << int(Answer::RequestSent) << int(Kind::Refused)
+            << u"disarmed, but the countdown had already sent its exit request, which cannot be "
+               "called back"_s;
+    }
+
+    void theCallerLearnsWhatCameOfArmAndDisarm() {
+        QFETCH(bool, arm);
+        QFETCH(int, answer);
+        QFETCH(int, kind);
+        QFETCH(QString, detail);
+        ReservationControl control(
+            [answer](bool) { return static_cast<ReservationControl::Answer>(answer); });
+        QVERIFY(m_session.registerService(u"io.github.zelk.ZelkTest"_s));
+        QVERIFY(control.publish(m_session));
+        QDBusConnection client = QDBusConnection::connectToBus(
+            PrivateBus::checkedAddress(PrivateBus::Kind::Session), u"reservation-client"_s);
+        const ReservationClient reservation(client, u"io.github.zelk.ZelkTest"_s);
+
+        const ReservationClient::Result result =
+            offThread([&] { return arm ? reservation.arm() : reservation.disarm(); });
+        QCOMPARE(int(result.kind), kind);
+        QCOMPARE(result.detail, detail);
         QDBusConnection::disconnectFromBus(u"reservation-client"_s);
         m_session.unregisterService(u"io.github.zelk.ZelkTest"_s);
     }
@@ -131,6 +178,13 @@ private slots:
         QVERIFY(told.wait(5000));
         QCOMPARE(told.first().at(0).toString(), ReservationControl::interfaceName);
         QCOMPARE(told.first().at(1).toMap(), (QVariantMap{{u"Armed"_s, true}}));
+
+        state.countdownSecondsLeft = 9;
+        state.countdownOpenedBy = u"run-now"_s;
+        control.setState(state);
+        QVERIFY(told.wait(5000));
+        QCOMPARE(told.last().at(1).toMap(), (QVariantMap{{u"CountdownSecondsLeft"_s, 9.0},
+                                                         {u"CountdownOpenedBy"_s, u"run-now"_s}}));
     }
 
     void noZelkOnTheNameIsNotRunning() {

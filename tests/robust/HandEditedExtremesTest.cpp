@@ -40,6 +40,7 @@ public:
     void showUsage(const QString &) override {}
     void showStatus(const MonitorStatus &) override {}
     void startCountDown() override { ++countDowns; }
+    bool withdrawCountDown() override { return false; }
 
     int timerInterval = 0;
     int countDowns = 0;

@@ -472,6 +472,13 @@ const std::pair<const char *, Scene> scenes[] = {
              });
          walk.fixture.exitPlatform = RecordingSessionExit();
      }},
+    {"countdown cancelled from the command line",
+     [](const Walk &walk) {
+         walk.fixture.options.HowToExit = 1;
+         walk.countDown(
+             u"disarmed from the command line"_s, [&walk] { walk.window.startCountDown(); },
+             [&walk](frmCountDown *) { walk.window.armFromOutside(false); });
+     }},
     {"version dialog",
      [](const Walk &walk) {
          onModal<frmAbout>([&walk](frmAbout *dialog) {

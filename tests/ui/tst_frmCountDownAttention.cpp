@@ -18,7 +18,10 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
 #include <QWindow>
+#include <optional>
 
 class tst_frmCountDownAttention : public QObject, private CountDownFixture {
     Q_OBJECT
@@ -32,6 +35,8 @@ private slots:
     void noticeActionCancelsAsTheButtonDoes();
     void noticeIsWithdrawnWhenTheCountRunsOut();
     void noticeGoesWithTheWindow();
+    void withdrawnCountdownTakesItsNoticeAndShowsNone();
+    void withdrawingOrCancellingFromOutsideOnceTheRequestIsOut();
     void withoutANoticeNothingIsShown();
     void restoredMainWindowTakesTheFocusAgain();
     void noticeCountsDownWithTheWindow_data();
@@ -123,6 +128,46 @@ void tst_frmCountDownAttention::noticeGoesWithTheWindow() {
         QCOMPARE(notice.withdrawn, 0);
     }
     QCOMPARE(notice.withdrawn, 1);
+}
+
+// Withdrawn because someone is at the machine: the window and its desktop
+// notice go without a message box, and nothing is requested.
+void tst_frmCountDownAttention::withdrawnCountdownTakesItsNoticeAndShowsNone() {
+    FakeDesktopNotice notice;
+    NoticeWatcher watcher;
+    bool withdrawn = false;
+    onModal<frmCountDown>([&](frmCountDown *dialog) { withdrawn = dialog->withdraw(); });
+    frmCountDown::startSequence(&mainWindow, services(&notice), 30, 1, true);
+    QVERIFY(withdrawn);
+    QCOMPARE(notice.withdrawn, 1);
+    QVERIFY(watcher.notices.isEmpty());
+    QVERIFY(platform.requests.empty());
+}
+
+// The request cannot be called back: the countdown stays, waiting for the
+// answer, whoever asks.
+void tst_frmCountDownAttention::withdrawingOrCancellingFromOutsideOnceTheRequestIsOut() {
+    platform.answerAtOnce = false;
+    NoticeWatcher watcher;
+    std::optional<bool> withdrawn;
+    std::optional<frmCountDown::StopResult> cancelled;
+    QTimer whenSent;
+    connect(&whenSent, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<frmCountDown *>(QApplication::activeModalWidget());
+        if (dialog && !platform.requests.empty()) {
+            whenSent.stop();
+            withdrawn = dialog->withdraw();
+            cancelled = dialog->cancelFromCommandLine();
+            platform.answerPending(platform::ExitOutcome{platform::ExitOutcome::Kind::Refused,
+                                                         QStringLiteral("systemd-logind: no")});
+        }
+    });
+    whenSent.start(20);
+    frmCountDown::startSequence(&mainWindow, services(), 1, 1, true);
+    QCOMPARE(withdrawn, std::optional(false));
+    QCOMPARE(cancelled, std::optional(frmCountDown::StopResult::RequestOut));
+    QCOMPARE(platform.requests.size(), std::size_t(1));
+    QCOMPARE(watcher.notices.size(), 1);
 }
 
 void tst_frmCountDownAttention::withoutANoticeNothingIsShown() {

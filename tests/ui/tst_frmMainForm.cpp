@@ -544,6 +544,184 @@ private slots:
         QCOMPARE(fixture.endProgramCalls, 0);
     }
 
+    // No path opens a second countdown while one shows: another program's
+    // Arm is refused and changes nothing, the run-now menu and the monitor
+    // open nothing. Cancel then ends it all.
+    void secondCountdownNeverOpens_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("Arm from another program") << u"arm"_s;
+        QTest::newRow("run-now menu") << u"run-now"_s;
+        QTest::newRow("monitor") << u"monitor"_s;
+    }
+    void secondCountdownNeverOpens() {
+        QFETCH(QString, path);
+        MainFormFixture fixture;
+        fixture.writeFile(u"zelk.ini"_s, "[Option]\nCountDownSec=60\nForceExit=1\n");
+        frmMainForm &window = fixture.create();
+        using Answer = platform::ReservationControl::Answer;
+        std::optional<Answer> answer;
+        int countdownsInside = 0;
+        bool armedInside = true;
+        onModal<frmCountDown>([&](frmCountDown *dialog) {
+            if (path == QLatin1String("arm")) {
+                answer = window.armFromOutside(true);
+            } else if (path == QLatin1String("run-now")) {
+                window.startCountDownNow(1);
+            } else {
+                window.startCountDown();
+            }
+            countdownsInside = int(window.findChildren<frmCountDown *>().size());
+            armedInside = window.monitor().exitReserved();
+            dialog->findChild<QPushButton *>(u"btnCancel"_s)->click();
+        });
+        NoticeWatcher closer;
+        window.startCountDown();
+        QCOMPARE(countdownsInside, 1);
+        QVERIFY(!armedInside);
+        if (path == QLatin1String("arm")) {
+            QCOMPARE(answer, std::optional(Answer::CountdownRunning));
+        }
+        QCOMPARE(closer.notices.size(), 1);
+        QVERIFY(fixture.exitPlatform.requests.empty());
+        QVERIFY(!window.openCountDown());
+        QCOMPARE(window.armFromOutside(true), Answer::Done);
+        QVERIFY(window.monitor().exitReserved());
+    }
+
+    // Disarming from the command line cancels as Cancel does, in its own
+    // words; once the request is out, it disarms and says the request stands.
+    void disarmFromOutsideCancelsTheCountdown() {
+        MainFormFixture fixture;
+        fixture.writeFile(u"zelk.ini"_s, "[Option]\nCountDownSec=60\n");
+        frmMainForm &window = fixture.create();
+        using Answer = platform::ReservationControl::Answer;
+        std::optional<Answer> answer;
+        onModal<frmCountDown>([&](frmCountDown *) { answer = window.armFromOutside(false); });
+        NoticeWatcher closer;
+        window.startCountDown();
+        QCOMPARE(answer, std::optional(Answer::Done));
+        QCOMPARE(closer.notices.size(), 1);
+        QCOMPARE(closer.notices[0].text,
+                 u"中止しました\nコマンドラインから予約が解除されたため、終了を取りやめました。"_s);
+        QVERIFY(fixture.exitPlatform.requests.empty());
+        QVERIFY(!window.monitor().exitReserved());
+    }
+
+    void disarmOnceTheRequestIsOutSaysItStands() {
+        MainFormFixture fixture;
+        fixture.writeFile(u"zelk.ini"_s, "[Option]\nCountDownSec=1\n");
+        fixture.exitPlatform.answerAtOnce = false;
+        frmMainForm &window = fixture.create();
+        using Answer = platform::ReservationControl::Answer;
+        std::optional<Answer> answer;
+        QTimer whenSent;
+        connect(&whenSent, &QTimer::timeout, &window, [&] {
+            if (!fixture.exitPlatform.requests.empty()) {
+                whenSent.stop();
+                answer = window.armFromOutside(false);
+                fixture.exitPlatform.answerPending(
+                    ExitOutcome{ExitOutcome::Kind::Refused, u"systemd-logind: no"_s});
+            }
+        });
+        whenSent.start(20);
+        NoticeWatcher closer;
+        button(window, "cmdStartExitRsv")->click();
+        window.startCountDown();
+        QCOMPARE(answer, std::optional(Answer::RequestSent));
+        QCOMPARE(fixture.exitPlatform.requestTexts(), QStringList{u"power off forced"_s});
+        QVERIFY(!window.monitor().exitReserved());
+    }
+
+    // Other programs see the countdown that shows and the dialog the monitor
+    // rests for.
+    void statusTellsTheCountdownAndThePause() {
+        MainFormFixture fixture;
+        fixture.writeFile(u"zelk.ini"_s, "[Option]\nCountDownSec=30\nHowToExit=2\n");
+        frmMainForm &window = fixture.create();
+        MonitorStatus told;
+        connect(&window, &frmMainForm::statusChanged, this,
+                [&told](const MonitorStatus &status) { told = status; });
+        const auto last = [&told] { return told; };
+        std::optional<MonitorStatus::Countdown> inside;
+        onModal<frmCountDown>([&](frmCountDown *dialog) {
+            inside = last().countdown;
+            dialog->findChild<QPushButton *>(u"btnCancel"_s)->click();
+        });
+        NoticeWatcher closer;
+        action(window, u"Menu_popup_now_cmd(2)"_s)->trigger();
+        QCOMPARE(inside, std::optional(MonitorStatus::Countdown{30, 2, false, u"run-now"_s}));
+        QCOMPARE(last().countdown, std::nullopt);
+
+        QString pausedInside;
+        onModal<frmAbout>([&](frmAbout *dialog) {
+            pausedInside = last().paused;
+            dialog->accept();
+        });
+        action(window, u"Menu_VerInfo"_s)->trigger();
+        QCOMPARE(pausedInside, u"version"_s);
+        QCOMPARE(last().paused, QString());
+    }
+
+    // Someone at the machine withdraws the monitor's countdown: it closes
+    // without a notice, the reservation is armed again and, once the person
+    // has gone, the countdown comes again. The run-now countdown is the
+    // person's own and stays.
+    void inputWithdrawsOnlyTheMonitorsCountdown_data() {
+        QTest::addColumn<bool>("byMonitor");
+        QTest::newRow("monitor") << true;
+        QTest::newRow("run-now") << false;
+    }
+    void inputWithdrawsOnlyTheMonitorsCountdown() {
+        QFETCH(bool, byMonitor);
+        MainFormFixture fixture;
+        fixture.writeFile(u"zelk.ini"_s,
+                          "[Option]\nIntervalSec=0.05\nStartExitSec=0.05\nCountDownSec=60\n");
+        frmMainForm &window = fixture.create();
+        fixture.activity.usage = 0;
+        // Not read, it would hold: the watch reads it without a gap.
+        fixture.activity.others = {
+            TestReadings::condition(u"user input"_s, TestReadings::State::Quiet)};
+        bool seen = false;
+        bool stayedWhileQuiet = false;
+        onModal<frmCountDown>([&](frmCountDown *dialog) {
+            QTest::qWait(300);
+            stayedWhileQuiet = window.openCountDown() == dialog;
+            fixture.activity.others = {
+                TestReadings::condition(u"user input"_s, TestReadings::State::Active)};
+            seen = true;
+        });
+        NoticeWatcher closer;
+        if (byMonitor) {
+            button(window, "cmdStartExitRsv")->click();
+        } else {
+            QTimer::singleShot(1000, &window, [&window] {
+                if (frmCountDown *dialog = window.openCountDown()) {
+                    dialog->findChild<QPushButton *>(u"btnCancel"_s)->click();
+                }
+            });
+            action(window, u"Menu_popup_now_cmd(1)"_s)->trigger();
+        }
+        QTRY_VERIFY(seen);
+        QVERIFY(stayedWhileQuiet);
+        QTRY_VERIFY(!window.openCountDown());
+        QCOMPARE(closer.notices.size(), byMonitor ? 0 : 1);
+        QCOMPARE(window.monitor().exitReserved(), byMonitor);
+        QVERIFY(fixture.exitPlatform.requests.empty());
+        if (!byMonitor) {
+            return;
+        }
+        QTest::qWait(200);
+        QVERIFY(!window.openCountDown());
+        bool cameAgain = false;
+        onModal<frmCountDown>([&](frmCountDown *dialog) {
+            cameAgain = true;
+            dialog->findChild<QPushButton *>(u"btnCancel"_s)->click();
+        });
+        fixture.activity.others.clear();
+        QTRY_VERIFY(cameAgain);
+        QTRY_COMPARE(closer.notices.size(), 1);
+    }
+
     // The countdown the monitor starts leaves the timer running: the usage
     // keeps being shown while it is open.
     void monitorCountdownKeepsTheMonitorRunning() {
