@@ -18,6 +18,12 @@ reaches logind.
 hung_proc_stat serves /proc/stat from a FUSE file (python3-fusepy) that
 stops answering: the window answers, shows that it has no reading, and
 SIGTERM still ends zelk and saves its settings within a second.
+
+The *_by_turns cases serve a stand-in through a FUSE file that changes at
+every other read (alternating_file.py): an interface that is tun0 and tun1
+by turns, a /proc/net/dev that ends before the busy interface, a disk seen
+as sdb and sdc by turns, a busy processor whose line is missing. Each holds
+the count while it goes on, and the log names the device once.
 '''
 
 import os
@@ -40,6 +46,8 @@ SETTINGS = ('[Option]\n'
 # Long enough for the countdown to have opened twice over on an idle machine.
 HOLD_S = 6
 HANGING_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'hanging_file.py')
+ALTERNATING_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                'alternating_file.py')
 
 
 def arm(session):
@@ -105,6 +113,12 @@ def set_disk(rate):
 def idle_processors(count):
     def step(session):
         session.proc.set_busy([0.0] * count)
+    return step
+
+
+def set_dirtied(rate):
+    def step(session):
+        session.proc.dirtied_bytes_per_s = rate
     return step
 
 
@@ -228,6 +242,69 @@ def hung_proc_stat():
                 server.wait()
 
 
+def skip_without_fuse(case):
+    if not os.path.exists('/dev/fuse'):
+        print(f'SKIP {case}: no /dev/fuse on this machine')
+        sys.exit(77)
+
+
+class AlternatingStandIn:
+    '''A FUSE file that zelk reads in place of one of the session's
+    stand-ins (by its name in ProcStandIns.paths), changed at every other
+    read as alternating_file.py's arguments say.'''
+
+    def __init__(self, session, name, *change):
+        self._session = session
+        self._mount_point = os.path.join(session.root, 'fuse-' + name)
+        os.mkdir(self._mount_point)
+        self._server = subprocess.Popen(
+            ['/usr/bin/python3', ALTERNATING_FILE, session.proc.paths[name], self._mount_point,
+             *change], preexec_fn=_die_with_parent, stdin=subprocess.DEVNULL)
+        path = os.path.join(self._mount_point, 'file')
+        wait_for(lambda: os.path.exists(path), 10, 'the FUSE file')
+        session.stand_ins[name] = path
+
+    def close(self):
+        subprocess.run(['umount', '--lazy', self._mount_point], check=False, capture_output=True)
+        self._server.terminate()
+        try:
+            self._server.wait(5)
+        except subprocess.TimeoutExpired:
+            self._server.kill()
+            self._server.wait()
+
+
+def holds_by_turns(name, change, log_line, begin):
+    '''begin(session) sets the work going on the stand-ins; the stand-in
+    `name` is served changed at every other read (change: the arguments of
+    alternating_file.py). No reading is counted while that goes on, and the
+    log says once which device came or went.'''
+    def case():
+        skip_without_fuse(log_line)
+        with Session(ini=SETTINGS) as session:
+            begin(session)
+            stand_in = AlternatingStandIn(session, name, *change)
+            try:
+                session.start()
+                arm(session)
+                check(stays_false(lambda: countdown_open(session), HOLD_S),
+                      'the countdown opened while the devices came and went')
+                check(session.logind.exit_calls() == [],
+                      f'an exit request while the devices came and went: {session.logind.calls()}')
+                session.zelk.send_signal(signal.SIGTERM)
+                check(session.wait_for_end(10) == 0, 'zelk did not end cleanly')
+                output = session.output()
+                check(output.count(log_line) == 1,
+                      f'not one line on the device that came and went: {output}')
+            finally:
+                stand_in.close()
+    return case
+
+
+def busy_processor(session):
+    session.proc.set_busy([1.0] + [0.0] * 7)
+
+
 VIDEO_PLAYER = VideoPlayer()
 REMOTE_USER = RemoteUser()
 MOUSE = MouseMover()
@@ -252,6 +329,24 @@ CASES = {
                                         lambda text: text == 'キーボード・マウス操作',
                                         'keyboard or mouse input', 'user input'),
     'hung_proc_stat': hung_proc_stat,
+    # A program writing 5 MB/s into a file through the page cache: the disks
+    # see nothing of it yet.
+    'page_cache_writer_holds': holds_until_it_stops(set_dirtied(5_000_000), set_dirtied(0),
+                                                    shows_rate('ディスク'), 'disk ', 'disk'),
+    'tunnel_by_turns': holds_by_turns(
+        'net-dev', ('rename', 'eth0', 'tun0', 'tun1'),
+        'network: device tun1 appeared, tun0 went away; this reading is not counted',
+        set_network(2_000_000)),
+    'busy_interface_by_turns': holds_by_turns(
+        'net-dev', ('drop', 'eth0:'),
+        'network: device eth0 went away; this reading is not counted', set_network(2_000_000)),
+    'disk_by_turns': holds_by_turns(
+        'diskstats', ('rename', 'sda', 'sdb', 'sdc'),
+        'disk: device sdc appeared, sdb went away; this reading is not counted',
+        set_disk(51_000_000)),
+    'busy_processor_by_turns': holds_by_turns(
+        'stat', ('drop', 'cpu0 '), 'processor: cpu0 went away; this reading is not counted',
+        busy_processor),
 }
 
 if __name__ == '__main__':
