@@ -33,7 +33,7 @@ import sys
 import threading
 import time
 
-from zelk_e2e import (FORCED, Session, TestFailure, check, run_cases, stays_false, wait_for,
+from zelk_e2e import (FORCED, MOCK, Session, TestFailure, check, run_cases, stays_false, wait_for,
                       _die_with_parent)
 
 RESERVE_BUTTON = (120, 840, 1095, 375)
@@ -301,6 +301,81 @@ def holds_by_turns(name, change, log_line, begin):
     return case
 
 
+class GapMover:
+    '''A logind that answers ListInhibitors slowly at every other tick
+    (within the tick's time), and someone who moves the mouse while zelk
+    waits for that answer: after the X server told the idle time, before
+    the tick's readings are all in.'''
+
+    SLOW_S = 0.35
+
+    def __init__(self):
+        self._stop = threading.Event()
+        self._thread = None
+
+    def begin(self, session):
+        flag = os.path.join(session.root, 'logind-is-slow')
+        code = ('import os, time\n'
+                'self.zelk_lists = getattr(self, "zelk_lists", 0) + 1\n'
+                'if self.zelk_lists % 2 == 0:\n'
+                f'    open({flag!r}, "w").close()\n'
+                f'    time.sleep({self.SLOW_S})\n'
+                f'    os.remove({flag!r})\n'
+                'ret = []\n')
+        session.logind.logind.AddMethod('org.freedesktop.login1.Manager', 'ListInhibitors', '',
+                                        'a(ssssuu)', code, dbus_interface=MOCK)
+
+        def move():
+            x = 400
+            while not self._stop.is_set():
+                if not os.path.exists(flag):
+                    time.sleep(0.01)
+                    continue
+                # The X server was asked just after logind: let it answer first.
+                time.sleep(0.05)
+                x = 800 - x
+                subprocess.run(['xdotool', 'mousemove', str(x), '600'], env=session.env,
+                               check=False, capture_output=True)
+                while os.path.exists(flag) and not self._stop.is_set():
+                    time.sleep(0.01)
+        self._thread = threading.Thread(target=move, daemon=True)
+        self._thread.start()
+
+    def end(self, _session):
+        self._stop.set()
+        self._thread.join()
+
+
+# Two idle ticks of 2 s open the countdown: input seen at every other tick
+# holds it.
+SLOW_TICK_SETTINGS = SETTINGS.replace('IntervalSec=1', 'IntervalSec=2').replace(
+    'StartExitSec=2', 'StartExitSec=3')
+
+
+def input_while_logind_is_slow_holds():
+    '''The mouse moves only while zelk waits for a slow logind: each move
+    is seen at the next tick, which holds the count; once it stops, the
+    countdown runs out.'''
+    mover = GapMover()
+    with Session(ini=SLOW_TICK_SETTINGS) as session:
+        mover.begin(session)
+        try:
+            session.start()
+            arm(session)
+            check(stays_false(lambda: countdown_open(session), 2 * HOLD_S),
+                  'the countdown opened while the mouse moved')
+            check(session.logind.exit_calls() == [],
+                  f'an exit request while the mouse moved: {session.logind.calls()}')
+        finally:
+            mover.end(session)
+        session.window('カウントダウン', timeout=15)
+        check(session.wait_for_end(15) == 0, 'zelk did not end cleanly')
+        check(session.logind.exit_calls() == [('PowerOffWithFlags', [FORCED])],
+              f'not one forced shutdown: {session.logind.calls()}')
+        check('waiting: keyboard or mouse input' in session.output(),
+              f'the input was not seen: {session.output()}')
+
+
 def busy_processor(session):
     session.proc.set_busy([1.0] + [0.0] * 7)
 
@@ -329,6 +404,7 @@ CASES = {
                                         lambda text: text == 'キーボード・マウス操作',
                                         'keyboard or mouse input', 'user input'),
     'hung_proc_stat': hung_proc_stat,
+    'input_while_logind_is_slow_holds': input_while_logind_is_slow_holds,
     # A program writing 5 MB/s into a file through the page cache: the disks
     # see nothing of it yet.
     'page_cache_writer_holds': holds_until_it_stops(set_dirtied(5_000_000), set_dirtied(0),
