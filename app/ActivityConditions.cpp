@@ -4,6 +4,7 @@
 #include "core/DiskCondition.h"
 #include "core/InhibitorCondition.h"
 #include "core/NetworkCondition.h"
+#include "core/PacedCondition.h"
 #include "core/ProcessorCondition.h"
 #include "core/RemoteLoginCondition.h"
 #include "core/UserInputCondition.h"
@@ -42,15 +43,17 @@ std::unique_ptr<TrafficSource> diskTraffic() {
 } // namespace
 
 // The processor comes first: its reading carries the figure the window shows.
+// Those that ask over a bus or the X server ask at most once a second.
 ActivitySampler::Conditions activityConditions() {
     ActivitySampler::Conditions conditions;
     conditions.push_back(std::make_unique<ProcessorCondition>(std::make_unique<ProcStatLoad>()));
     conditions.push_back(std::make_unique<NetworkCondition>(std::make_unique<ProcNetDev>()));
     conditions.push_back(std::make_unique<DiskCondition>(diskTraffic()));
-    conditions.push_back(
-        std::make_unique<InhibitorCondition>(std::make_unique<BusApplicationLocks>()));
-    conditions.push_back(
-        std::make_unique<RemoteLoginCondition>(std::make_unique<LogindSessions>()));
-    conditions.push_back(std::make_unique<UserInputCondition>(inputIdleForThisSession()));
+    conditions.push_back(std::make_unique<PacedCondition>(
+        std::make_unique<InhibitorCondition>(std::make_unique<BusApplicationLocks>())));
+    conditions.push_back(std::make_unique<PacedCondition>(
+        std::make_unique<RemoteLoginCondition>(std::make_unique<LogindSessions>())));
+    conditions.push_back(std::make_unique<PacedCondition>(
+        std::make_unique<UserInputCondition>(inputIdleForThisSession())));
     return conditions;
 }
