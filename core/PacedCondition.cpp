@@ -9,7 +9,7 @@ PacedCondition::PacedCondition(std::unique_ptr<ActivityCondition> condition, Now
 
 void PacedCondition::prepare(const Options &options, const QDeadlineTimer &deadline) {
     const Clock::time_point now = m_now();
-    m_reuse = m_last && m_asked && now - *m_asked < pace;
+    m_reuse = m_last && m_asked && now - *m_asked < pace - jitter;
     if (!m_reuse) {
         m_asked = now;
         m_condition->prepare(options, deadline);

@@ -11,12 +11,15 @@
 // A condition that asks another process (logind, the desktop, the X server)
 // at most once a second, whatever the interval the settings ask for: within
 // a second of its last question it gives the last answer again. A
-// hand-edited interval of a few milliseconds must not flood the buses.
+// hand-edited interval of a few milliseconds must not flood the buses. Ticks
+// a second apart still ask at every tick when their timer fires a little
+// early: the pace allows for that much jitter.
 class PacedCondition : public ActivityCondition {
 public:
     using Clock = std::chrono::steady_clock;
     using Now = std::function<Clock::time_point()>;
     static constexpr std::chrono::milliseconds pace{1000};
+    static constexpr std::chrono::milliseconds jitter{100};
 
     explicit PacedCondition(std::unique_ptr<ActivityCondition> condition, Now now = Clock::now);
 

@@ -55,12 +55,21 @@ protected:
 // the last answer in between.
 TEST_F(PacedConditionTest, AsksAtMostOnceASecond) {
     std::vector<QString> answers;
-    for (const int at : {0, 1, 400, 999, 1000, 1500, 1999, 2600}) {
+    for (const int at : {0, 1, 400, 899, 950, 1500, 1849, 2600}) {
         answers.push_back(tickAt(at).logDetail);
     }
     EXPECT_EQ(inner->questions, 3);
     EXPECT_EQ(answers, (std::vector<QString>{u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"2"_s, u"2"_s, u"2"_s,
                                              u"3"_s}));
+}
+
+// A tick a second asks at every tick, though its timer fires a little early
+// now and then.
+TEST_F(PacedConditionTest, TicksASecondApartAskAtEveryTick) {
+    for (const int at : {0, 980, 1990, 2950, 3950}) {
+        tickAt(at);
+    }
+    EXPECT_EQ(inner->questions, 5);
 }
 
 // What was answered holds until the next question: a lock held stays held.
