@@ -23,11 +23,11 @@ public:
     void changed(const std::vector<std::string> &appeared,
                  const std::vector<std::string> &wentAway);
 
+private:
     // The line that tells of such a change.
     std::string lineFor(const std::vector<std::string> &appeared,
                         const std::vector<std::string> &wentAway) const;
 
-private:
     std::string m_what;
     std::string m_noun;
     std::set<std::string> m_told;
