@@ -6,10 +6,13 @@ device that comes and goes between the readings of a /proc file.
 
     alternating_file.py SOURCE MOUNT_POINT rename OLD FIRST SECOND
     alternating_file.py SOURCE MOUNT_POINT drop TEXT
+    alternating_file.py SOURCE MOUNT_POINT cut BYTES
 
 rename: OLD reads as FIRST and SECOND by turns (an interface that is tun0,
 then tun1); drop: the lines that hold TEXT are left out of every other read
-(a file that ends before them, a processor line that is missing).
+(a file that ends before them, a processor line that is missing); cut:
+every other read ends BYTES before the end (a read cut short in its last
+line).
 
 A read from the top of the file starts a new reading, and the rest of that
 reading is served from the same text. Runs in the foreground until it is
@@ -76,10 +79,14 @@ def dropped(needle):
     return change
 
 
+def cut(count):
+    return lambda text, turn: text[:-int(count)] if turn == 1 else text
+
+
 def main():
     source, mount_point, mode, *arguments = sys.argv[1:]
     encoded = [argument.encode() for argument in arguments]
-    change = renamed(*encoded) if mode == 'rename' else dropped(*encoded)
+    change = {'rename': renamed, 'drop': dropped, 'cut': cut}[mode](*encoded)
     FUSE(AlternatingFile(source, change), mount_point, foreground=True, nothreads=False,
          direct_io=True)
 

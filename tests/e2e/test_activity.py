@@ -22,8 +22,9 @@ SIGTERM still ends zelk and saves its settings within a second.
 The *_by_turns cases serve a stand-in through a FUSE file that changes at
 every other read (alternating_file.py): an interface that is tun0 and tun1
 by turns, a /proc/net/dev that ends before the busy interface, a disk seen
-as sdb and sdc by turns, a busy processor whose line is missing. Each holds
-the count while it goes on, and the log names the device once.
+as sdb and sdc by turns, a busy processor whose line is missing, a
+/proc/diskstats cut short. Each holds the count while it goes on, and the
+log names the device that came or went once.
 '''
 
 import os
@@ -278,9 +279,10 @@ def holds_by_turns(name, change, log_line, begin):
     '''begin(session) sets the work going on the stand-ins; the stand-in
     `name` is served changed at every other read (change: the arguments of
     alternating_file.py). No reading is counted while that goes on, and the
-    log says once which device came or went.'''
+    log says once which device came or went (log_line; None: no device
+    did).'''
     def case():
-        skip_without_fuse(log_line)
+        skip_without_fuse(name)
         with Session(ini=SETTINGS) as session:
             begin(session)
             stand_in = AlternatingStandIn(session, name, *change)
@@ -288,13 +290,13 @@ def holds_by_turns(name, change, log_line, begin):
                 session.start()
                 arm(session)
                 check(stays_false(lambda: countdown_open(session), HOLD_S),
-                      'the countdown opened while the devices came and went')
+                      'the countdown opened while every other reading changed')
                 check(session.logind.exit_calls() == [],
-                      f'an exit request while the devices came and went: {session.logind.calls()}')
+                      f'an exit request while every other reading changed: {session.logind.calls()}')
                 session.zelk.send_signal(signal.SIGTERM)
                 check(session.wait_for_end(10) == 0, 'zelk did not end cleanly')
                 output = session.output()
-                check(output.count(log_line) == 1,
+                check(log_line is None or output.count(log_line) == 1,
                       f'not one line on the device that came and went: {output}')
             finally:
                 stand_in.close()
@@ -420,6 +422,9 @@ CASES = {
         'diskstats', ('rename', 'sda', 'sdb', 'sdc'),
         'disk: device sdc appeared, sdb went away; this reading is not counted',
         set_disk(51_000_000)),
+    # Every other read of /proc/diskstats ends before the last line's break,
+    # on an idle machine: half the readings are no readings.
+    'cut_read_by_turns': holds_by_turns('diskstats', ('cut', '1'), None, lambda session: None),
     'busy_processor_by_turns': holds_by_turns(
         'stat', ('drop', 'cpu0 '), 'processor: cpu0 went away; this reading is not counted',
         busy_processor),
