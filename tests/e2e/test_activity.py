@@ -291,8 +291,9 @@ def holds_by_turns(name, change, log_line, begin):
                 arm(session)
                 check(stays_false(lambda: countdown_open(session), HOLD_S),
                       'the countdown opened while every other reading changed')
+                calls = session.logind.calls()
                 check(session.logind.exit_calls() == [],
-                      f'an exit request while every other reading changed: {session.logind.calls()}')
+                      f'an exit request while every other reading changed: {calls}')
                 session.zelk.send_signal(signal.SIGTERM)
                 check(session.wait_for_end(10) == 0, 'zelk did not end cleanly')
                 output = session.output()

@@ -285,7 +285,8 @@ class ProcStandIns:
         self.dirtied_bytes_per_s = 0
         self._lock = threading.Lock()
         self._stop = threading.Event()
-        self.paths = {name: os.path.join(folder, name) for name in ('stat', 'diskstats', 'net-dev', 'vmstat')}
+        self.paths = {name: os.path.join(folder, name)
+                      for name in ('stat', 'diskstats', 'net-dev', 'vmstat')}
         for path in self.paths.values():
             open(path, 'wb').close()
         self._write()
