@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/kernel/DeviceSetLog.h"
 
-#include "platform/log/PlatformLog.h"
+#include "platform/log/SystemLog.h"
+
+#include <QString>
 
 #include <algorithm>
 #include <utility>
@@ -33,7 +35,7 @@ void DeviceSetLog::changed(const std::vector<std::string> &appeared,
     }
     m_told.insert(appeared.begin(), appeared.end());
     m_told.insert(wentAway.begin(), wentAway.end());
-    qCWarning(platformLog, "%s", lineFor(appeared, wentAway).c_str());
+    logNotice(QString::fromStdString(lineFor(appeared, wentAway)));
 }
 
 std::string DeviceSetLog::lineFor(const std::vector<std::string> &appeared,

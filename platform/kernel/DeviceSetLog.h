@@ -7,10 +7,10 @@
 
 namespace platform {
 
-// Tells the log which devices (network interfaces, disks, processors) came or
-// went between two readings, once: a device that keeps coming and going is
-// named the first time, not at every reading while it flaps, and again only
-// after a reading in which nothing changed.
+// Tells the system log (and standard error) which devices (network interfaces, disks, processors)
+// came or went between two readings, once: a device that keeps coming and going is named the first
+// time, not at every reading while it flaps, and again only after a reading in which nothing
+// changed.
 class DeviceSetLog {
 public:
     // what: the reading's name in the log ("network"); noun: the word put

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+using namespace Qt::StringLiterals;
 using platform::ProcDiskStats;
 using platform::ProcNetDev;
 using platform::ProcStatLoad;
@@ -27,7 +28,8 @@ QByteArray fixture(const QString &name) {
     return file.readAll();
 }
 
-// The lines the readers give the log while a test runs.
+// The lines the readers give the log while a test runs, as they go to
+// standard error.
 class LogLines {
 public:
     LogLines() {
@@ -115,7 +117,7 @@ TEST_P(DeviceChangeTest, DeviceThatComesAndGoesLeavesEveryReadingUnknown) {
         install(reading % 2 == 1 ? second : first);
         EXPECT_FALSE(reader->read()) << "reading " << reading;
     }
-    EXPECT_EQ(log.lines(), QStringList{QString::fromUtf8(GetParam().logLine)});
+    EXPECT_EQ(log.lines(), QStringList{u"zelk: "_s + QString::fromUtf8(GetParam().logLine)});
 
     // Once the devices have held still for a reading, a new change is told
     // anew.
