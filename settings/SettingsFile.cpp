@@ -76,6 +76,9 @@ QString rangeText(double from, double to) {
 
 constexpr double minKBps = ActivityLimits::minKBps;
 constexpr double maxKBps = ActivityLimits::maxKBps;
+// A value is named in full up to this many characters, which any number
+// fits: a runaway line in the file makes no runaway message.
+constexpr qsizetype shownValueLength = 40;
 
 } // namespace
 
@@ -168,8 +171,10 @@ double SettingsFile::readActivityValue(const QString &key, double fallback, doub
     const std::optional<double> value = readWholeNumber(text);
     if (value && *value >= from && *value <= to)
         return *value;
+    const QString shown =
+        text.size() > shownValueLength ? text.left(shownValueLength) + QStringLiteral("...") : text;
     qCWarning(settingsLog, "Zelk: zelk.ini [Activity] %s=%s is not %s; using %s",
-              qUtf8Printable(key), qUtf8Printable(text), qUtf8Printable(rangeText(from, to)),
+              qUtf8Printable(key), qUtf8Printable(shown), qUtf8Printable(rangeText(from, to)),
               qUtf8Printable(NumberText::plainNumber(fallback)));
     return fallback;
 }

@@ -190,6 +190,10 @@ INSTANTIATE_TEST_SUITE_P(
         ActivityCase{"NetworkKBps=1e400", "NetworkKBps", 50, "NetworkKBps=1e400 is not"},
         ActivityCase{"NetworkKBps=50 KB", "NetworkKBps", 50, "NetworkKBps=50 KB is not"},
         ActivityCase{"NetworkKBps=&H10", "NetworkKBps", 50, "NetworkKBps=&H10 is not"},
+        // A runaway value is named by its start.
+        ActivityCase{"NetworkKBps=12345678901234567890123456789012345678901234567890",
+                     "NetworkKBps", 50,
+                     "NetworkKBps=1234567890123456789012345678901234567890... is not"},
         ActivityCase{"DiskKBps=-1", "DiskKBps", 1000,
                      "Zelk: zelk.ini [Activity] DiskKBps=-1 is not a number from 0 to 1000000; "
                      "using 1000"},
