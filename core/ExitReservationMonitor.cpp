@@ -316,11 +316,12 @@ bool ExitReservationMonitor::sleptSinceLastTick() {
 }
 
 // Only a hand-edited zelk.ini brings IntervalSec values outside 1..60 s, and
-// they get a defined timer: an interval that rounds below 1 ms (negative
-// ones, -infinity) runs at 1 ms, where a tick seldom finds its readings
-// ready and then has none (never an idle one); one beyond INT_MAX ms
-// (about 24.8 days), +infinity and NaN run at INT_MAX ms, the longest a
-// timer accepts.
+// they get a defined timer: the monitor never ticks more than twice a
+// second, so an interval below half a second (0, negative ones, -infinity)
+// runs at 500 ms, while the count still adds IntervalSec a tick and so
+// reaches StartExitSec later, never sooner; one beyond INT_MAX ms (about
+// 24.8 days), +infinity and NaN run at INT_MAX ms, the longest a timer
+// accepts.
 int ExitReservationMonitor::timerIntervalFor(double intervalSec) {
     // The default floating-point rounding mode, which nothing in the program
     // changes, rounds a half to the even neighbour.
@@ -328,8 +329,8 @@ int ExitReservationMonitor::timerIntervalFor(double intervalSec) {
     if (std::isnan(milliseconds) || milliseconds >= static_cast<double>(INT_MAX)) {
         return INT_MAX;
     }
-    if (milliseconds < 1.0) {
-        return 1;
+    if (milliseconds < shortestTimerMs) {
+        return shortestTimerMs;
     }
     return static_cast<int>(milliseconds);
 }

@@ -80,8 +80,10 @@ public:
     static constexpr int watchIntervalMs = 1000;
 
     // The timer interval for an IntervalSec: IntervalSec x 1000 ms, rounded
-    // half to even, kept within what a timer accepts.
+    // half to even, at least shortestTimerMs and at most what a timer
+    // accepts.
     static int timerIntervalFor(double intervalSec);
+    static constexpr int shortestTimerMs = 500;
 
 private:
     void scheduleNextReading();

@@ -4,6 +4,7 @@
 #include "core/Options.h"
 
 #include <algorithm>
+#include <utility>
 
 using platform::InputIdleReport;
 using platform::InputIdleSource;
@@ -20,8 +21,8 @@ std::chrono::nanoseconds oneInterval(double intervalSec) {
 
 } // namespace
 
-UserInputCondition::UserInputCondition(std::unique_ptr<InputIdleSource> source)
-    : m_source(std::move(source)) {
+UserInputCondition::UserInputCondition(std::unique_ptr<InputIdleSource> source, Now now)
+    : m_source(std::move(source)), m_now(std::move(now)) {
 }
 
 QString UserInputCondition::name() const {
@@ -30,6 +31,7 @@ QString UserInputCondition::name() const {
 
 void UserInputCondition::prepare(const Options &options, const QDeadlineTimer &deadline) {
     if (options.UserInput) {
+        m_question = m_now();
         m_source->ask(deadline);
     }
 }
@@ -42,14 +44,18 @@ bool UserInputCondition::inputSince(std::chrono::milliseconds idle,
 ActivityCondition::Reading UserInputCondition::read(const Options &options,
                                                     const QDeadlineTimer &deadline) {
     if (!options.UserInput) {
-        m_previous.reset();
+        m_question.reset();
+        m_previousQuestion.reset();
         return {State::Off, {}, {}, std::nullopt};
     }
     const InputIdleReport report = m_source->answer(deadline);
-    const Clock::time_point now = Clock::now();
+    // The idle time was measured between the question and this answer: input
+    // since the previous question shows in it if it is shorter than the time
+    // from that question to now.
+    const Clock::time_point answered = m_now();
     const std::chrono::nanoseconds sincePrevious =
-        m_previous ? now - *m_previous : oneInterval(options.IntervalSec);
-    m_previous = now;
+        m_previousQuestion ? answered - *m_previousQuestion : oneInterval(options.IntervalSec);
+    m_previousQuestion = std::exchange(m_question, std::nullopt).value_or(answered);
     switch (report.state) {
     case InputIdleReport::State::Known:
         break;

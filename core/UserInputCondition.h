@@ -5,6 +5,7 @@
 #include "platform/desktop/InputIdleSource.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -12,23 +13,33 @@
 // reading and scrolling, typing in a program that needs little processor
 // time. Where nothing tells the time since the last input, the condition is
 // unavailable and holds nothing. Options::UserInput turns it off.
+//
+// Each reading covers the time from the previous question to this answer,
+// whatever the other conditions made the tick wait for: consecutive readings
+// overlap a little (input there counts twice, which errs on the side of a
+// busy machine) and never leave a gap between them.
 class UserInputCondition : public ActivityCondition {
 public:
     using Clock = std::chrono::steady_clock;
+    using Now = std::function<Clock::time_point()>;
 
-    explicit UserInputCondition(std::unique_ptr<platform::InputIdleSource> source);
+    explicit UserInputCondition(std::unique_ptr<platform::InputIdleSource> source,
+                                Now now = Clock::now);
 
     QString name() const override;
     void prepare(const Options &options, const QDeadlineTimer &deadline) override;
     Reading read(const Options &options, const QDeadlineTimer &deadline) override;
-    void skip() override { m_previous.reset(); }
+    void skip() override { m_previousQuestion.reset(); }
 
-    // Whether input came since the previous reading: the time since the last
-    // input is shorter than the time since then. The first reading looks
-    // back one interval.
+    // Whether input came since the previous question: the time since the
+    // last input is shorter than the time since then. The first reading
+    // looks back one interval.
     static bool inputSince(std::chrono::milliseconds idle, std::chrono::nanoseconds sincePrevious);
 
 private:
     std::unique_ptr<platform::InputIdleSource> m_source;
-    std::optional<Clock::time_point> m_previous;
+    Now m_now;
+    // When this tick's question went out, and the previous tick's.
+    std::optional<Clock::time_point> m_question;
+    std::optional<Clock::time_point> m_previousQuestion;
 };

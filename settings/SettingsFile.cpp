@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/SettingsFile.h"
 
+#include "core/ActivityLimits.h"
 #include "core/NumberText.h"
 #include "core/Options.h"
 #include "settings/SettingsHome.h"
@@ -50,6 +51,34 @@ std::optional<float> readPosition(const QString &text) {
         return std::nullopt;
     return static_cast<float>(value);
 }
+
+// A value of [Activity]: the whole text (blanks around it aside) must be a
+// finite number, by the C rules as for a position.
+std::optional<double> readWholeNumber(const QString &text) {
+    QByteArray bytes = text.trimmed().toUtf8();
+    if (bytes.startsWith('+'))
+        bytes.remove(0, 1);
+    double value = 0;
+    const char *end = bytes.constData() + bytes.size();
+    const auto result = std::from_chars(bytes.constData(), end, value);
+    if (bytes.isEmpty() || result.ec != std::errc() || result.ptr != end || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// How the range of a value of [Activity] is said.
+QString rangeText(double from, double to) {
+    if (from == 0 && to == 1)
+        return QStringLiteral("0 or 1");
+    return QStringLiteral("a number from %1 to %2")
+        .arg(NumberText::plainNumber(from), NumberText::plainNumber(to));
+}
+
+constexpr double minKBps = ActivityLimits::minKBps;
+constexpr double maxKBps = ActivityLimits::maxKBps;
+// A value is named in full up to this many characters, which any number
+// fits: a runaway line in the file makes no runaway message.
+constexpr qsizetype shownValueLength = 40;
 
 } // namespace
 
@@ -115,18 +144,39 @@ void SettingsFile::setFile2Options(Options &options, WindowPlacement &placement)
 // What else keeps the machine from counting as idle; a file from before
 // these settings has none of them and gets the defaults.
 void SettingsFile::readActivity(Options &options) const {
-    using NumberText::readNumber;
     const Options defaults;
-    options.NetworkKBps = readNumber(
-        GetIniFile(activitySection, QStringLiteral("NetworkKBps"), defaults.NetworkKBps));
+    options.NetworkKBps =
+        readActivityValue(QStringLiteral("NetworkKBps"), defaults.NetworkKBps, minKBps, maxKBps);
     options.DiskKBps =
-        readNumber(GetIniFile(activitySection, QStringLiteral("DiskKBps"), defaults.DiskKBps));
-    options.Inhibitors = readNumber(GetIniFile(activitySection, QStringLiteral("Inhibitors"),
-                                               defaults.Inhibitors ? 1 : 0)) != 0;
-    options.RemoteLogins = readNumber(GetIniFile(activitySection, QStringLiteral("RemoteLogins"),
-                                                 defaults.RemoteLogins ? 1 : 0)) != 0;
-    options.UserInput = readNumber(GetIniFile(activitySection, QStringLiteral("UserInput"),
-                                              defaults.UserInput ? 1 : 0)) != 0;
+        readActivityValue(QStringLiteral("DiskKBps"), defaults.DiskKBps, minKBps, maxKBps);
+    options.Inhibitors =
+        readActivityValue(QStringLiteral("Inhibitors"), defaults.Inhibitors, 0, 1) != 0;
+    options.RemoteLogins =
+        readActivityValue(QStringLiteral("RemoteLogins"), defaults.RemoteLogins, 0, 1) != 0;
+    options.UserInput =
+        readActivityValue(QStringLiteral("UserInput"), defaults.UserInput, 0, 1) != 0;
+}
+
+// Each of these keeps the machine on, so a value that is not what the setup
+// dialog would write must not switch it off: only an explicit 0 does. Any
+// other value outside the range keeps the default, and says so. The file is
+// left as it is; its text is not what is in memory, but a save writes a
+// value only once it differs from what was loaded (m_known), so the user's
+// text stays until the setting is changed.
+double SettingsFile::readActivityValue(const QString &key, double fallback, double from,
+                                       double to) const {
+    const QString text = m_profile.readString(activitySection, key, m_iniFileName);
+    if (text == iniAbsent)
+        return fallback;
+    const std::optional<double> value = readWholeNumber(text);
+    if (value && *value >= from && *value <= to)
+        return *value;
+    const QString shown =
+        text.size() > shownValueLength ? text.left(shownValueLength) + QStringLiteral("...") : text;
+    qCWarning(settingsLog, "Zelk: zelk.ini [Activity] %s=%s is not %s; using %s",
+              qUtf8Printable(key), qUtf8Printable(shown), qUtf8Printable(rangeText(from, to)),
+              qUtf8Printable(NumberText::plainNumber(fallback)));
+    return fallback;
 }
 
 // The changed values go to the file in one replacement, in the order that

@@ -37,7 +37,11 @@ public:
 
     // Reads placement.left/top (with the centred default computed from the
     // sizes in placement) and all of options. A file that is there but cannot
-    // be read gives the defaults, with one line on standard error.
+    // be read gives the defaults, with one line on standard error. In
+    // [Activity], only a 0 switches a condition off: a value that is not a
+    // number within the setup dialog's range keeps the default, with one
+    // line on standard error, and stays in the file until that setting is
+    // changed and saved.
     void setFile2Options(Options &options, WindowPlacement &placement);
     // Writes the values that this program changed since it last read or
     // wrote the file, and those that the file lacks, into the file as it is
@@ -58,6 +62,7 @@ public:
 
 private:
     void readActivity(Options &options) const;
+    double readActivityValue(const QString &key, double fallback, double from, double to) const;
 
     IniProfile m_profile;
     platform::FilePath m_iniFileName;

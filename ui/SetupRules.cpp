@@ -1,13 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/SetupRules.h"
 
-namespace {
-
-// A thousand megabytes a second: more than any network or disk a desktop
-// has, and a whole number of six digits.
-constexpr int maxKBps = 1000000;
-
-} // namespace
+#include "core/ActivityLimits.h"
 
 SetupRules::Range SetupRules::rangeOf(NumberField field) {
     switch (field) {
@@ -20,7 +14,7 @@ SetupRules::Range SetupRules::rangeOf(NumberField field) {
         return {1, 65535};
     case NumberField::NetworkKBps:
     case NumberField::DiskKBps:
-        return {0, maxKBps};
+        return {ActivityLimits::minKBps, ActivityLimits::maxKBps};
     }
     return {0, 0};
 }

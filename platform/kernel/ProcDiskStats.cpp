@@ -16,6 +16,9 @@ constexpr std::size_t maxFileBytes = 4 * 1024 * 1024;
 // written the seventh. Sectors are 512 bytes whatever the disk's own size.
 constexpr int sectorsReadField = 2;
 constexpr int sectorsWrittenField = 6;
+// The oldest kernels give eleven counters, newer ones more; a line with fewer
+// was cut short.
+constexpr int counterFields = 11;
 constexpr std::uint64_t sectorBytes = 512;
 
 // Devices that hold no disk of their own, by the prefix of their names.
@@ -77,7 +80,7 @@ std::optional<DiskLine> parseLine(std::string_view line) {
         }
         ++field;
     }
-    if (disk.name.empty() || field <= sectorsWrittenField ||
+    if (disk.name.empty() || field < counterFields ||
         __builtin_mul_overflow(sectors, sectorBytes, &disk.bytes)) {
         return std::nullopt;
     }
@@ -86,7 +89,8 @@ std::optional<DiskLine> parseLine(std::string_view line) {
 
 } // namespace
 
-ProcDiskStats::ProcDiskStats(const QString &path) : m_file(path, maxFileBytes) {
+ProcDiskStats::ProcDiskStats(const QString &path)
+    : m_file(path, maxFileBytes), m_counters("disk", "device") {
 }
 
 bool ProcDiskStats::isLeftOut(std::string_view name, const std::vector<std::string_view> &before) {
@@ -108,6 +112,9 @@ bool ProcDiskStats::isLeftOut(std::string_view name, const std::vector<std::stri
 bool ProcDiskStats::parse(std::string_view text, DeviceCounters::Reading &reading,
                           std::vector<std::string_view> &names) {
     names.clear();
+    if (!ProcText::endsWholeLine(text)) {
+        return false;
+    }
     while (!text.empty()) {
         const std::optional<DiskLine> disk = parseLine(ProcText::takeLine(text));
         if (!disk) {

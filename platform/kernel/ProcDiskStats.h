@@ -18,7 +18,8 @@ namespace platform {
 // its disk's name and a number, with a "p" between when the disk's name ends
 // in a digit ("sda1", "nvme0n1p2"). Discards move no data and are not
 // counted. A file that is not in the kernel's format (major, minor, name and
-// at least seven counters a line) gives no reading.
+// at least eleven counters a line), or that ends in the middle of a line (a
+// read cut short), gives no reading.
 class ProcDiskStats : public TrafficSource {
 public:
     explicit ProcDiskStats(const QString &path = QStringLiteral("/proc/diskstats"));

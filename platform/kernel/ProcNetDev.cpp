@@ -10,8 +10,10 @@ namespace {
 // A few hundred interfaces fit many times over.
 constexpr std::size_t maxFileBytes = 4 * 1024 * 1024;
 constexpr int headingLines = 2;
-// Received bytes are the first counter, sent bytes the ninth.
+// Received bytes are the first counter, sent bytes the ninth; the kernel
+// gives sixteen, and a line with fewer was cut short.
 constexpr int sentBytesField = 8;
+constexpr int counterFields = 16;
 const std::string_view loopback = "lo";
 
 std::string_view trimmed(std::string_view text) {
@@ -46,7 +48,7 @@ bool parseInterface(std::string_view line, DeviceCounters::Reading &reading) {
         ++field;
     }
     std::uint64_t bytes = 0;
-    if (name.empty() || field <= sentBytesField || __builtin_add_overflow(received, sent, &bytes)) {
+    if (name.empty() || field < counterFields || __builtin_add_overflow(received, sent, &bytes)) {
         return false;
     }
     if (name != loopback) {
@@ -57,10 +59,14 @@ bool parseInterface(std::string_view line, DeviceCounters::Reading &reading) {
 
 } // namespace
 
-ProcNetDev::ProcNetDev(const QString &path) : m_file(path, maxFileBytes) {
+ProcNetDev::ProcNetDev(const QString &path)
+    : m_file(path, maxFileBytes), m_counters("network", "device") {
 }
 
 bool ProcNetDev::parse(std::string_view text, DeviceCounters::Reading &reading) {
+    if (!ProcText::endsWholeLine(text)) {
+        return false;
+    }
     for (int heading = 0; heading < headingLines; ++heading) {
         if (text.empty() || ProcText::takeLine(text).find('|') == std::string_view::npos) {
             return false;

@@ -12,8 +12,8 @@ namespace platform {
 // Network traffic from Linux's /proc/net/dev: the bytes received plus the
 // bytes sent by every interface but the loopback, whose traffic never leaves
 // the machine. A file that is not in the kernel's format (its two heading
-// lines, then one line per interface, "name: " and at least nine counters)
-// gives no reading.
+// lines, then one line per interface, "name: " and sixteen counters), or
+// that ends in the middle of a line (a read cut short), gives no reading.
 class ProcNetDev : public TrafficSource {
 public:
     explicit ProcNetDev(const QString &path = QStringLiteral("/proc/net/dev"));

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
 namespace platform {
@@ -76,10 +77,13 @@ LineKind parseLine(std::string_view line, CpuCounters &counters) {
     return LineKind::Processor;
 }
 
-// Every line of `block` is a processor line, in rising processor order (the
-// kernel's own), or the reading is refused.
+// Every line of `block` is a whole processor line, in rising processor order
+// (the kernel's own), or the reading is refused.
 bool parseCpuBlock(std::string_view block, Reading &reading) {
     reading.clear();
+    if (!ProcText::endsWholeLine(block)) {
+        return false;
+    }
     while (!block.empty()) {
         const std::string_view line = ProcText::takeLine(block);
         CpuCounters counters;
@@ -119,30 +123,40 @@ std::optional<double> busyShare(const CpuCounters &from, const CpuCounters &to) 
     return static_cast<double>(busy) / static_cast<double>(total);
 }
 
-// The load of the processors found in both readings. Both are in rising
-// processor order, so one walk pairs them up and skips those only one of
-// them has.
-std::optional<ProcessorLoad> loadBetween(const Reading &from, const Reading &to) {
-    double busiest = -1;
-    double worth = 0;
-    auto before = from.begin();
-    auto after = to.begin();
-    while (before != from.end() && after != to.end()) {
-        if (before->cpu < after->cpu) {
-            ++before;
-        } else if (after->cpu < before->cpu) {
-            ++after;
-        } else {
-            const std::optional<double> share = busyShare(*before++, *after++);
-            if (!share) {
-                return std::nullopt;
-            }
-            busiest = std::max(busiest, *share);
-            worth += *share;
+// Whether both readings have the same processors; both are in rising
+// processor order.
+bool sameProcessors(const Reading &from, const Reading &to) {
+    return std::equal(from.begin(), from.end(), to.begin(), to.end(),
+                      [](const CpuCounters &before, const CpuCounters &after) {
+                          return before.cpu == after.cpu;
+                      });
+}
+
+// The names ("cpu3") of the processors of `reading` that `other` lacks.
+std::vector<std::string> processorsMissingFrom(const Reading &reading, const Reading &other) {
+    std::vector<std::string> names;
+    for (const CpuCounters &counters : reading) {
+        if (!std::binary_search(other.begin(), other.end(), counters,
+                                [](const CpuCounters &left, const CpuCounters &right) {
+                                    return left.cpu < right.cpu;
+                                })) {
+            names.push_back(std::string(kCpuLabel) + std::to_string(counters.cpu));
         }
     }
-    if (busiest < 0) {
-        return std::nullopt;
+    return names;
+}
+
+// The load between two readings of the same processors.
+std::optional<ProcessorLoad> loadBetween(const Reading &from, const Reading &to) {
+    double busiest = 0;
+    double worth = 0;
+    for (std::size_t cpu = 0; cpu < to.size(); ++cpu) {
+        const std::optional<double> share = busyShare(from[cpu], to[cpu]);
+        if (!share) {
+            return std::nullopt;
+        }
+        busiest = std::max(busiest, *share);
+        worth += *share;
     }
     return ProcessorLoad{static_cast<int>(std::lround(100.0 * busiest)), worth};
 }
@@ -169,7 +183,8 @@ std::optional<std::size_t> cpuBlockLength(std::string_view text, bool atEnd) {
 
 } // namespace
 
-ProcStatLoad::ProcStatLoad(const QString &statPath) : m_file(statPath, kMaxCpuBlockBytes) {
+ProcStatLoad::ProcStatLoad(const QString &statPath)
+    : m_file(statPath, kMaxCpuBlockBytes), m_log("processor", "") {
 }
 
 std::optional<ProcessorLoad> ProcStatLoad::readSincePrevious() {
@@ -177,8 +192,12 @@ std::optional<ProcessorLoad> ProcStatLoad::readSincePrevious() {
         return std::nullopt;
     }
     std::optional<ProcessorLoad> load;
-    if (m_havePrevious) {
+    if (m_havePrevious && sameProcessors(m_previous, m_now)) {
+        m_log.steady();
         load = loadBetween(m_previous, m_now);
+    } else if (m_havePrevious) {
+        m_log.changed(processorsMissingFrom(m_now, m_previous),
+                      processorsMissingFrom(m_previous, m_now));
     }
     std::swap(m_previous, m_now);
     m_havePrevious = true;

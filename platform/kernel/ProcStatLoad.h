@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/kernel/DeviceSetLog.h"
 #include "platform/kernel/ProcFile.h"
 #include "platform/kernel/ProcessorLoadSource.h"
 
@@ -21,11 +22,13 @@ namespace platform {
 // whose program waits for a disk is not idle. Guest time is already part of
 // user and nice, and steal time is another machine's work, so neither is
 // added. A reading fails, rather than guessing, when the file cannot be read
-// or parsed, when a processor's counters did not advance or went backwards,
-// or when no processor is in both readings; a processor that came or went
-// between the two is left out. A reading that can be parsed becomes the next
-// call's point of comparison even when the comparison failed; one that
-// cannot be parsed leaves the previous one in place.
+// or parsed (a read cut short within a line included), when a processor's
+// counters did not advance or went backwards, or when the processors are
+// not those of the previous reading: a busy processor whose line is missing
+// from every other reading must not pass for idle, and the log says which
+// came or went. A reading that can be parsed becomes the next call's point
+// of comparison even when the comparison failed; one that cannot be parsed
+// leaves the previous one in place.
 class ProcStatLoad : public ProcessorLoadSource {
 public:
     explicit ProcStatLoad(const QString &statPath = QStringLiteral("/proc/stat"));
@@ -48,6 +51,7 @@ private:
     bool readCounters(Reading &reading);
 
     ProcFile m_file;
+    DeviceSetLog m_log;
     // Kept between calls so that a reading allocates nothing once the first
     // one has sized them.
     Reading m_previous;

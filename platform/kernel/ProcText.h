@@ -45,6 +45,12 @@ inline std::string_view takeLine(std::string_view &text) {
     return line;
 }
 
+// Whether `text` ends with a whole line: the kernel ends every line of these
+// files with a line break, so a text that stops within a line was cut short.
+inline bool endsWholeLine(std::string_view text) {
+    return text.empty() || text.back() == '\n';
+}
+
 } // namespace ProcText
 
 } // namespace platform

@@ -528,6 +528,86 @@ TEST(UserInputConditionTest, LooksBackToThePreviousReading) {
     EXPECT_EQ(scripted.asked, 0);
 }
 
+// An X server on a clock of the test's: it measures the idle time when the
+// question reaches it, and the answer comes when the test says.
+class ClockedIdle : public InputIdleSource {
+public:
+    using Clock = UserInputCondition::Clock;
+
+    Clock::time_point now{};
+    std::optional<Clock::time_point> lastInput;
+
+    void ask(const QDeadlineTimer &) override {
+        m_idle = lastInput && *lastInput <= now
+                     ? std::chrono::duration_cast<std::chrono::milliseconds>(now - *lastInput)
+                     : std::chrono::milliseconds(60s);
+    }
+    InputIdleReport answer(const QDeadlineTimer &) override { return {Idle::Known, m_idle, {}}; }
+
+private:
+    std::chrono::milliseconds m_idle{0};
+};
+
+struct SpanCase {
+    const char *name;
+    // Each tick's question goes out and its answer comes back at these
+    // times (ms): an answer comes late when the tick waited for a slow
+    // logind before it.
+    std::vector<std::pair<int, int>> ticks;
+    int inputAt; // ms
+    std::vector<State> expected;
+};
+
+void PrintTo(const SpanCase &spanCase, std::ostream *out) {
+    *out << spanCase.name;
+}
+
+class UserInputSpanTest : public testing::TestWithParam<SpanCase> {};
+
+// Consecutive readings cover the time without a gap whatever the other
+// conditions made the tick wait for.
+TEST_P(UserInputSpanTest, EveryMomentIsInSomeReading) {
+    auto source = std::make_unique<ClockedIdle>();
+    ClockedIdle &server = *source;
+    UserInputCondition condition(std::move(source), [&server] { return server.now; });
+    server.lastInput =
+        ClockedIdle::Clock::time_point(std::chrono::milliseconds(GetParam().inputAt));
+    Options options;
+    options.IntervalSec = 1;
+    std::vector<State> states;
+    for (const auto &[askedAt, answeredAt] : GetParam().ticks) {
+        server.now = ClockedIdle::Clock::time_point(std::chrono::milliseconds(askedAt));
+        condition.prepare(options, noDeadline);
+        server.now = ClockedIdle::Clock::time_point(std::chrono::milliseconds(answeredAt));
+        states.push_back(condition.read(options, noDeadline).state);
+    }
+    EXPECT_EQ(states, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ticks, UserInputSpanTest,
+    testing::Values(
+        // The first tick waited 2 s for logind; the mouse moved while it
+        // waited, after the X server had answered it.
+        SpanCase{"InputWhileASlowAnswerWasAwaited",
+                 {{1000, 1010}, {2000, 4000}, {5000, 5010}, {6000, 6010}},
+                 3500,
+                 {State::Quiet, State::Quiet, State::Active, State::Quiet}},
+        // Every other tick slow, the input in the second slow wait.
+        SpanCase{"InputWhileEveryOtherTickWaited",
+                 {{1000, 2900}, {3000, 3010}, {4000, 5900}, {6000, 6010}},
+                 4500,
+                 {State::Quiet, State::Quiet, State::Quiet, State::Active}},
+        // Input just after the server measured, while its answer was on its
+        // way, is in the next reading.
+        SpanCase{"InputWhileTheAnswerWasOnItsWay",
+                 {{1000, 1010}, {2000, 2500}, {3000, 3010}},
+                 2001,
+                 {State::Quiet, State::Quiet, State::Active}},
+        // The first reading looks back one interval from its answer.
+        SpanCase{"FirstReadingLooksBackOneInterval", {{1000, 1500}}, 600, {State::Active}}),
+    [](const testing::TestParamInfo<SpanCase> &info) { return std::string(info.param.name); });
+
 // ---- the words for people ---------------------------------------------------
 
 // Every detail a condition gives for people is made of the words the tick's

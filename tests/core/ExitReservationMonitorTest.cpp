@@ -787,16 +787,17 @@ TEST_P(TimerIntervalTest, IsRoundedAndKeptInRange) {
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
 // 1.0005 and 1.0015 give exactly 1000.5 and 1001.5 ms in double arithmetic;
-// the halves go to the even neighbour. 2147483.6465 is the largest interval a
-// timer takes without clamping.
+// the halves go to the even neighbour. Never more than two ticks a second.
+// 2147483.6465 is the largest interval a timer takes without clamping.
 INSTANTIATE_TEST_SUITE_P(
     Intervals, TimerIntervalTest,
     testing::Values(IntervalCase{3, 3000}, IntervalCase{1, 1000}, IntervalCase{60, 60000},
                     IntervalCase{2.5, 2500}, IntervalCase{1.0005, 1000}, IntervalCase{1.0015, 1002},
-                    IntervalCase{0.002, 2}, IntervalCase{0.0004, 1}, IntervalCase{0, 1},
-                    IntervalCase{-3, 1}, IntervalCase{-infinity, 1},
-                    IntervalCase{2147483.6465, 2147483646}, IntervalCase{2147483.6475, INT_MAX},
-                    IntervalCase{1e9, INT_MAX}, IntervalCase{infinity, INT_MAX},
-                    IntervalCase{std::nan(""), INT_MAX}));
+                    IntervalCase{0.5, 500}, IntervalCase{0.5004, 500}, IntervalCase{0.5006, 501},
+                    IntervalCase{0.4996, 500}, IntervalCase{0.25, 500}, IntervalCase{0.002, 500},
+                    IntervalCase{0.0004, 500}, IntervalCase{0, 500}, IntervalCase{-3, 500},
+                    IntervalCase{-infinity, 500}, IntervalCase{2147483.6465, 2147483646},
+                    IntervalCase{2147483.6475, INT_MAX}, IntervalCase{1e9, INT_MAX},
+                    IntervalCase{infinity, INT_MAX}, IntervalCase{std::nan(""), INT_MAX}));
 
 } // namespace

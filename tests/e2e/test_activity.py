@@ -18,6 +18,13 @@ reaches logind.
 hung_proc_stat serves /proc/stat from a FUSE file (python3-fusepy) that
 stops answering: the window answers, shows that it has no reading, and
 SIGTERM still ends zelk and saves its settings within a second.
+
+The *_by_turns cases serve a stand-in through a FUSE file that changes at
+every other read (alternating_file.py): an interface that is tun0 and tun1
+by turns, a /proc/net/dev that ends before the busy interface, a disk seen
+as sdb and sdc by turns, a busy processor whose line is missing, a
+/proc/diskstats cut short. Each holds the count while it goes on, and the
+log names the device that came or went once.
 '''
 
 import os
@@ -27,7 +34,7 @@ import sys
 import threading
 import time
 
-from zelk_e2e import (FORCED, Session, TestFailure, check, run_cases, stays_false, wait_for,
+from zelk_e2e import (FORCED, MOCK, Session, TestFailure, check, run_cases, stays_false, wait_for,
                       _die_with_parent)
 
 RESERVE_BUTTON = (120, 840, 1095, 375)
@@ -40,6 +47,8 @@ SETTINGS = ('[Option]\n'
 # Long enough for the countdown to have opened twice over on an idle machine.
 HOLD_S = 6
 HANGING_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'hanging_file.py')
+ALTERNATING_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                'alternating_file.py')
 
 
 def arm(session):
@@ -105,6 +114,12 @@ def set_disk(rate):
 def idle_processors(count):
     def step(session):
         session.proc.set_busy([0.0] * count)
+    return step
+
+
+def set_dirtied(rate):
+    def step(session):
+        session.proc.dirtied_bytes_per_s = rate
     return step
 
 
@@ -228,6 +243,146 @@ def hung_proc_stat():
                 server.wait()
 
 
+def skip_without_fuse(case):
+    if not os.path.exists('/dev/fuse'):
+        print(f'SKIP {case}: no /dev/fuse on this machine')
+        sys.exit(77)
+
+
+class AlternatingStandIn:
+    '''A FUSE file that zelk reads in place of one of the session's
+    stand-ins (by its name in ProcStandIns.paths), changed at every other
+    read as alternating_file.py's arguments say.'''
+
+    def __init__(self, session, name, *change):
+        self._session = session
+        self._mount_point = os.path.join(session.root, 'fuse-' + name)
+        os.mkdir(self._mount_point)
+        self._server = subprocess.Popen(
+            ['/usr/bin/python3', ALTERNATING_FILE, session.proc.paths[name], self._mount_point,
+             *change], preexec_fn=_die_with_parent, stdin=subprocess.DEVNULL)
+        path = os.path.join(self._mount_point, 'file')
+        wait_for(lambda: os.path.exists(path), 10, 'the FUSE file')
+        session.stand_ins[name] = path
+
+    def close(self):
+        subprocess.run(['umount', '--lazy', self._mount_point], check=False, capture_output=True)
+        self._server.terminate()
+        try:
+            self._server.wait(5)
+        except subprocess.TimeoutExpired:
+            self._server.kill()
+            self._server.wait()
+
+
+def holds_by_turns(name, change, log_line, begin):
+    '''begin(session) sets the work going on the stand-ins; the stand-in
+    `name` is served changed at every other read (change: the arguments of
+    alternating_file.py). No reading is counted while that goes on, and the
+    log says once which device came or went (log_line; None: no device
+    did).'''
+    def case():
+        skip_without_fuse(name)
+        with Session(ini=SETTINGS) as session:
+            begin(session)
+            stand_in = AlternatingStandIn(session, name, *change)
+            try:
+                session.start()
+                arm(session)
+                check(stays_false(lambda: countdown_open(session), HOLD_S),
+                      'the countdown opened while every other reading changed')
+                calls = session.logind.calls()
+                check(session.logind.exit_calls() == [],
+                      f'an exit request while every other reading changed: {calls}')
+                session.zelk.send_signal(signal.SIGTERM)
+                check(session.wait_for_end(10) == 0, 'zelk did not end cleanly')
+                output = session.output()
+                check(log_line is None or output.count(log_line) == 1,
+                      f'not one line on the device that came and went: {output}')
+            finally:
+                stand_in.close()
+    return case
+
+
+class GapMover:
+    '''A logind that answers ListInhibitors slowly at every other tick
+    (within the tick's time), and someone who moves the mouse while zelk
+    waits for that answer: after the X server told the idle time, before
+    the tick's readings are all in.'''
+
+    SLOW_S = 0.35
+
+    def __init__(self):
+        self._stop = threading.Event()
+        self._thread = None
+
+    def begin(self, session):
+        flag = os.path.join(session.root, 'logind-is-slow')
+        code = ('import os, time\n'
+                'self.zelk_lists = getattr(self, "zelk_lists", 0) + 1\n'
+                'if self.zelk_lists % 2 == 0:\n'
+                f'    open({flag!r}, "w").close()\n'
+                f'    time.sleep({self.SLOW_S})\n'
+                f'    os.remove({flag!r})\n'
+                'ret = []\n')
+        session.logind.logind.AddMethod('org.freedesktop.login1.Manager', 'ListInhibitors', '',
+                                        'a(ssssuu)', code, dbus_interface=MOCK)
+
+        def move():
+            x = 400
+            while not self._stop.is_set():
+                if not os.path.exists(flag):
+                    time.sleep(0.01)
+                    continue
+                # The X server was asked just after logind: let it answer first.
+                time.sleep(0.05)
+                x = 800 - x
+                subprocess.run(['xdotool', 'mousemove', str(x), '600'], env=session.env,
+                               check=False, capture_output=True)
+                while os.path.exists(flag) and not self._stop.is_set():
+                    time.sleep(0.01)
+        self._thread = threading.Thread(target=move, daemon=True)
+        self._thread.start()
+
+    def end(self, _session):
+        self._stop.set()
+        self._thread.join()
+
+
+# Two idle ticks of 2 s open the countdown: input seen at every other tick
+# holds it.
+SLOW_TICK_SETTINGS = SETTINGS.replace('IntervalSec=1', 'IntervalSec=2').replace(
+    'StartExitSec=2', 'StartExitSec=3')
+
+
+def input_while_logind_is_slow_holds():
+    '''The mouse moves only while zelk waits for a slow logind: each move
+    is seen at the next tick, which holds the count; once it stops, the
+    countdown runs out.'''
+    mover = GapMover()
+    with Session(ini=SLOW_TICK_SETTINGS) as session:
+        mover.begin(session)
+        try:
+            session.start()
+            arm(session)
+            check(stays_false(lambda: countdown_open(session), 2 * HOLD_S),
+                  'the countdown opened while the mouse moved')
+            check(session.logind.exit_calls() == [],
+                  f'an exit request while the mouse moved: {session.logind.calls()}')
+        finally:
+            mover.end(session)
+        session.window('カウントダウン', timeout=15)
+        check(session.wait_for_end(15) == 0, 'zelk did not end cleanly')
+        check(session.logind.exit_calls() == [('PowerOffWithFlags', [FORCED])],
+              f'not one forced shutdown: {session.logind.calls()}')
+        check('waiting: keyboard or mouse input' in session.output(),
+              f'the input was not seen: {session.output()}')
+
+
+def busy_processor(session):
+    session.proc.set_busy([1.0] + [0.0] * 7)
+
+
 VIDEO_PLAYER = VideoPlayer()
 REMOTE_USER = RemoteUser()
 MOUSE = MouseMover()
@@ -252,6 +407,28 @@ CASES = {
                                         lambda text: text == 'キーボード・マウス操作',
                                         'keyboard or mouse input', 'user input'),
     'hung_proc_stat': hung_proc_stat,
+    'input_while_logind_is_slow_holds': input_while_logind_is_slow_holds,
+    # A program writing 5 MB/s into a file through the page cache: the disks
+    # see nothing of it yet.
+    'page_cache_writer_holds': holds_until_it_stops(set_dirtied(5_000_000), set_dirtied(0),
+                                                    shows_rate('ディスク'), 'disk ', 'disk'),
+    'tunnel_by_turns': holds_by_turns(
+        'net-dev', ('rename', 'eth0', 'tun0', 'tun1'),
+        'network: device tun1 appeared, tun0 went away; this reading is not counted',
+        set_network(2_000_000)),
+    'busy_interface_by_turns': holds_by_turns(
+        'net-dev', ('drop', 'eth0:'),
+        'network: device eth0 went away; this reading is not counted', set_network(2_000_000)),
+    'disk_by_turns': holds_by_turns(
+        'diskstats', ('rename', 'sda', 'sdb', 'sdc'),
+        'disk: device sdc appeared, sdb went away; this reading is not counted',
+        set_disk(51_000_000)),
+    # Every other read of /proc/diskstats ends before the last line's break,
+    # on an idle machine: half the readings are no readings.
+    'cut_read_by_turns': holds_by_turns('diskstats', ('cut', '1'), None, lambda session: None),
+    'busy_processor_by_turns': holds_by_turns(
+        'stat', ('drop', 'cpu0 '), 'processor: cpu0 went away; this reading is not counted',
+        busy_processor),
 }
 
 if __name__ == '__main__':

@@ -10,8 +10,8 @@ Each test gets a session of its own (Session, a context manager):
   - a private session bus with the AT-SPI accessibility bus on it, through
     which the test reads the texts of Zelk's windows;
   - zelk itself, whose system bus is the private bus of with-fake-logind,
-    in a mount namespace of its own where /proc/stat, /proc/net/dev and
-    /proc/diskstats are stand-ins that the test moves on (ProcStandIns: an
+    in a mount namespace of its own where /proc/stat, /proc/net/dev,
+    /proc/diskstats and /proc/vmstat are stand-ins that the test moves on (ProcStandIns: an
     idle machine unless the test says otherwise), so that the load of the
     machine that runs the tests never decides what zelk sees. Making the
     namespace needs root, as the test suite runs.
@@ -229,21 +229,22 @@ class Node:
 
 # Builds a /proc for the command in a mount namespace of its own: every
 # entry of the real /proc, through links to a bind mount of it, except
-# stat, diskstats and net/dev, which lead to the stand-ins. /proc/net is a
+# stat, diskstats, vmstat and net/dev, which lead to the stand-ins. /proc/net is a
 # link into the process's own folder, which a bind mount cannot cover, so
 # the whole /proc is covered instead. The command replaces the shell, so it
 # keeps the shell's process, whose /proc entry is there.
 PROC_TREE_SCRIPT = r'''
 set -e
-tree=$0 stat=$1 diskstats=$2 netdev=$3
-shift 3
+tree=$0 stat=$1 diskstats=$2 netdev=$3 vmstat=$4
+shift 4
 mkdir -p "$tree/real" "$tree/fake"
 mount --rbind /proc "$tree/real"
 mount -t tmpfs -o mode=755 zelk-proc "$tree/fake"
 for entry in $(ls -A "$tree/real"); do ln -s "$tree/real/$entry" "$tree/fake/$entry"; done
-rm "$tree/fake/stat" "$tree/fake/diskstats" "$tree/fake/net"
+rm "$tree/fake/stat" "$tree/fake/diskstats" "$tree/fake/vmstat" "$tree/fake/net"
 ln -s "$stat" "$tree/fake/stat"
 ln -s "$diskstats" "$tree/fake/diskstats"
+ln -s "$vmstat" "$tree/fake/vmstat"
 mkdir "$tree/fake/net"
 for entry in $(ls -A "$tree/real/self/net"); do
     ln -s "$tree/real/self/net/$entry" "$tree/fake/net/$entry"
@@ -260,10 +261,11 @@ NET_HEADINGS = ('Inter-|   Receive                                              
 
 
 class ProcStandIns:
-    '''/proc/stat, /proc/net/dev and /proc/diskstats of a machine whose
-    counters move on while it runs: every STEP_S each processor gains
-    TICKS_PER_STEP clock ticks, user time in the share it is busy, idle time
-    in the rest; eth0 and sda move the bytes a second they are set to. Numbers
+    '''/proc/stat, /proc/net/dev, /proc/diskstats and /proc/vmstat of a
+    machine whose counters move on while it runs: every STEP_S each processor
+    gains TICKS_PER_STEP clock ticks, user time in the share it is busy, idle
+    time in the rest; eth0 and sda move the bytes a second they are set to,
+    and programs write into files (nr_dirtied) the bytes a second set. Numbers
     of a fixed width keep each file's size, so that it can be rewritten in
     place: zelk keeps the files open.'''
 
@@ -277,11 +279,14 @@ class ProcStandIns:
         self._busy_ticks = [0.0] * len(self._busy)
         self._received = 0.0
         self._sectors_written = 0.0
+        self._pages_dirtied = 0.0
         self.network_bytes_per_s = 0
         self.disk_bytes_per_s = 0
+        self.dirtied_bytes_per_s = 0
         self._lock = threading.Lock()
         self._stop = threading.Event()
-        self.paths = {name: os.path.join(folder, name) for name in ('stat', 'diskstats', 'net-dev')}
+        self.paths = {name: os.path.join(folder, name)
+                      for name in ('stat', 'diskstats', 'net-dev', 'vmstat')}
         for path in self.paths.values():
             open(path, 'wb').close()
         self._write()
@@ -317,10 +322,15 @@ class ProcStandIns:
                 f'   8       1 sda1 90 0 {3900:015d} 50 190 0 {7900 + written:015d} 400 0 300 '
                 '450 0 0 0 0 0 0\n').encode()
 
+    def _vmstat(self):
+        return (f'nr_dirty {100:015d}\n'
+                f'nr_dirtied {5000000 + int(self._pages_dirtied):015d}\n'
+                f'nr_written {4999000:015d}\n').encode()
+
     def _write(self):
         with self._lock:
             contents = {'stat': self._stat(), 'net-dev': self._net_dev(),
-                        'diskstats': self._diskstats()}
+                        'diskstats': self._diskstats(), 'vmstat': self._vmstat()}
         for name, content in contents.items():
             with open(self.paths[name], 'r+b') as stand_in:
                 stand_in.write(content)
@@ -334,6 +344,8 @@ class ProcStandIns:
                     self._busy_ticks[cpu] += busy * self.TICKS_PER_STEP
                 self._received += self.network_bytes_per_s * self.STEP_S
                 self._sectors_written += self.disk_bytes_per_s * self.STEP_S / 512
+                self._pages_dirtied += (self.dirtied_bytes_per_s * self.STEP_S /
+                                        os.sysconf('SC_PAGE_SIZE'))
             self._write()
 
     def close(self):
@@ -367,6 +379,9 @@ class Session:
         self._proc_stat = proc_stat
         self._busy = busy
         self.proc = None
+        # Files that zelk sees in place of the stand-ins, by their names in
+        # ProcStandIns.paths (the FUSE files of a test, say).
+        self.stand_ins = {}
         self._session_bus = session_bus
         self._extra_env = env or {}
         self._system_log = system_log
@@ -540,12 +555,14 @@ class Session:
         return ['unshare', '--mount', '--propagation', 'private', '--', 'sh', '-ec', script]
 
     def _proc_tree_setup(self):
-        '''A /proc of links to the real one but for stat, diskstats and
-        net/dev, which are the stand-ins' (or the session's own stat).'''
-        stat = self._proc_stat or self.proc.paths['stat']
+        '''A /proc of links to the real one but for stat, diskstats, vmstat
+        and net/dev, which are the stand-ins' (or the session's own stat), or
+        those that stand_ins names in their place.'''
+        paths = {**self.proc.paths, **self.stand_ins}
+        stat = self._proc_stat or paths['stat']
         arguments = ' '.join(shlex.quote(part) for part in (
-            os.path.join(self.root, 'proc-tree'), stat, self.proc.paths['diskstats'],
-            self.proc.paths['net-dev']))
+            os.path.join(self.root, 'proc-tree'), stat, paths['diskstats'], paths['net-dev'],
+            paths['vmstat']))
         return [f'sh -ec {shlex.quote(PROC_TREE_SCRIPT)} {arguments}']
 
     def _ini_after_full_disk(self):

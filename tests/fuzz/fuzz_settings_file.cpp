@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         require(std::isfinite(value));
     require(std::isfinite(placement.left) && std::isfinite(placement.top));
     const int interval = ExitReservationMonitor::timerIntervalFor(options.IntervalSec);
-    require(interval >= 1);
+    require(interval >= ExitReservationMonitor::shortestTimerMs);
 
     settings.SetOptions2File(options, placement);
     Options reloaded;

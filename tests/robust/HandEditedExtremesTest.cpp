@@ -137,8 +137,8 @@ TEST_P(HandEditedExtreme, BecomesADefinedSetting) {
           m_options.CountDownSec, m_options.HowToExit})
         EXPECT_TRUE(std::isfinite(value));
     EXPECT_TRUE(std::isfinite(m_placement.left) && std::isfinite(m_placement.top));
-    // At least 1 ms: a tick always returns to the event loop, and one that
-    // finds no readings ready counts nothing.
+    // At least 500 ms: never more than two ticks a second, whatever the file
+    // says; the count still adds IntervalSec a tick.
     EXPECT_EQ(timerInterval(), GetParam().timerMs);
     EXPECT_EQ(countdownTick(), GetParam().countdownTick);
 }
@@ -148,9 +148,14 @@ INSTANTIATE_TEST_SUITE_P(
     Values, HandEditedExtreme,
     testing::Values(
         // Zero seconds per tick never add up to StartExitSec.
-        Extreme{"IntervalZero", "IntervalSec=0", "IntervalSec", 0, 1, never},
-        Extreme{"IntervalQuarter", "IntervalSec=0.25", "IntervalSec", 0.25, 250, 40},
-        Extreme{"IntervalNegative", "IntervalSec=-5", "IntervalSec", -5, 1, never},
+        Extreme{"IntervalZero", "IntervalSec=0", "IntervalSec", 0, 500, never},
+        Extreme{"IntervalText", "IntervalSec=abc", "IntervalSec", 0, 500, never},
+        // A quarter of a second a tick, at two ticks a second: the count
+        // takes twice as long as the file asks, never less.
+        Extreme{"IntervalQuarter", "IntervalSec=0.25", "IntervalSec", 0.25, 500, 40},
+        Extreme{"IntervalHalf", "IntervalSec=0.5", "IntervalSec", 0.5, 500, 20},
+        Extreme{"IntervalTwoAndAHalf", "IntervalSec=2.5", "IntervalSec", 2.5, 2500, 4},
+        Extreme{"IntervalNegative", "IntervalSec=-5", "IntervalSec", -5, 500, never},
         // INT_MAX ms, about 24.8 days, is the longest a timer accepts.
         Extreme{"IntervalBillion", "IntervalSec=1e9", "IntervalSec", 1e9, INT_MAX, 1},
         Extreme{"IntervalBeyondDouble", "IntervalSec=1e400", "IntervalSec", largest, INT_MAX, 1},

@@ -140,12 +140,13 @@ void tst_HandEditedWindows::mainWindowStaysResponsive_data() {
     QTest::addColumn<int>("timerMs");
     QTest::addColumn<bool>("hung");
 
-    QTest::newRow("IntervalSec 0") << QByteArray("[Option]\nIntervalSec=0\n") << 1 << false;
+    // Never more than two ticks a second.
+    QTest::newRow("IntervalSec 0") << QByteArray("[Option]\nIntervalSec=0\n") << 500 << false;
     // Readings that never come.
     QTest::newRow("IntervalSec 0, readings hung")
-        << QByteArray("[Option]\nIntervalSec=0\n") << 1 << true;
-    QTest::newRow("IntervalSec 0.25") << QByteArray("[Option]\nIntervalSec=0.25\n") << 250 << false;
-    QTest::newRow("IntervalSec -5") << QByteArray("[Option]\nIntervalSec=-5\n") << 1 << false;
+        << QByteArray("[Option]\nIntervalSec=0\n") << 500 << true;
+    QTest::newRow("IntervalSec 0.25") << QByteArray("[Option]\nIntervalSec=0.25\n") << 500 << false;
+    QTest::newRow("IntervalSec -5") << QByteArray("[Option]\nIntervalSec=-5\n") << 500 << false;
     QTest::newRow("IntervalSec 1e9")
         << QByteArray("[Option]\nIntervalSec=1e9\n") << INT_MAX << false;
     QTest::newRow("IntervalSec 1e400")
@@ -169,7 +170,7 @@ void tst_HandEditedWindows::mainWindowStaysResponsive_data() {
                                                "[Option]\nIntervalSec=0\n"
                                                "StartExitRate=-1e308\nCountDownSec=1e308\n"
                                                "HowToExit=1e20\nForceExit=1e400\n")
-                                 << 1 << false;
+                                 << 500 << false;
 }
 
 // The monitor ticks on, disarmed, while the user moves the focus between the
@@ -195,7 +196,7 @@ void tst_HandEditedWindows::mainWindowStaysResponsive() {
     }
     QVERIFY(!QTest::currentTestFailed());
     qInfo("slowest Tab handled after %lld ms", static_cast<long long>(m_slowestInputMs));
-    if (timerMs == 1)
+    if (timerMs == ExitReservationMonitor::shortestTimerMs)
         QTRY_VERIFY2(m_usage.schedules > 1, "the monitor ticks on");
     QVERIFY(m_exitPlatform.requests.empty());
 

@@ -18,8 +18,10 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <ostream>
+#include <string>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -113,7 +115,113 @@ TEST_F(SettingsFileTest, ActivitySettingsAreReadWithTheirDefaults) {
     EXPECT_EQ(m_options.DiskKBps, 2.5);
     EXPECT_FALSE(m_options.Inhibitors);
     EXPECT_TRUE(m_options.RemoteLogins) << "absent: the default";
-    EXPECT_FALSE(m_options.UserInput) << "not a number: 0, as for ForceExit";
+    EXPECT_TRUE(m_options.UserInput) << "not a number: the default, never off";
+}
+
+// A hand-edited value in [Activity]: only an explicit 0 turns a condition
+// off; anything else that is not a number in the setup dialog's range keeps
+// the default and says so in one line.
+struct ActivityCase {
+    const char *line;
+    const char *key;
+    double loaded;       // the setting once loaded (a switch as 0 or 1)
+    const char *warning; // the line on standard error, or nothing
+};
+
+void PrintTo(const ActivityCase &activityCase, std::ostream *out) {
+    *out << activityCase.line;
+}
+
+class HandEditedActivity : public SettingsFileTest,
+                           public testing::WithParamInterface<ActivityCase> {
+protected:
+    double loadedValue() const {
+        const QByteArray key = GetParam().key;
+        if (key == "NetworkKBps")
+            return m_options.NetworkKBps;
+        if (key == "DiskKBps")
+            return m_options.DiskKBps;
+        if (key == "Inhibitors")
+            return m_options.Inhibitors;
+        if (key == "RemoteLogins")
+            return m_options.RemoteLogins;
+        return m_options.UserInput;
+    }
+};
+
+TEST_P(HandEditedActivity, OnlyAnExplicitZeroTurnsAConditionOff) {
+    const QByteArray file = QByteArray("[Activity]\r\n") + GetParam().line + "\r\n";
+    writeFile(file);
+    testing::internal::CaptureStderr();
+    load();
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(loadedValue(), GetParam().loaded);
+    const std::string warning = GetParam().warning;
+    if (warning.empty()) {
+        EXPECT_EQ(report.find("[Activity]"), std::string::npos) << report;
+    } else {
+        EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+        EXPECT_NE(report.find(warning), std::string::npos) << report;
+    }
+    // The closing save leaves the user's text as it is.
+    m_settings.SetOptions2File(m_options, m_placement);
+    const QByteArray line = QByteArray(GetParam().line) + "\r\n";
+    EXPECT_TRUE(fileContent().contains(line)) << fileContent().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, HandEditedActivity,
+    testing::Values(
+        ActivityCase{"NetworkKBps=0", "NetworkKBps", 0, ""},
+        ActivityCase{"NetworkKBps= 0.0 ", "NetworkKBps", 0, ""},
+        ActivityCase{"NetworkKBps=75", "NetworkKBps", 75, ""},
+        ActivityCase{"NetworkKBps= .5", "NetworkKBps", 0.5, ""},
+        ActivityCase{"NetworkKBps=1e3", "NetworkKBps", 1000, ""},
+        ActivityCase{"NetworkKBps=1000000", "NetworkKBps", 1e6, ""},
+        ActivityCase{"NetworkKBps=abc", "NetworkKBps", 50,
+                     "Zelk: zelk.ini [Activity] NetworkKBps=abc is not a number from 0 to "
+                     "1000000; using 50"},
+        ActivityCase{"NetworkKBps=", "NetworkKBps", 50,
+                     "Zelk: zelk.ini [Activity] NetworkKBps= is not a number"},
+        ActivityCase{"NetworkKBps=nan", "NetworkKBps", 50, "NetworkKBps=nan is not"},
+        ActivityCase{"NetworkKBps=inf", "NetworkKBps", 50, "NetworkKBps=inf is not"},
+        ActivityCase{"NetworkKBps=-5", "NetworkKBps", 50, "NetworkKBps=-5 is not"},
+        ActivityCase{"NetworkKBps=1000001", "NetworkKBps", 50, "NetworkKBps=1000001 is not"},
+        ActivityCase{"NetworkKBps=1e400", "NetworkKBps", 50, "NetworkKBps=1e400 is not"},
+        ActivityCase{"NetworkKBps=50 KB", "NetworkKBps", 50, "NetworkKBps=50 KB is not"},
+        ActivityCase{"NetworkKBps=&H10", "NetworkKBps", 50, "NetworkKBps=&H10 is not"},
+        // A runaway value is named by its start.
+        ActivityCase{"NetworkKBps=12345678901234567890123456789012345678901234567890",
+                     "NetworkKBps", 50,
+                     "NetworkKBps=1234567890123456789012345678901234567890... is not"},
+        ActivityCase{"DiskKBps=-1", "DiskKBps", 1000,
+                     "Zelk: zelk.ini [Activity] DiskKBps=-1 is not a number from 0 to 1000000; "
+                     "using 1000"},
+        ActivityCase{"Inhibitors=0", "Inhibitors", 0, ""},
+        ActivityCase{"Inhibitors=1", "Inhibitors", 1, ""},
+        ActivityCase{"Inhibitors=yes", "Inhibitors", 1,
+                     "Zelk: zelk.ini [Activity] Inhibitors=yes is not 0 or 1; using 1"},
+        ActivityCase{"RemoteLogins=", "RemoteLogins", 1, "RemoteLogins= is not 0 or 1"},
+        ActivityCase{"UserInput=2", "UserInput", 1, "UserInput=2 is not 0 or 1; using 1"},
+        ActivityCase{"UserInput=-1", "UserInput", 1, "UserInput=-1 is not 0 or 1"},
+        ActivityCase{"UserInput=off", "UserInput", 1, "UserInput=off is not 0 or 1"}),
+    [](const testing::TestParamInfo<ActivityCase> &info) {
+        std::string name;
+        for (const char c : std::string(info.param.line))
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name + "_" + std::to_string(info.index);
+    });
+
+// The value the user typed stays until the user changes that setting.
+TEST_F(SettingsFileTest, AWrongValueIsReplacedOnlyByAChangedSetting) {
+    writeFile("[Activity]\r\nNetworkKBps=abc\r\nDiskKBps=lots\r\n");
+    testing::internal::CaptureStderr();
+    load();
+    testing::internal::GetCapturedStderr();
+    m_options.NetworkKBps = 60;
+    m_settings.SetOptions2File(m_options, m_placement);
+    EXPECT_TRUE(fileContent().contains("NetworkKBps= 60\r\n")) << fileContent().toStdString();
+    EXPECT_TRUE(fileContent().contains("DiskKBps=lots\r\n")) << fileContent().toStdString();
 }
 
 TEST_F(SettingsFileTest, ASaveChangesTheValuesAndNothingElse) {

@@ -732,18 +732,18 @@ private slots:
         fixture.activity.usage = 0;
         button(window, "cmdStartExitRsv")->click();
         bool timerRanInside = false;
-        int samplesInside = 0;
+        bool sampledInside = false;
         onModal<frmCountDown>([&](frmCountDown *dialog) {
             timerRanInside = timer1(window)->isActive();
             const int before = fixture.activity.taken;
-            QTest::qWait(200);
-            samplesInside = fixture.activity.taken - before;
+            // The timer runs at two ticks a second at the most.
+            sampledInside = QTest::qWaitFor([&] { return fixture.activity.taken > before; });
             dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
         });
         NoticeWatcher closer;
         QTRY_COMPARE(closer.notices.size(), 1);
         QVERIFY(timerRanInside);
-        QVERIFY(samplesInside > 0);
+        QVERIFY(sampledInside);
         QVERIFY(!window.monitor().exitReserved());
         QVERIFY(fixture.exitPlatform.requests.empty());
     }

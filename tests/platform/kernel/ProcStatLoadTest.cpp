@@ -119,9 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
         // that went backwards: no reading rather than an idle one.
         LoadCase{"frozen", std::nullopt}, LoadCase{"one-frozen", std::nullopt},
         LoadCase{"backwards", std::nullopt}, LoadCase{"iowait-backwards", std::nullopt},
-        // Processors that went or came between the readings are left out.
-        LoadCase{"cpu-offline", ProcessorLoad{20, 0.2}},
-        LoadCase{"cpu-online", ProcessorLoad{40, 0.4}}, LoadCase{"all-replaced", std::nullopt},
+        // Processors that went or came between the readings: what the one
+        // in only one of them did cannot be told, so nothing is.
+        LoadCase{"cpu-offline", std::nullopt}, LoadCase{"cpu-online", std::nullopt},
+        LoadCase{"all-replaced", std::nullopt},
         // One processor: 40 of 50 ticks busy, the figure of the whole machine.
         LoadCase{"one-cpu", ProcessorLoad{80, 0.8}}),
     [](const testing::TestParamInfo<LoadCase> &info) {
@@ -235,7 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(LinesCase{"FourFieldsOfOldKernels", "cpu  1 2 3 4\ncpu0 1 2 3 4\n", true},
                     LinesCase{"WithoutAggregateLine", "cpu0 1 2 3 4 5 6 7 8 9 10\n", true},
                     LinesCase{"TrailingBlanks", "cpu0 1 2 3 4 \t\nintr 1\n", true},
-                    LinesCase{"NoFinalLineBreak", "cpu  1 2 3 4\ncpu0 1 2 3 4", true},
+                    // A read cut short, if only before its last line break.
+                    LinesCase{"NoFinalLineBreak", "cpu  1 2 3 4\ncpu0 1 2 3 4", false},
                     LinesCase{"GapInProcessorNumbers", "cpu0 1 2 3 4\ncpu7 1 2 3 4\n", true},
                     LinesCase{"OnlyTheAggregateLine", "cpu  1 2 3 4\nintr 1\n", false},
                     LinesCase{"ThreeFields", "cpu0 1 2 3\n", false},

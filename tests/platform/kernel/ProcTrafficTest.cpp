@@ -90,10 +90,11 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ProcTrafficTest,
                              // traffic never leaves the machine.
                              TrafficCase{"net-dev/typical", Reader::NetDev, 2051000},
                              TrafficCase{"net-dev/loopback-only", Reader::NetDev, 0},
-                             // An interface that came up in between is left out; one that went is
-                             // no longer there to count.
-                             TrafficCase{"net-dev/interface-appears", Reader::NetDev, 500},
-                             TrafficCase{"net-dev/interface-vanishes", Reader::NetDev, 1200},
+                             // An interface that came up or went in between: what moved on it
+                             // cannot be told, so nothing is.
+                             TrafficCase{"net-dev/interface-appears", Reader::NetDev, std::nullopt},
+                             TrafficCase{"net-dev/interface-vanishes", Reader::NetDev,
+                                         std::nullopt},
                              // A counter that went back (it wrapped at 32 bits, or the interface
                              // was replaced): no reading rather than a guess.
                              TrafficCase{"net-dev/counter-backwards", Reader::NetDev, std::nullopt},
@@ -105,7 +106,11 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ProcTrafficTest,
                              TrafficCase{"diskstats/laptop", Reader::DiskStats, 2100 * 512},
                              TrafficCase{"diskstats/desktop", Reader::DiskStats, 42000 * 512},
                              TrafficCase{"diskstats/mmc", Reader::DiskStats, 100 * 512},
-                             TrafficCase{"diskstats/disk-appears", Reader::DiskStats, 512},
+                             TrafficCase{"diskstats/disk-appears", Reader::DiskStats, std::nullopt},
+                             // A read that ends within a line, in its counters or before its
+                             // line break.
+                             TrafficCase{"net-dev/cut-short", Reader::NetDev, std::nullopt},
+                             TrafficCase{"diskstats/cut-short", Reader::DiskStats, std::nullopt},
                              TrafficCase{"diskstats/backwards", Reader::DiskStats, std::nullopt},
                              TrafficCase{"diskstats/discards", Reader::DiskStats, 0}),
                          [](const testing::TestParamInfo<TrafficCase> &info) {
@@ -144,29 +149,40 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, ProcTrafficFormatTest,
     testing::Values(
         FormatCase{"NetOnlyHeadings", Reader::NetDev, netHeadings, true},
-        FormatCase{"NetNoHeadings", Reader::NetDev, "  eth0: 1 2 3 4 5 6 7 8 9\n", false},
+        FormatCase{"NetNoHeadings", Reader::NetDev,
+                   "  eth0: 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n", false},
+        FormatCase{"NetOneHeading", Reader::NetDev,
+                   " face |\n  eth0: 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n", false},
         FormatCase{"NetEmpty", Reader::NetDev, "", false},
         FormatCase{"NetNoColon", Reader::NetDev, "Inter-|\n face |\n  eth0 1 2 3 4 5 6 7 8 9\n",
                    false},
         FormatCase{"NetEightCounters", Reader::NetDev,
                    "Inter-|\n face |\n  eth0: 1 2 3 4 5 6 7 8\n", false},
-        FormatCase{"NetNineCounters", Reader::NetDev,
-                   "Inter-|\n face |\n  eth0: 1 2 3 4 5 6 7 8 9\n", true},
+        FormatCase{"NetFifteenCounters", Reader::NetDev,
+                   "Inter-|\n face |\n  eth0: 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15\n", false},
+        FormatCase{"NetSixteenCounters", Reader::NetDev,
+                   "Inter-|\n face |\n  eth0: 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n", true},
+        FormatCase{"NetNoFinalLineBreak", Reader::NetDev,
+                   "Inter-|\n face |\n  eth0: 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16", false},
         FormatCase{"NetNoName", Reader::NetDev, "Inter-|\n face |\n  : 1 2 3 4 5 6 7 8 9\n", false},
         FormatCase{"NetNegative", Reader::NetDev, "Inter-|\n face |\n  eth0: -1 2 3 4 5 6 7 8 9\n",
                    false},
         FormatCase{"NetSumTooLarge", Reader::NetDev,
-                   "Inter-|\n face |\n  eth0: 18446744073709551615 0 0 0 0 0 0 0 1\n", false},
+                   "Inter-|\n face |\n  eth0: 18446744073709551615 0 0 0 0 0 0 0 1 0 0 0 0 0 0 0\n",
+                   false},
         FormatCase{"DiskEmpty", Reader::DiskStats, "", true},
         FormatCase{"DiskOldElevenCounters", Reader::DiskStats,
                    "   8       0 sda 1 2 3 4 5 6 7 8 9 10 11\n", true},
-        FormatCase{"DiskSixCounters", Reader::DiskStats, "   8       0 sda 1 2 3 4 5 6\n", false},
+        FormatCase{"DiskTenCounters", Reader::DiskStats, "   8       0 sda 1 2 3 4 5 6 7 8 9 10\n",
+                   false},
+        FormatCase{"DiskNoFinalLineBreak", Reader::DiskStats,
+                   "   8       0 sda 1 2 3 4 5 6 7 8 9 10 11", false},
         FormatCase{"DiskNoName", Reader::DiskStats, "   8       0\n", false},
         FormatCase{"DiskNoMinor", Reader::DiskStats, "   8 sda 1 2 3 4 5 6 7 8 9 10 11\n", false},
         FormatCase{"DiskWord", Reader::DiskStats, "   8       0 sda 1 2 x 4 5 6 7 8 9 10 11\n",
                    false},
         FormatCase{"DiskBytesTooLarge", Reader::DiskStats,
-                   "   8       0 sda 0 0 36028797018963968 0 0 0 0\n", false}),
+                   "   8       0 sda 0 0 36028797018963968 0 0 0 0 0 0 0 0\n", false}),
     [](const testing::TestParamInfo<FormatCase> &info) { return std::string(info.param.name); });
 
 struct LeftOutCase {
