@@ -138,12 +138,14 @@ QDBusMessage ReservationControl::replyFor(const QDBusMessage &call, Answer answe
     case Answer::Done:
         break;
     case Answer::CountdownRunning:
-        return call.createErrorReply(countdownRunningError,
-                                     QStringLiteral("a countdown is running; it was not armed again"));
+        return call.createErrorReply(
+            countdownRunningError,
+            QStringLiteral("a countdown is running; it was not armed again"));
     case Answer::RequestSent:
         return call.createErrorReply(
-            requestSentError, QStringLiteral("disarmed, but the countdown had already sent its exit "
-                                             "request, which cannot be called back"));
+            requestSentError,
+            QStringLiteral("disarmed, but the countdown had already sent its exit "
+                           "request, which cannot be called back"));
     }
     return call.createReply();
 }

@@ -67,7 +67,7 @@ private slots:
     void onlyZelksOwnUserArmsAndDisarms() {
         QFETCH(QString, method);
         QFETCH(bool, asAnotherUser);
-        QSignalSpy asked(&m_control, &ReservationControl::armRequested);
+        m_asked.clear();
         QSignalSpy refused(&m_control, &ReservationControl::callRefused);
         QStringList command{u"dbus-send"_s,
                             u"--bus="_s + m_address,
@@ -91,12 +91,11 @@ private slots:
             QVERIFY2(errors.contains(u"org.freedesktop.DBus.Error.AccessDenied"_s),
                      qPrintable(errors));
             QVERIFY2(errors.contains(u"not as user 0"_s), qPrintable(errors));
-            QCOMPARE(asked.size(), 0);
+            QVERIFY(m_asked.isEmpty());
             QCOMPARE(refused.size(), 1);
         } else {
             QVERIFY2(caller.exitCode() == 0, qPrintable(errors));
-            QCOMPARE(asked.size(), 1);
-            QCOMPARE(asked.first().first().toBool(), method == u"Arm"_s);
+            QCOMPARE(m_asked, QList<bool>{method == u"Arm"_s});
             QCOMPARE(refused.size(), 0);
         }
     }
@@ -105,7 +104,12 @@ private:
     QProcess m_daemon;
     QString m_address;
     QDBusConnection m_bus{QString()};
-    ReservationControl m_control;
+    // What reached the program: true for Arm, false for Disarm.
+    QList<bool> m_asked;
+    ReservationControl m_control{[this](bool arm) {
+        m_asked.append(arm);
+        return ReservationControl::Answer::Done;
+    }};
 };
 
 QTEST_GUILESS_MAIN(tst_ReservationCallers)
