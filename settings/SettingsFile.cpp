@@ -4,6 +4,7 @@
 #include "core/ActivityLimits.h"
 #include "core/NumberText.h"
 #include "core/Options.h"
+#include "platform/log/SystemLog.h"
 #include "settings/SettingsHome.h"
 #include "settings/SettingsLog.h"
 #include "settings/WindowPlacement.h"
@@ -13,6 +14,8 @@
 #include <limits>
 #include <optional>
 #include <system_error>
+
+using platform::logWarning;
 
 namespace {
 
@@ -173,9 +176,10 @@ double SettingsFile::readActivityValue(const QString &key, double fallback, doub
         return *value;
     const QString shown =
         text.size() > shownValueLength ? text.left(shownValueLength) + QStringLiteral("...") : text;
-    qCWarning(settingsLog, "Zelk: zelk.ini [Activity] %s=%s is not %s; using %s",
-              qUtf8Printable(key), qUtf8Printable(shown), qUtf8Printable(rangeText(from, to)),
-              qUtf8Printable(NumberText::plainNumber(fallback)));
+    // A safeguard kept on against the file's word belongs in the system log
+    // too, where whoever wonders why the machine stayed on looks.
+    logWarning(QStringLiteral("zelk.ini [Activity] %1=%2 is not %3; using %4")
+                   .arg(key, shown, rangeText(from, to), NumberText::plainNumber(fallback)));
     return fallback;
 }
 

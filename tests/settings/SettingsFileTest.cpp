@@ -179,10 +179,10 @@ INSTANTIATE_TEST_SUITE_P(
         ActivityCase{"NetworkKBps=1e3", "NetworkKBps", 1000, ""},
         ActivityCase{"NetworkKBps=1000000", "NetworkKBps", 1e6, ""},
         ActivityCase{"NetworkKBps=abc", "NetworkKBps", 50,
-                     "Zelk: zelk.ini [Activity] NetworkKBps=abc is not a number from 0 to "
+                     "zelk: zelk.ini [Activity] NetworkKBps=abc is not a number from 0 to "
                      "1000000; using 50"},
         ActivityCase{"NetworkKBps=", "NetworkKBps", 50,
-                     "Zelk: zelk.ini [Activity] NetworkKBps= is not a number"},
+                     "zelk: zelk.ini [Activity] NetworkKBps= is not a number"},
         ActivityCase{"NetworkKBps=nan", "NetworkKBps", 50, "NetworkKBps=nan is not"},
         ActivityCase{"NetworkKBps=inf", "NetworkKBps", 50, "NetworkKBps=inf is not"},
         ActivityCase{"NetworkKBps=-5", "NetworkKBps", 50, "NetworkKBps=-5 is not"},
@@ -195,12 +195,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "NetworkKBps", 50,
                      "NetworkKBps=1234567890123456789012345678901234567890... is not"},
         ActivityCase{"DiskKBps=-1", "DiskKBps", 1000,
-                     "Zelk: zelk.ini [Activity] DiskKBps=-1 is not a number from 0 to 1000000; "
+                     "zelk: zelk.ini [Activity] DiskKBps=-1 is not a number from 0 to 1000000; "
                      "using 1000"},
         ActivityCase{"Inhibitors=0", "Inhibitors", 0, ""},
         ActivityCase{"Inhibitors=1", "Inhibitors", 1, ""},
         ActivityCase{"Inhibitors=yes", "Inhibitors", 1,
-                     "Zelk: zelk.ini [Activity] Inhibitors=yes is not 0 or 1; using 1"},
+                     "zelk: zelk.ini [Activity] Inhibitors=yes is not 0 or 1; using 1"},
         ActivityCase{"RemoteLogins=", "RemoteLogins", 1, "RemoteLogins= is not 0 or 1"},
         ActivityCase{"UserInput=2", "UserInput", 1, "UserInput=2 is not 0 or 1; using 1"},
         ActivityCase{"UserInput=-1", "UserInput", 1, "UserInput=-1 is not 0 or 1"},
