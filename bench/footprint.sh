@@ -31,6 +31,10 @@ if [ -z "${ZELK_FAKE_LOGIND_BUS:-}" ]; then
     exec tests/support/with-fake-logind -- "$0" "$@"
 fi
 
+# The benchmarks are built on request only.
+if [ -f "$build/CMakeCache.txt" ]; then
+    cmake --build "$build" --target zelk bare_window
+fi
 for program in "$build/app/zelk" "$build/bench/bare_window" /usr/bin/kshutdown /usr/bin/qshutdown; do
     [ -x "$program" ] || {
         echo "footprint.sh: $program is missing; build first, and scripts/install-deps.sh bench" >&2

@@ -10,7 +10,8 @@ build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins li
 run_packages=(xvfb xauth fonts-ipafont-gothic)
 # Making the Debian package and checking it.
 package_packages=(dpkg-dev file lintian appstream libxml2-utils)
-test_packages=(dbus-daemon python3-dbusmock python3-dbus python3-gi xdotool openbox x11-utils xterm at-spi2-core
+# lld links the test programs (the "tests" preset).
+test_packages=(lld dbus-daemon python3-dbusmock python3-dbus python3-gi xdotool openbox x11-utils xterm at-spi2-core
                desktop-file-utils clang libclang-rt-14-dev locales
                # a /proc/stat that stops answering, served through FUSE
                python3-fusepy)

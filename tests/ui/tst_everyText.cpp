@@ -546,15 +546,17 @@ private slots:
         QFETCH(QRegularExpression, unwanted);
         QFETCH(int, scene);
 
+        // The window uses these to its end: they are made before the fixture
+        // that holds it, so that they outlive it.
+        SituationSource activity;
+        SaidSleep sleep;
+        FakeDesktopNotice desktopNotice;
         MainFormFixture fixture;
         QVERIFY(QFile::copy(QStringLiteral(ZELK_EXAMPLES_DIR "/") + messageFile + u"/zelkmsg.ini"_s,
                             fixture.path(u"zelkmsg.ini"_s)));
         fixture.writeFile(u"zelk.ini"_s,
                           "[Option]\nIntervalSec=0.05\nStartExitSec=1000\nCountDownSec=30\n");
-        SituationSource activity;
-        SaidSleep sleep;
         fixture.sleep = &sleep;
-        FakeDesktopNotice desktopNotice;
         fixture.desktopNotice = &desktopNotice;
         frmMainForm &window = fixture.create(activity);
         window.show();

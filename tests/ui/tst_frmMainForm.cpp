@@ -752,10 +752,12 @@ private slots:
     // while one is under way, posted as the window system posts input, is
     // answered in the next turn of the event loop.
     void clickWhileAReadingIsUnderWayIsAnsweredAtOnce() {
-        MainFormFixture fixture;
-        fixture.writeFile(QStringLiteral("zelk.ini"), "[Option]\nIntervalSec=0.05\n");
+        // The window reads the sampler to its end: the sampler is made before
+        // the fixture that holds the window, so that it outlives it.
         auto gate = std::make_shared<GatedCondition::Gate>();
         ActivitySampler sampler(gatedConditions(gate, 5));
+        MainFormFixture fixture;
+        fixture.writeFile(QStringLiteral("zelk.ini"), "[Option]\nIntervalSec=0.05\n");
         frmMainForm &window = fixture.create(sampler);
         showAndActivate(window);
         QTRY_COMPARE(gate->waitingNow(), 1);
