@@ -57,7 +57,7 @@ int main(int argc, char *argv[]) {
     RecordingSessionExit exitPlatform;
     frmMainForm window(MainFormServices{options, usage, suspendClock, settings, addin, files,
                                         exitPlatform, [] {}, folder.path()});
-    window.startCheckCPUusage(false);
+    window.setMonitoringEnabled(false);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) {
         return 1;

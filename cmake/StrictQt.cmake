@@ -1,8 +1,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Qt's strict string and deprecation defines, for every target this project
 # builds: no silent conversion between 8-bit strings and QString (each one has
-# to say its encoding), QStringBuilder for concatenation, and none of the API
-# that Qt deprecated up to the oldest Qt the program supports (6.4).
+# to say its encoding), QStringBuilder for concatenation, none of the API
+# that Qt deprecated up to the oldest Qt the program supports (6.4), no
+# keywords that other libraries' headers may use as names (Q_SIGNALS,
+# Q_SLOTS and Q_EMIT instead), no connection that narrows a value on its way,
+# and no Q_FOREACH, which copies its container.
 #
 # Qt 6.4 reads QT_DISABLE_DEPRECATED_BEFORE; later versions read
 # QT_DISABLE_DEPRECATED_UP_TO, which has the same meaning.
@@ -11,6 +14,9 @@ set(ZELK_STRICT_QT_DEFINITIONS
     QT_NO_CAST_TO_ASCII
     QT_NO_CAST_FROM_BYTEARRAY
     QT_USE_QSTRINGBUILDER
+    QT_NO_KEYWORDS
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+    QT_NO_FOREACH
     QT_DISABLE_DEPRECATED_UP_TO=0x060400
     QT_DISABLE_DEPRECATED_BEFORE=0x060400
 )

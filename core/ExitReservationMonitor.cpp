@@ -65,7 +65,7 @@ void ExitReservationMonitor::setCheckExitRsv(bool flag) {
 // the reading ahead of the next tick is dropped. The timer starts its
 // interval afresh when it runs again, and the reading ahead of its first
 // tick with it.
-void ExitReservationMonitor::startCheckCPUusage(bool enabled) {
+void ExitReservationMonitor::setMonitoringEnabled(bool enabled) {
     m_timerEnabled = enabled;
     m_view.setTimerEnabled(enabled);
     if (enabled) {

@@ -65,7 +65,8 @@ public:
     QString rsvArmedCaption() const { return m_rsvArmedCaption; }
 
     void setCheckExitRsv(bool flag);
-    void startCheckCPUusage(bool enabled);
+    // Pauses (false) or resumes every activity condition and the timer.
+    void setMonitoringEnabled(bool enabled);
     void setOptions2Real();
     void reserveButtonClicked();
     void tick();

@@ -6,6 +6,8 @@
 
 #include <limits>
 
+using platform::FilePath;
+
 QStringList iniSectionNames;
 std::int16_t iniSectionCount = 0;
 

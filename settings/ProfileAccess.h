@@ -17,33 +17,31 @@
 // writes files takes an IniProfile over the store it is given instead.
 // Paths are bytes (platform::FilePath): a folder name need not be valid text.
 
-using platform::FilePath;
-
 // The folder of the running executable, with exactly one trailing "/"
-// (FilePath::withTrailingSlash).
-FilePath AppFolder();
+// (platform::FilePath::withTrailingSlash).
+platform::FilePath AppFolder();
 
 // IniProfile::readString.
-QString ReadIniString(const QString &section, const QString &key, const FilePath &file);
+QString ReadIniString(const QString &section, const QString &key, const platform::FilePath &file);
 
 // IniProfile::writeString.
 void WriteIniString(const QString &section, const QString &key, const QString &value,
-                    const FilePath &file);
+                    const platform::FilePath &file);
 
 // IniProfile::writeStrings.
-void WriteIniStrings(const QList<IniWrite> &writes, const FilePath &file);
+void WriteIniStrings(const QList<IniWrite> &writes, const platform::FilePath &file);
 
 // IniProfile::writeChosenStrings.
 bool WriteChosenIniStrings(const QList<IniWrite> &writes, const IniWriteChooser &chosen,
-                           const FilePath &file);
+                           const platform::FilePath &file);
 
 // Section names in file order, left in iniSectionNames; returns their count.
 extern QStringList iniSectionNames;
 extern std::int16_t iniSectionCount;
-int GetIniSectionNames(const FilePath &file);
+int GetIniSectionNames(const platform::FilePath &file);
 
 // IniProfile::deleteSection.
-void DeleteIniSection(const QString &section, const FilePath &file);
+void DeleteIniSection(const QString &section, const platform::FilePath &file);
 
 // IniProfile::whyUnreadable.
-std::optional<QString> whyUnreadable(const FilePath &file);
+std::optional<QString> whyUnreadable(const platform::FilePath &file);

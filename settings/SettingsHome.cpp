@@ -7,6 +7,8 @@
 #include "settings/ProfileAccess.h"
 #include "settings/SettingsLog.h"
 
+using platform::FilePath;
+
 namespace {
 
 const char settingsFileName[] = "zelk.ini";

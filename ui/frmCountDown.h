@@ -88,7 +88,7 @@ protected:
     void moveEvent(QMoveEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private slots:
+private Q_SLOTS:
     void cdTimer_Timer();
     void btnCancel_Click();
     // The machine woke from a sleep: whoever was to be switched off by this

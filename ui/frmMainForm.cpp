@@ -238,14 +238,14 @@ void frmMainForm::Form_Load() {
 // The monitor rests while the dialog is open; the interval is applied again
 // afterwards, also after Cancel.
 void frmMainForm::show_SetupForm() {
-    startCheckCPUusage(false);
+    setMonitoringEnabled(false);
     pauseFor(QStringLiteral("setup"));
     setOptions2Form();
     m_setup->exec();
     m_setup.reset();
     setOptions2Real();
     pauseFor(QString());
-    startCheckCPUusage(true);
+    setMonitoringEnabled(true);
 }
 
 void frmMainForm::pauseFor(const QString &dialog) {
@@ -253,8 +253,8 @@ void frmMainForm::pauseFor(const QString &dialog) {
     tellStatus();
 }
 
-void frmMainForm::startCheckCPUusage(bool val) {
-    m_monitor->startCheckCPUusage(val);
+void frmMainForm::setMonitoringEnabled(bool enabled) {
+    m_monitor->setMonitoringEnabled(enabled);
 }
 
 void frmMainForm::setOptions2Form() {
@@ -376,14 +376,14 @@ platform::ReservationControl::Answer frmMainForm::armFromOutside(bool arm) {
 }
 
 void frmMainForm::showVersion() {
-    startCheckCPUusage(false);
+    setMonitoringEnabled(false);
     pauseFor(QStringLiteral("version"));
     {
         frmAbout about(m_addin, this);
         about.exec();
     }
     pauseFor(QString());
-    startCheckCPUusage(true);
+    setMonitoringEnabled(true);
 }
 
 // The saved position is the outer window's, frame included. Where the window
@@ -402,23 +402,10 @@ void frmMainForm::SetOptions2File() {
     m_settings.SetOptions2File(m_options, placement);
 }
 
-void frmMainForm::PutIniFile(const QString &section, const QString &key, const QString &value) {
-    m_settings.PutIniFile(section, key, value);
-}
-
 void frmMainForm::MakeIniFileName() {
     const platform::FilePath file = m_home.prepareSettingsFile();
     m_settings.setIniFileName(file);
     m_settings.setReadOnly(!m_home.maySave(file));
-}
-
-QString frmMainForm::GetIniFile(const QString &section, const QString &key,
-                                const QString &defs) const {
-    return m_settings.GetIniFile(section, key, defs);
-}
-
-QString frmMainForm::GetIniFile(const QString &section, const QString &key, double defs) const {
-    return m_settings.GetIniFile(section, key, defs);
 }
 
 // A file that is there but holds no picture leaves the built-in icon.
@@ -481,9 +468,9 @@ void frmMainForm::stopWaitingForSessionEnd() {
 // countdown is open.
 void frmMainForm::Menu_popup_now_cmd_Click(int index) {
     setCheckExitRsv(false);
-    startCheckCPUusage(false);
+    setMonitoringEnabled(false);
     startCountDownNow(index);
-    startCheckCPUusage(true);
+    setMonitoringEnabled(true);
 }
 
 void frmMainForm::setTimerInterval(int milliseconds) {
@@ -524,7 +511,7 @@ void frmMainForm::tellStatus() {
     MonitorStatus status = m_monitorStatus;
     status.countdown = m_countdown;
     status.paused = m_paused;
-    emit statusChanged(status);
+    Q_EMIT statusChanged(status);
 }
 
 void frmMainForm::applyCaption(int messageNumber, const QString &text) {
@@ -572,7 +559,7 @@ void frmMainForm::mousePressEvent(QMouseEvent *event) {
 // closed.
 void frmMainForm::closeEvent(QCloseEvent *event) {
     m_closed = true;
-    startCheckCPUusage(false);
+    setMonitoringEnabled(false);
     saveSettingsNow();
     event->accept();
     QCoreApplication::quit();

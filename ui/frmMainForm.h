@@ -46,7 +46,8 @@ public:
     ~frmMainForm() override;
 
     void show_SetupForm();
-    void startCheckCPUusage(bool val);
+    // Every activity condition rests while a dialog is open, and resumes.
+    void setMonitoringEnabled(bool enabled);
     void setOptions2Form();
     void setOptions2Real();
     void setFile2Options();
@@ -55,10 +56,7 @@ public:
     bool withdrawCountDown() override;
     void showVersion();
     void SetOptions2File();
-    void PutIniFile(const QString &section, const QString &key, const QString &value);
     void MakeIniFileName();
-    QString GetIniFile(const QString &section, const QString &key, const QString &defs) const;
-    QString GetIniFile(const QString &section, const QString &key, double defs) const;
     void LoadAddinIcon();
     void startCountDownNow(int howToExit);
     // Arm (true) or Disarm (false) asked by another program: arming waits
@@ -85,12 +83,12 @@ public:
     // popup menu.
     void applyCaption(int messageNumber, const QString &text) override;
 
-signals:
+Q_SIGNALS:
     // The monitor's state changed: armed or not, a reading, the count, a
     // countdown that shows, a dialog the monitor rests for.
     void statusChanged(const MonitorStatus &status);
 
-public slots:
+public Q_SLOTS:
     // Ends the program from outside (a termination signal, the end of the
     // desktop session) the way the user's close does: open dialogs close as
     // if cancelled, then this window closes and saves.

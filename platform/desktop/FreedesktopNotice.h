@@ -38,7 +38,7 @@ public:
     void update(const QString &text) override;
     void withdraw() override;
 
-private slots:
+private Q_SLOTS:
     void actionInvoked(uint id, const QString &actionKey, const QDBusMessage &message);
     void notificationClosed(uint id, uint reason, const QDBusMessage &message);
 

@@ -124,7 +124,7 @@ void ReservationControl::passOnFromOwnUser(bool arm) {
                 const QDBusPendingReply<uint> user = *answered;
                 const QString refusal = refusalFor(user, call);
                 if (!refusal.isEmpty()) {
-                    emit callRefused(refusal);
+                    Q_EMIT callRefused(refusal);
                     bus.send(call.createErrorReply(QDBusError::AccessDenied, refusal));
                     return;
                 }

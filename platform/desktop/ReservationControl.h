@@ -92,11 +92,11 @@ public:
     QString countdownOpenedBy() const { return m_state.countdownOpenedBy; }
     QString paused() const { return m_state.paused; }
 
-public slots:
+public Q_SLOTS:
     void Arm();
     void Disarm();
 
-signals:
+Q_SIGNALS:
     // A call to Arm or Disarm was refused; why says who sent it and why, for
     // the log.
     void callRefused(const QString &why);

@@ -78,7 +78,7 @@ SessionInstance::Claim SessionInstance::claim(const QVariantMap &platformData) {
 }
 
 void SessionInstance::Activate(const QVariantMap &platformData) {
-    emit activationRequested(LaunchTokens::fromPlatformData(platformData).activationToken);
+    Q_EMIT activationRequested(LaunchTokens::fromPlatformData(platformData).activationToken);
 }
 
 SessionInstance::Claim SessionInstance::activateOwner(const QVariantMap &platformData) {

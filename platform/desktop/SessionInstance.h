@@ -63,12 +63,12 @@ public:
     // The object path GApplication uses for an id: dots become slashes.
     static QString objectPathFor(const QString &applicationId);
 
-public slots:
+public Q_SLOTS:
     // org.freedesktop.Application. Of platformData, the launcher's
     // activation token is passed on; anything else is ignored.
     Q_SCRIPTABLE void Activate(const QVariantMap &platformData);
 
-signals:
+Q_SIGNALS:
     // A second start asked this copy to bring its window to the front, with
     // the token its launcher gave it (empty when there was none).
     void activationRequested(const QString &activationToken);

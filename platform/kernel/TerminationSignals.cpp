@@ -89,7 +89,7 @@ void TerminationSignals::readSignal() {
         }
     }
     if (first != 0) {
-        emit terminationRequested(first);
+        Q_EMIT terminationRequested(first);
     }
 }
 

@@ -22,7 +22,7 @@ public:
     // action. Only one instance may be installed at a time.
     bool install();
 
-signals:
+Q_SIGNALS:
     void terminationRequested(int signalNumber);
 
 private:

@@ -69,7 +69,7 @@ void LogindSleepWatcher::subscribe(QDBusConnection bus, int timeoutMs) {
                     m_logindOwner = owner.isValid() ? owner.value() : QString();
                     m_ownerKnown = true;
                 }
-                emit subscribed();
+                Q_EMIT subscribed();
             });
 }
 
@@ -95,7 +95,7 @@ void LogindSleepWatcher::prepareForSleep(bool start, const QDBusMessage &message
         }
         return;
     }
-    emit resumed(QStringLiteral("systemd-logind (PrepareForSleep)"));
+    Q_EMIT resumed(QStringLiteral("systemd-logind (PrepareForSleep)"));
 }
 
 } // namespace platform

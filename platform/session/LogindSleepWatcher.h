@@ -28,12 +28,12 @@ public:
     // the bus has answered (subscribed).
     void start(int timeoutMs = defaultTimeoutMs);
 
-signals:
+Q_SIGNALS:
     // The signal is subscribed to, on the bus connection that was made, and
     // the bus has said who owns logind's name.
     void subscribed();
 
-private slots:
+private Q_SLOTS:
     void nameOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner,
                           const QDBusMessage &message);
     void prepareForSleep(bool start, const QDBusMessage &message);

@@ -15,7 +15,7 @@ class ResumeSignal : public QObject {
 public:
     using QObject::QObject;
 
-signals:
+Q_SIGNALS:
     // how: who told, for the log ("systemd-logind (PrepareForSleep)").
     void resumed(const QString &how);
 };

@@ -33,14 +33,14 @@ public:
         return word == QLatin1String("yes") || word == QLatin1String("challenge");
     }
 
-signals:
+Q_SIGNALS:
     void changed();
 
 protected:
     void setAnswer(const Answer &answer) {
         if (answer != m_answer) {
             m_answer = answer;
-            emit changed();
+            Q_EMIT changed();
         }
     }
 

@@ -14,7 +14,7 @@ class tst_zelkCommandLine : public QObject {
         return start.isEmpty() ? text.isEmpty() : text.startsWith(start);
     }
 
-private slots:
+private Q_SLOTS:
     void answersWithoutADisplay_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitStatus");

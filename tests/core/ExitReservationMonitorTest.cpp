@@ -499,8 +499,8 @@ TEST_F(MonitorTest, StartCheckCPUusageOnlySwitchesTheTimer) {
     tickWith(0);
     view.events.clear();
 
-    monitor.startCheckCPUusage(false);
-    monitor.startCheckCPUusage(true);
+    monitor.setMonitoringEnabled(false);
+    monitor.setMonitoringEnabled(true);
     EXPECT_EQ(view.events, QStringList({u"timer off"_s, u"timer on"_s}));
     EXPECT_TRUE(monitor.exitReserved());
     EXPECT_EQ(monitor.lowUsageTicks(), 1);
@@ -528,11 +528,11 @@ TEST_F(MonitorTest, EachTickSchedulesTheNextReadingWithTheSettingsInForce) {
 TEST_F(MonitorTest, NewIntervalOrRestartSchedulesTheReadingAhead) {
     monitor.setOptions2Real();
     EXPECT_EQ(activity.schedules, 1);
-    monitor.startCheckCPUusage(false);
+    monitor.setMonitoringEnabled(false);
     monitor.setOptions2Real();
     EXPECT_EQ(activity.schedules, 1);
     EXPECT_FALSE(activity.isScheduled());
-    monitor.startCheckCPUusage(true);
+    monitor.setMonitoringEnabled(true);
     EXPECT_EQ(activity.schedules, 2);
     EXPECT_TRUE(activity.isScheduled());
 }
@@ -575,10 +575,10 @@ TEST_F(MonitorTest, DisarmedReadsOnlyTheFigureAndArmingReadsEverythingAtOnce) {
                                            u"scheduled Everything"_s, u"scheduled Figure"_s}));
 
     activity.asked.clear();
-    monitor.startCheckCPUusage(false);
+    monitor.setMonitoringEnabled(false);
     monitor.setCheckExitRsv(true);
     EXPECT_EQ(activity.asked, QStringList{u"first Others"_s});
-    monitor.startCheckCPUusage(true);
+    monitor.setMonitoringEnabled(true);
     EXPECT_EQ(activity.asked.last(), u"scheduled Everything"_s);
 }
 
@@ -609,11 +609,11 @@ TEST_F(MonitorTest, PausingDropsTheReadingAhead) {
     tickWith(0);
     view.events.clear();
 
-    monitor.startCheckCPUusage(false);
+    monitor.setMonitoringEnabled(false);
     EXPECT_FALSE(activity.isScheduled());
     EXPECT_EQ(monitor.lowUsageTicks(), 1);
 
-    monitor.startCheckCPUusage(true);
+    monitor.setMonitoringEnabled(true);
     EXPECT_EQ(view.events, QStringList({u"timer off"_s, u"timer on"_s}));
     tickWith(0);
     EXPECT_EQ(monitor.lowUsageTicks(), 2);

@@ -45,7 +45,7 @@ ReservationClient::Result offThread(std::function<ReservationClient::Result()> a
 class tst_SleepAndReservationBus : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase() {
         m_logind = std::make_unique<FakeLogind>(); // aborts unless the buses are private
         m_session = PrivateBus::sessionBus();
@@ -193,7 +193,7 @@ private slots:
         QCOMPARE(int(reservation.arm().kind), int(ReservationClient::Result::Kind::NotRunning));
     }
 
-signals:
+Q_SIGNALS:
     void propertiesChanged(const QString &interface, const QVariantMap &changed,
                            const QStringList &invalidated);
 

@@ -47,7 +47,7 @@ constexpr int inputBoundMs = 1000;
 class tst_HandEditedWindows : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init();
     void cleanup();
     void mainWindowStaysResponsive_data();

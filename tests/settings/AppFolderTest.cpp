@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+using platform::FilePath;
+
 namespace {
 
 TEST(AppFolder, EndsInExactlyOneSlash) {

@@ -48,7 +48,7 @@ QString fixture(const QString &name) {
 class tst_DesktopNotice : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();

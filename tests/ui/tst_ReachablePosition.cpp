@@ -7,7 +7,7 @@
 class tst_ReachablePosition : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void titleBarOnAScreen_data() {
         QTest::addColumn<QRect>("frame");
         QTest::addColumn<QList<QRect>>("screens");

@@ -10,7 +10,7 @@
 class tst_Twips : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void toPixels_data() {
         QTest::addColumn<double>("twips");
         QTest::addColumn<double>("dpi");

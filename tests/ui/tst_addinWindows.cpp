@@ -406,7 +406,7 @@ private:
         return wrong;
     }
 
-private slots:
+private Q_SLOTS:
     void everyWindow_data() {
         QTest::addColumn<QString>("messageFile");
         QTest::addColumn<QString>("iconFile");

@@ -526,7 +526,7 @@ const QRegularExpression windowsWord(u"Windows"_s);
 class tst_everyText : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void walk_data() {
         QTest::addColumn<QString>("messageFile");
         QTest::addColumn<QRegularExpression>("unwanted");

@@ -28,7 +28,7 @@ private:
         return dialog.findChild<T *>(QLatin1String(name));
     }
 
-private slots:
+private Q_SLOTS:
     void initTestCase() {
         QImage blue(32, 32, QImage::Format_ARGB32);
         blue.fill(Qt::blue);

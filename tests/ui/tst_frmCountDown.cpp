@@ -76,7 +76,7 @@ private:
 class tst_frmCountDown : public QObject, private CountDownFixture {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     // Failures reach standard error the way the program prints them, not
     // QTest's log.
     void initTestCase() { platform::DiagnosticsOutput::install(); }
@@ -461,7 +461,7 @@ void tst_frmCountDown::resumeCallsTheCountdownOff() {
         suspendClock.suspended += std::chrono::hours(1);
         tick(dialog);
     } else {
-        emit resume.resumed(told);
+        Q_EMIT resume.resumed(told);
     }
     QTRY_COMPARE(watcher.notices.size(), 1);
     QCOMPARE(watcher.notices.first().text, resumedNotice);

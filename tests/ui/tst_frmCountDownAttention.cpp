@@ -26,7 +26,7 @@
 class tst_frmCountDownAttention : public QObject, private CountDownFixture {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init();
 
     void keptOnTopWithCancelReadyForTheKeyboard();

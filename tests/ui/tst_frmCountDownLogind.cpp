@@ -38,7 +38,7 @@ DesktopSessionExit::Timeouts quick() {
 class tst_frmCountDownLogind : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
     void init();
 

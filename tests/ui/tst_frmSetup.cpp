@@ -71,7 +71,7 @@ struct SetupFixture {
 class tst_frmSetup : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     // Suspend and hibernate are offered only when logind says yes or
     // challenge; otherwise the option is off and says why. An answer that
     // comes while the dialog is open changes it at once.

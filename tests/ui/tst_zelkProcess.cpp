@@ -110,7 +110,7 @@ private:
     QTemporaryDir m_locales;
     bool m_shiftJisLocale = false;
 
-private slots:
+private Q_SLOTS:
     void initTestCase() {
         QProcess make;
         make.start(QStringLiteral(ZELK_TEST_SUPPORT_DIR "/make-sjis-locale.sh"),

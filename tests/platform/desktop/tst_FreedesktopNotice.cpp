@@ -25,7 +25,7 @@ FreedesktopNotice::Content content(const QString &text) {
 class tst_FreedesktopNotice : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();

@@ -16,7 +16,7 @@ using platform::FreedesktopNotice;
 class tst_FreedesktopNoticeHungBus : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
     void nothingWaitsForASilentBus();
 

@@ -25,7 +25,7 @@ const QString serviceName = u"io.github.zelk.ZelkCallersTest"_s;
 class tst_ReservationCallers : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase() {
         if (geteuid() != 0) {
             QSKIP("a call from another user needs root, to run dbus-send as user 65534");

@@ -11,7 +11,7 @@ using platform::TerminationSignals;
 class tst_TerminationSignals : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void signalsArriveOnTheEventLoop_data() {
         QTest::addColumn<int>("signalNumber");
         QTest::newRow("SIGTERM") << SIGTERM;

@@ -22,7 +22,7 @@ using platform::ResumeSignal;
 class tst_LogindSleepWatcher : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase() {
         m_logind = std::make_unique<FakeLogind>(); // aborts unless the system bus is the fake one
     }
