@@ -109,7 +109,11 @@ def no_answer_in_time():
             }
             for option, words in expected.items():
                 code, out, err = zelk(session, option)
-                check(code == 3 and err == words and out == '', f'{option}: {code} {out!r} {err!r}')
+                # Only Zelk's own lines: Qt may add a warning of its own on a
+                # loaded machine, which says nothing of the answer.
+                own = ''.join(line for line in err.splitlines(keepends=True)
+                              if line.startswith('zelk:'))
+                check(code == 3 and own == words and out == '', f'{option}: {code} {out!r} {err!r}')
             check(session.windows('Zelk') == [], 'a Zelk started')
         finally:
             silent.close()
