@@ -3,9 +3,10 @@
 #include "platform/kernel/ProcNetDev.h"
 #include "platform/kernel/ProcStatLoad.h"
 
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -20,12 +21,7 @@ using platform::ProcStatLoad;
 namespace {
 
 QByteArray fixture(const QString &name) {
-    QFile file(QStringLiteral(ZELK_TEST_FIXTURE_DIR "/") + name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << "no fixture " << name.toStdString();
-        return {};
-    }
-    return file.readAll();
+    return TestFiles::readAll(QString(QStringLiteral(ZELK_TEST_FIXTURE_DIR "/") + name));
 }
 
 // The lines the readers give the log while a test runs, as they go to
@@ -91,11 +87,7 @@ void PrintTo(const ByTurnsCase &byTurns, std::ostream *out) {
 
 class DeviceChangeTest : public testing::TestWithParam<ByTurnsCase> {
 protected:
-    void install(const QByteArray &content) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(file.write(content), content.size());
-    }
+    void install(const QByteArray &content) { TestFiles::write(path, content); }
 
     QTemporaryDir tempDir;
     QString path = tempDir.filePath(QStringLiteral("stand-in"));

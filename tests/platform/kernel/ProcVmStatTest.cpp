@@ -2,9 +2,10 @@
 #include "platform/kernel/ProcVmStat.h"
 #include "platform/kernel/TrafficSum.h"
 
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <deque>
@@ -19,21 +20,13 @@ using platform::TrafficSum;
 namespace {
 
 QByteArray fixture(const char *name) {
-    QFile file(QStringLiteral(ZELK_TEST_FIXTURE_DIR "/platform/vmstat/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << "no fixture " << name;
-        return {};
-    }
-    return file.readAll();
+    return TestFiles::readAll(
+        QString(QStringLiteral(ZELK_TEST_FIXTURE_DIR "/platform/vmstat/") + QLatin1String(name)));
 }
 
 class ProcVmStatTest : public testing::Test {
 protected:
-    void install(const QByteArray &content) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(file.write(content), content.size());
-    }
+    void install(const QByteArray &content) { TestFiles::write(path, content); }
 
     QTemporaryDir tempDir;
     QString path = tempDir.filePath(QStringLiteral("vmstat"));
