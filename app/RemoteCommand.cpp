@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/RemoteCommand.h"
 
-#include "core/ExitMode.h"
+#include "core/ExitWay.h"
 #include "core/MonitorStatus.h"
 #include "core/NumberText.h"
-#include "exit/CountDownRecord.h"
+#include "exit/ExitWords.h"
 #include "platform/desktop/ReservationClient.h"
 
 #include <QStringList>
@@ -34,7 +34,7 @@ QString countdownText(const ReservationControl::State &state) {
     }
     return QStringLiteral("%1 s, %2, %3")
         .arg(NumberText::plainNumber(state.countdownSecondsLeft),
-             CountDownRecord::modeText(state.countdownHowToExit),
+             ExitWords::countdownForScripts(ExitWay::fromHowToExit(state.countdownHowToExit)),
              state.countdownForced ? QStringLiteral("forced") : QStringLiteral("not forced"));
 }
 
@@ -63,20 +63,6 @@ Result noAnswer(CommandLine::Remote remote) {
 
 } // namespace
 
-QString exitModeWord(double howToExit) {
-    const std::pair<ExitMode, const char *> words[] = {{ExitMode::ShutDown, "shutdown"},
-                                                       {ExitMode::Restart, "restart"},
-                                                       {ExitMode::Pretend, "test"},
-                                                       {ExitMode::Suspend, "suspend"},
-                                                       {ExitMode::Hibernate, "hibernate"}};
-    for (const auto &[mode, word] : words) {
-        if (howToExit == exitModeValue(mode)) {
-            return QLatin1String(word);
-        }
-    }
-    return QStringLiteral("invalid");
-}
-
 QString statusText(const ReservationControl::State &state) {
     QStringList lines;
     lines << QStringLiteral("running: yes") << QStringLiteral("armed: ") + yesNo(state.armed)
@@ -86,7 +72,8 @@ QString statusText(const ReservationControl::State &state) {
           << QStringLiteral("holding: ") + (state.holding.isEmpty()
                                                 ? QStringLiteral("none")
                                                 : state.holding.join(QLatin1Char(',')))
-          << QStringLiteral("exit-mode: ") + exitModeWord(state.howToExit)
+          << QStringLiteral("exit-mode: ") +
+                 ExitWords::forScripts(ExitWay::fromHowToExit(state.howToExit))
           << QStringLiteral("how-to-exit: ") + NumberText::plainNumber(state.howToExit)
           << QStringLiteral("forced: ") + yesNo(state.forced)
           << QStringLiteral("countdown: ") + countdownText(state)

@@ -35,8 +35,4 @@ QString statusText(const platform::ReservationControl::State &state);
 // The monitor's state as the bus shows it.
 platform::ReservationControl::State stateOf(const MonitorStatus &status);
 
-// The words for HowToExit: "shutdown", "restart", "test", "suspend",
-// "hibernate", "invalid".
-QString exitModeWord(double howToExit);
-
 } // namespace RemoteCommand

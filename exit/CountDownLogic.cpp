@@ -2,31 +2,17 @@
 #include "exit/CountDownLogic.h"
 
 #include "core/NumberText.h"
-#include "exit/clsExitWindows.h"
-
-#include <cmath>
+#include "exit/ExitJob.h"
+#include "exit/ExitModeTexts.h"
 
 using platform::ExitOutcome;
+using platform::ExitRequest;
 using platform::SessionExit;
 
 namespace {
 
-const QString builtInShutdownText = QStringLiteral("Windowsを終了");
-const QString builtInRebootText = QStringLiteral("再起動");
-const QString builtInPretendText = QStringLiteral("終了するふり");
-const QString builtInSuspendText = QStringLiteral("スリープ");
-const QString builtInHibernateText = QStringLiteral("休止状態に");
-
-double roundHalfToEven(double value) {
-    const double below = std::floor(value);
-    const double fraction = value - below;
-    if (fraction < 0.5) {
-        return below;
-    }
-    if (fraction > 0.5) {
-        return below + 1;
-    }
-    return std::fmod(below, 2.0) == 0 ? below : below + 1;
+QString builtInAction(ExitMode mode) {
+    return ExitModeTexts::builtIn(mode).action;
 }
 
 } // namespace
@@ -44,18 +30,17 @@ void CountDownLogic::fillToDoText(bool msgFileLoaded, const QString &toDoShutdow
         m_toDoText[1] = toDoShutdownText;
         m_toDoText[2] = toDoRebootText;
     } else {
-        m_toDoText[1] = builtInShutdownText;
-        m_toDoText[2] = builtInRebootText;
-        m_toDoText[3] = builtInPretendText;
+        m_toDoText[1] = builtInAction(ExitMode::ShutDown);
+        m_toDoText[2] = builtInAction(ExitMode::Restart);
+        m_toDoText[3] = builtInAction(ExitMode::Pretend);
     }
-    m_toDoText[4] = toDoSuspendText.value_or(builtInSuspendText);
-    m_toDoText[5] = toDoHibernateText.value_or(builtInHibernateText);
+    m_toDoText[4] = toDoSuspendText.value_or(builtInAction(ExitMode::Suspend));
+    m_toDoText[5] = toDoHibernateText.value_or(builtInAction(ExitMode::Hibernate));
 }
 
-void CountDownLogic::start(double val, double how, bool force) {
+void CountDownLogic::start(double val, const ExitWay &way) {
     m_countSec = val;
-    m_exitHow = how;
-    m_exitForced = force;
+    m_way = way;
 }
 
 bool CountDownLogic::tick() {
@@ -64,36 +49,28 @@ bool CountDownLogic::tick() {
 }
 
 CountDownLogic::EndResult CountDownLogic::end(SessionExit &platform, Answered answered) {
-    m_exitWindows = std::make_unique<clsExitWindows>(platform);
-    clsExitWindows &exitWindows = *m_exitWindows;
-    exitWindows.setForce(m_exitForced);
-    exitWindows.whenAnswered([&exitWindows, answered] { answered(resultOf(exitWindows)); });
-    // The mode is compared unrounded: 1.4 shows the shutdown text but is no
-    // shutdown.
-    if (m_exitHow == 1) {
-        exitWindows.ShutDown();
-    } else if (m_exitHow == 2) {
-        exitWindows.ReBoot();
-    } else if (m_exitHow == 4) {
-        exitWindows.Suspend();
-    } else if (m_exitHow == 5) {
-        exitWindows.Hibernate();
-    } else if (m_exitHow == 3) {
-        return {Outcome::PretendNotice, QString(), {}};
-    } else {
-        return {Outcome::InvalidModeNotice, QString(), {}};
+    const std::optional<ExitRequest> request = m_way.request();
+    if (!request) {
+        return {
+            m_way.isPretend() ? Outcome::PretendNotice : Outcome::InvalidModeNotice, QString(), {}};
     }
+    m_request = std::make_unique<ExitJob>(platform, *request);
+    ExitJob *job = m_request.get();
+    const auto tell = [job, answered] { answered(resultOf(*job)); };
+    m_sessionEndingTold = QObject::connect(job, &ExitJob::sessionEndAccepted, job, tell);
+    m_finishedTold = QObject::connect(job, &ExitJob::finished, job, tell);
+    job->start();
     return {Outcome::ExitRequested, QString(), {}};
 }
 
-CountDownLogic::EndResult CountDownLogic::resultOf(const clsExitWindows &exitWindows) {
-    const ExitOutcome &answer = exitWindows.lastOutcome();
+CountDownLogic::EndResult CountDownLogic::resultOf(const ExitJob &request) {
+    const ExitOutcome &answer = request.lastOutcome();
     switch (answer.kind) {
     case ExitOutcome::Kind::SessionEnding:
         return {Outcome::SessionEnding, QString(), answer};
     case ExitOutcome::Kind::Accepted:
-        return {exitWindows.isSleepRequest() ? Outcome::SleepAccepted : Outcome::ExitAccepted,
-                QString(), answer};
+        return {request.isSleep() ? Outcome::SleepAccepted : Outcome::ExitAccepted, QString(),
+                answer};
     case ExitOutcome::Kind::NoAnswer:
         return {Outcome::NoAnswer, answer.reason, answer};
     case ExitOutcome::Kind::Refused:
@@ -104,15 +81,14 @@ CountDownLogic::EndResult CountDownLogic::resultOf(const clsExitWindows &exitWin
 
 // The answers to come no longer reach this object's caller, which may be gone
 // by then.
-std::unique_ptr<clsExitWindows> CountDownLogic::takeRequest() {
-    if (m_exitWindows) {
-        m_exitWindows->whenAnswered({});
-    }
-    return std::move(m_exitWindows);
+std::unique_ptr<ExitJob> CountDownLogic::takeRequest() {
+    QObject::disconnect(m_sessionEndingTold);
+    QObject::disconnect(m_finishedTold);
+    return std::move(m_request);
 }
 
 void CountDownLogic::abandonRequest() {
-    m_exitWindows.reset();
+    m_request.reset();
 }
 
 QString CountDownLogic::countText() const {
@@ -120,24 +96,15 @@ QString CountDownLogic::countText() const {
 }
 
 QString CountDownLogic::actionText() const {
-    const std::optional<int> index = toDoIndex(m_exitHow);
+    const std::optional<int> index = m_way.shownIndex();
     return index ? m_toDoText.at(*index) : QString();
 }
 
 QString CountDownLogic::builtInActionText() const {
-    CountDownLogic builtIn;
-    builtIn.fillToDoText(false, QString(), QString());
-    builtIn.m_exitHow = m_exitHow;
-    return builtIn.actionText();
+    const std::optional<ExitMode> shown = m_way.shownMode();
+    return shown ? builtInAction(*shown) : QString();
 }
 
 std::optional<int> CountDownLogic::toDoIndex(double how) {
-    if (!std::isfinite(how)) {
-        return std::nullopt;
-    }
-    const double rounded = roundHalfToEven(how);
-    if (rounded < 0 || rounded >= toDoCount) {
-        return std::nullopt;
-    }
-    return static_cast<int>(rounded);
+    return ExitWay::fromHowToExit(how).shownIndex();
 }

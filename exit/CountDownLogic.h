@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/ExitWay.h"
 #include "platform/session/SessionExit.h"
 
+#include <QMetaObject>
 #include <QString>
 
 #include <array>
@@ -10,14 +12,11 @@
 #include <memory>
 #include <optional>
 
-namespace platform {
-class SessionExit;
-} // namespace platform
-class clsExitWindows;
+class ExitJob;
 
 // What the countdown dialog counts and decides, without the window: the
-// seconds left, the exit mode and force as the caller gave them, the action
-// texts, the tick, and what happens when the count runs out.
+// seconds left, the way to end as the caller gave it, the action texts, the
+// tick, and what happens when the count runs out.
 class CountDownLogic {
 public:
     static constexpr int toDoCount = 6;
@@ -57,35 +56,36 @@ public:
     // The action text for mode 3, in place of the built-in one.
     void setPretendText(const QString &text) { m_toDoText[3] = text; }
 
-    // Starts a count of val seconds that ends in mode how, forced or not.
-    // Neither number is rounded or range-checked.
-    void start(double val, double how, bool force);
+    // Starts a count of val seconds that ends the way given. The count is
+    // neither rounded nor range-checked.
+    void start(double val, const ExitWay &way);
 
     // One second has passed: the count goes down by exactly 1, however late
     // the tick came. True when the count has run out (at or below 0).
     bool tick();
 
-    // Creates the exit object, writes force (whatever the mode) and, for mode
-    // 1, 2, 4 or 5 exactly, sends the request: then the result is ExitRequested,
-    // and answered gets the system's answer later, on this thread, as long
-    // as this object exists.
+    // For a way that asks the platform (mode 1, 2, 4 or 5 exactly) sends the
+    // request: then the result is ExitRequested, and answered gets each of
+    // the system's answers later, on this thread, as long as this object
+    // exists.
     EndResult end(platform::SessionExit &platform, Answered answered);
 
     // The request still pending, handed on to whoever waits for the rest of
-    // its answer (a session that may still go on), without the answered
-    // given to end(); the caller sets its own whenAnswered. Null when there is
-    // none.
-    std::unique_ptr<clsExitWindows> takeRequest();
+    // its answer (a session that may still go on), no longer telling the
+    // answered given to end(); the caller connects to its signals. Null when
+    // there is none.
+    std::unique_ptr<ExitJob> takeRequest();
     // Nobody waits for the request any more: no further step is taken for
     // it. One already sent cannot be called back.
     void abandonRequest();
 
-    // What an answer of the exit object means for whoever waits for it.
-    static EndResult resultOf(const clsExitWindows &exitWindows);
+    // What the last answer to a request means for whoever waits for it.
+    static EndResult resultOf(const ExitJob &request);
 
     double countSec() const { return m_countSec; }
-    double exitHow() const { return m_exitHow; }
-    bool exitForced() const { return m_exitForced; }
+    const ExitWay &exitWay() const { return m_way; }
+    double exitHow() const { return m_way.howToExit(); }
+    bool exitForced() const { return m_way.forced(); }
 
     // countSec as shown: plain decimal, no leading blank.
     QString countText() const;
@@ -96,16 +96,18 @@ public:
     // for a mode that has none.
     QString builtInActionText() const;
 
-    // The index of the action text for a mode: the mode rounded to the nearest
-    // whole number, a half to the even one; none outside 0 to 5, for infinity
-    // and NaN.
+    // The index of the action text for a mode (ExitWay::shownIndex): the
+    // mode rounded to the nearest whole number, a half to the even one; none
+    // outside 0 to 5, for infinity and NaN.
     static std::optional<int> toDoIndex(double how);
 
 private:
     double m_countSec = 0;
-    double m_exitHow = 0;
-    bool m_exitForced = false;
+    ExitWay m_way = ExitWay::fromHowToExit(0);
     std::array<QString, toDoCount> m_toDoText;
     // The request in flight; kept until the answer comes.
-    std::unique_ptr<clsExitWindows> m_exitWindows;
+    std::unique_ptr<ExitJob> m_request;
+    // What tells the answers to the caller of end().
+    QMetaObject::Connection m_sessionEndingTold;
+    QMetaObject::Connection m_finishedTold;
 };

@@ -2,6 +2,7 @@
 #include "exit/CountDownRecord.h"
 
 #include "core/NumberText.h"
+#include "exit/ExitWords.h"
 #include "platform/log/SystemLog.h"
 
 namespace CountDownRecord {
@@ -13,15 +14,16 @@ QString byMonitor(double lowSeconds, double threshold, std::optional<int> lastRe
                          : QStringLiteral("none"));
 }
 
-QString fromRunNowMenu(double chosenMode) {
-    return QStringLiteral("opened from the run-now menu (%1 chosen)").arg(modeText(chosenMode));
+QString fromRunNowMenu(ExitMode chosen) {
+    return QStringLiteral("opened from the run-now menu (%1 chosen)")
+        .arg(ExitWords::forLog(ExitWay::of(chosen)));
 }
 
-void started(double seconds, double how, bool forced, const QString &openedBy) {
-    platform::logNotice(QStringLiteral("countdown started: %1 in %2 s, %3; %4")
-                            .arg(modeText(how), NumberText::plainNumber(seconds),
-                                 forced ? QStringLiteral("forced") : QStringLiteral("not forced"),
-                                 openedBy));
+void started(double seconds, const ExitWay &way, const QString &openedBy) {
+    platform::logNotice(
+        QStringLiteral("countdown started: %1 in %2 s, %3; %4")
+            .arg(ExitWords::forLog(way), NumberText::plainNumber(seconds),
+                 way.forced() ? QStringLiteral("forced") : QStringLiteral("not forced"), openedBy));
 }
 
 void cancelled(CancelledBy by, const QString &detail) {
@@ -54,32 +56,13 @@ void disarmedAfterRequest() {
                                        "request had already gone out and cannot be called back"));
 }
 
-void sleepAccepted(double how) {
-    platform::logNotice(
-        QStringLiteral("countdown ended: %1 accepted; Zelk runs on, disarmed").arg(modeText(how)));
+void sleepAccepted(const ExitWay &way) {
+    platform::logNotice(QStringLiteral("countdown ended: %1 accepted; Zelk runs on, disarmed")
+                            .arg(ExitWords::forLog(way)));
 }
 
 void endedWithTheProgram() {
     platform::logNotice(QStringLiteral("countdown ended: Zelk is closing"));
-}
-
-QString modeText(double how) {
-    if (how == 1) {
-        return QStringLiteral("power off");
-    }
-    if (how == 2) {
-        return QStringLiteral("reboot");
-    }
-    if (how == 3) {
-        return QStringLiteral("pretend (test mode)");
-    }
-    if (how == 4) {
-        return QStringLiteral("suspend");
-    }
-    if (how == 5) {
-        return QStringLiteral("hibernate");
-    }
-    return QStringLiteral("invalid mode %1").arg(NumberText::plainNumber(how));
 }
 
 } // namespace CountDownRecord

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/ExitWay.h"
+
 #include <QString>
 
 #include <optional>
@@ -14,11 +16,11 @@ namespace CountDownRecord {
 // Opened by the monitor: lowSeconds at or below threshold percent, the last
 // reading (none when it could not be read).
 QString byMonitor(double lowSeconds, double threshold, std::optional<int> lastReading);
-// Opened from the run-now menu, where chosenMode was picked.
-QString fromRunNowMenu(double chosenMode);
+// Opened from the run-now menu, where chosen was picked.
+QString fromRunNowMenu(ExitMode chosen);
 
-// The countdown starts: seconds of it, then mode how, forced or not.
-void started(double seconds, double how, bool forced, const QString &openedBy);
+// The countdown starts: seconds of it, then the way to end.
+void started(double seconds, const ExitWay &way, const QString &openedBy);
 
 enum class CancelledBy { Button, Key, Notification, Resume, CommandLine };
 
@@ -32,14 +34,10 @@ void armRefused();
 // reservation is disarmed, the request stands.
 void disarmedAfterRequest();
 
-// The machine is going to sleep (mode how): the program runs on.
-void sleepAccepted(double how);
+// The machine is going to sleep (the way given): the program runs on.
+void sleepAccepted(const ExitWay &way);
 
 // The program ends while the count runs.
 void endedWithTheProgram();
-
-// The words a line uses for a mode: "power off", "reboot", "pretend (test
-// mode)", "suspend", "hibernate", "invalid mode 7".
-QString modeText(double how);
 
 } // namespace CountDownRecord

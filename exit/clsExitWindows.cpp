@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "exit/clsExitWindows.h"
 
+#include "exit/ExitJob.h"
+
 using platform::ExitAction;
 using platform::ExitOutcome;
 using platform::ExitRequest;
 using platform::SessionExit;
 
-clsExitWindows::clsExitWindows(SessionExit &platform) : m_platform(platform) {
+clsExitWindows::clsExitWindows(SessionExit &platform, QObject *parent)
+    : QObject(parent), m_platform(platform) {
 }
+
+clsExitWindows::~clsExitWindows() = default;
 
 void clsExitWindows::setForce(bool value) {
     m_forceFlags = value ? EWX_FORCE : 0;
@@ -58,7 +63,7 @@ std::optional<ExitRequest> clsExitWindows::decodeFlags(std::int32_t flags) {
 
 // A newer request makes the answers to earlier ones stale.
 std::int32_t clsExitWindows::DoExitWindows(std::int32_t flags) {
-    const int requestNumber = ++m_requests;
+    m_job.reset();
     m_lastResult = 0;
     m_refusalReason.clear();
     m_outcome = ExitOutcome();
@@ -70,28 +75,23 @@ std::int32_t clsExitWindows::DoExitWindows(std::int32_t flags) {
     if (!request) {
         ExitOutcome unsupported;
         unsupported.reason = QStringLiteral("Unsupported exit flags %1").arg(flags);
-        answer(requestNumber, unsupported);
+        answer(unsupported);
         return 0;
     }
-    m_platform.requestExit(
-        *request, &m_receiver,
-        [this, requestNumber](const ExitOutcome &outcome) { answer(requestNumber, outcome); });
+    m_job = std::make_unique<ExitJob>(m_platform, *request);
+    connect(m_job.get(), &ExitJob::sessionEndAccepted, this, &clsExitWindows::answer);
+    connect(m_job.get(), &ExitJob::finished, this, &clsExitWindows::answer);
+    m_job->start();
     // Callers learn the outcome from lastResult and refusalReason.
     return 0;
 }
 
-void clsExitWindows::answer(int requestNumber, const ExitOutcome &outcome) {
-    if (requestNumber != m_requests) {
-        return;
-    }
+void clsExitWindows::answer(const ExitOutcome &outcome) {
     const bool sessionEnding = outcome.kind == ExitOutcome::Kind::SessionEnding;
     m_pending = sessionEnding;
     m_outcome = outcome;
     m_lastResult = outcome.kind == ExitOutcome::Kind::Accepted || sessionEnding ? 1 : 0;
     m_refusalReason = m_lastResult != 0 ? QString() : outcome.reason;
     m_noAnswer = outcome.kind == ExitOutcome::Kind::NoAnswer;
-    // A copy runs: the callback may hand this object on and set another.
-    if (const std::function<void()> answered = m_whenAnswered) {
-        answered();
-    }
+    Q_EMIT answered();
 }

@@ -7,17 +7,21 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <optional>
+
+class ExitJob;
 
 // Asks the system to log off, shut down, restart or power off, or to put the
 // machine to sleep (suspend, hibernate), each with or without force. The public requests always
-// return 0 at once; the answer comes later (whenAnswered), and then lastResult is non-zero when the
+// return 0 at once; the answer comes later (answered), and then lastResult is non-zero when the
 // system accepted, and refusalReason says why not otherwise. A session
 // manager's acceptance (sessionEnding) leaves the request pending: a refusal
-// may still follow, when the session goes on. Destroying the object tells the
-// platform that nobody waits for the request any more.
-class clsExitWindows {
+// may still follow, when the session goes on. Each request is an ExitJob;
+// destroying the object tells the platform that nobody waits for the request
+// any more.
+class clsExitWindows : public QObject {
+    Q_OBJECT
 public:
     // Exit flags. They never leave this class: decodeFlags turns them into a
     // request in the platform's words.
@@ -30,7 +34,8 @@ public:
     static constexpr std::int32_t SLEEP_SUSPEND = 0x100;
     static constexpr std::int32_t SLEEP_HIBERNATE = 0x200;
 
-    explicit clsExitWindows(platform::SessionExit &platform);
+    explicit clsExitWindows(platform::SessionExit &platform, QObject *parent = nullptr);
+    ~clsExitWindows() override;
 
     bool force() const { return m_forceFlags != 0; }
     void setForce(bool value);
@@ -59,19 +64,19 @@ public:
     // that blocked the request.
     const platform::ExitOutcome &lastOutcome() const { return m_outcome; }
 
-    // Runs once for each answer, on this object's thread; never after the
-    // object is gone.
-    void whenAnswered(std::function<void()> callback) { m_whenAnswered = std::move(callback); }
-
     // A flag word as a request: the action of its low bits, forced with
     // EWX_FORCE. A shutdown powers the machine off too: Linux has no "halted
     // but still powered" state worth asking for. Nothing for a word that
     // names no single action.
     static std::optional<platform::ExitRequest> decodeFlags(std::int32_t flags);
 
+Q_SIGNALS:
+    // Once for each answer to the latest request, on this object's thread.
+    void answered();
+
 private:
     std::int32_t DoExitWindows(std::int32_t flags);
-    void answer(int requestNumber, const platform::ExitOutcome &outcome);
+    void answer(const platform::ExitOutcome &outcome);
 
     platform::SessionExit &m_platform;
     std::int32_t m_forceFlags = 0;
@@ -81,9 +86,7 @@ private:
     bool m_noAnswer = false;
     bool m_pending = false;
     bool m_sleepRequest = false;
-    int m_requests = 0;
-    std::function<void()> m_whenAnswered;
-    // Answers are delivered to this object, so that none reaches a
-    // clsExitWindows that no longer exists.
-    QObject m_receiver;
+    // The latest request; an earlier one goes with its answers when a newer
+    // one is made.
+    std::unique_ptr<ExitJob> m_job;
 };

@@ -13,7 +13,7 @@ class ResumeSignal;
 class SuspendClock;
 } // namespace platform
 class MessageAddin;
-class clsExitWindows;
+class ExitJob;
 
 // What a countdown needs from the rest of the program: the add-in texts, the
 // platform that carries out an exit request, and how to end the program at
@@ -35,7 +35,7 @@ struct CountDownServices {
     // Takes over a request that a session manager accepted, once the
     // countdown has closed: the session may still go on. Without it the
     // request is dropped with the countdown.
-    std::function<void(std::unique_ptr<clsExitWindows>)> awaitSessionEnd = {};
+    std::function<void(std::unique_ptr<ExitJob>)> awaitSessionEnd = {};
     // The system accepted a suspend or hibernation: the program runs on, and
     // the reservation stays disarmed with its count cleared.
     std::function<void()> sleepAccepted = {};

@@ -2,6 +2,7 @@
 #include "ui/SetupRules.h"
 
 #include "core/ActivityLimits.h"
+#include "core/ExitWay.h"
 
 SetupRules::Range SetupRules::rangeOf(NumberField field) {
     switch (field) {
@@ -30,8 +31,9 @@ QString SetupRules::rangeMessage(const QString &text, Range range) {
 }
 
 std::optional<int> SetupRules::exitOptionFor(double howToExit) {
+    const std::optional<ExitMode> mode = ExitWay::fromHowToExit(howToExit).mode();
     for (int option = 0; option < exitOptionCount; ++option) {
-        if (howToExit == exitModeValue(exitOptions[option])) {
+        if (mode == exitOptions[option]) {
             return option;
         }
     }

@@ -2,9 +2,8 @@
 #include "ui/frmCountDown.h"
 
 #include "addin/MessageAddin.h"
-#include "core/ExitMode.h"
-#include "exit/RefusalText.h"
-#include "exit/clsExitWindows.h"
+#include "exit/ExitJob.h"
+#include "exit/RefusalNotice.h"
 #include "platform/kernel/SuspendClock.h"
 #include "platform/session/ResumeSignal.h"
 #include "ui/AddinTexts.h"
@@ -165,14 +164,14 @@ void frmCountDown::applyCaption(int messageNumber, const QString &text) {
     }
 }
 
-void frmCountDown::doCountDown(double val, double how, bool force) {
+void frmCountDown::doCountDown(double val, const ExitWay &way) {
     m_stage = Stage::Counting;
     if (m_services.suspendClock) {
         m_sleepCheck.emplace(*m_services.suspendClock);
     }
     cdTimer.setInterval(tickIntervalMs);
     cdTimer.start();
-    m_logic.start(val, how, force);
+    m_logic.start(val, way);
     lblCountTime->setText(m_logic.countText());
     lblToDo->setText(m_logic.actionText());
     tellCount();
@@ -262,7 +261,7 @@ void frmCountDown::exitAnswered(const CountDownLogic::EndResult &answer) {
 // The machine goes to sleep and wakes with Zelk running, the countdown closed
 // and the reservation disarmed: nothing waits for a session to end.
 void frmCountDown::sleepAccepted() {
-    CountDownRecord::sleepAccepted(m_logic.exitHow());
+    CountDownRecord::sleepAccepted(m_logic.exitWay());
     m_logic.abandonRequest();
     if (m_services.sleepAccepted) {
         m_services.sleepAccepted();
@@ -273,11 +272,10 @@ void frmCountDown::sleepAccepted() {
 // program goes on, with the reservation already disarmed, as after the test
 // notice. The answer in the words of the bus goes to standard error.
 void frmCountDown::reportFailure(const CountDownLogic::EndResult &answer) {
-    const RefusalTexts texts = AddinTexts::refusalTexts(m_services.addin);
-    const QString heading = RefusalText::heading(answer.answer, texts);
-    qCWarning(uiLog, "%s", qUtf8Printable(heading + QLatin1Char('\n') + answer.refusalReason));
-    showNotice(heading + QLatin1Char('\n') + RefusalText::explain(answer.answer, texts), appTitle,
-               QMessageBox::Warning);
+    const RefusalNotice notice =
+        RefusalNotice::of(answer.answer, AddinTexts::refusalTexts(m_services.addin));
+    qCWarning(uiLog, "%s", qUtf8Printable(notice.logLine));
+    showNotice(notice.text, appTitle, QMessageBox::Warning);
 }
 
 void frmCountDown::btnCancel_Click() {
@@ -347,7 +345,7 @@ void frmCountDown::machineResumed(const QString &how) {
     m_stage = Stage::Done;
     // logind tells of the sleep before it answers the request: the machine
     // slept as asked, which is no reason to call anything off.
-    if (requestOut && isSleepMode(m_logic.exitHow())) {
+    if (requestOut && m_logic.exitWay().isSleep()) {
         m_sleepWatch.stop();
         sleepAccepted();
         unload();
@@ -496,7 +494,7 @@ QScreen *frmCountDown::targetScreen() const {
 }
 
 void frmCountDown::startSequence(QWidget *mainWindow, const CountDownServices &services, double val,
-                                 double how, bool force, OpenedBy openedBy) {
+                                 const ExitWay &way, OpenedBy openedBy) {
     if (mainWindow && mainWindow->isMinimized()) {
         if (openedBy == OpenedBy::Monitor) {
             CountDownAttention::keepFromKeyboard(*mainWindow);
@@ -504,7 +502,7 @@ void frmCountDown::startSequence(QWidget *mainWindow, const CountDownServices &s
         mainWindow->showNormal();
     }
     frmCountDown dialog(services, mainWindow);
-    dialog.doCountDown(val, how, force);
+    dialog.doCountDown(val, way);
     dialog.callForAttention(openedBy);
     dialog.exec();
 }

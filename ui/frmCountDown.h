@@ -35,14 +35,14 @@ public:
     // elsewhere, or the person, from the menu.
     enum class OpenedBy { Monitor, Person };
 
-    void doCountDown(double val, double how, bool force);
+    void doCountDown(double val, const ExitWay &way);
     void endProc();
 
     // The sequence the main window runs to start a countdown: restore a
     // minimized main window, load the dialog, doCountDown, show it modally.
     // Returns once the dialog has closed without ending the program.
     static void startSequence(QWidget *mainWindow, const CountDownServices &services, double val,
-                              double how, bool force, OpenedBy openedBy = OpenedBy::Monitor);
+                              const ExitWay &way, OpenedBy openedBy = OpenedBy::Monitor);
 
     // Makes the countdown impossible to miss once it shows: on top of every
     // window and on every workspace, marked urgent, and told on the desktop.

@@ -3,15 +3,15 @@
 
 #include "addin/AddinIcon.h"
 #include "addin/MessageAddin.h"
-#include "core/ExitMode.h"
 #include "core/ExitReservationMonitor.h"
+#include "core/ExitWay.h"
 #include "core/MonitorStatus.h"
 #include "core/Options.h"
 #include "core/StatusLine.h"
-#include "exit/CountDownLogic.h"
 #include "exit/CountDownRecord.h"
-#include "exit/RefusalText.h"
-#include "exit/clsExitWindows.h"
+#include "exit/ExitJob.h"
+#include "exit/ExitModeTexts.h"
+#include "exit/RefusalNotice.h"
 #include "platform/session/SleepAvailability.h"
 #include "settings/ProfileAccess.h"
 #include "settings/SettingsFile.h"
@@ -92,7 +92,7 @@ frmMainForm::frmMainForm(const MainFormServices &services, QWidget *parent)
           services.windowing,
           &services.suspendClock,
           services.resume,
-          [this](std::unique_ptr<clsExitWindows> request) { awaitSessionEnd(std::move(request)); },
+          [this](std::unique_ptr<ExitJob> request) { awaitSessionEnd(std::move(request)); },
           [this] { setCheckExitRsv(false); },
           [this](double secondsLeft) { countDownCounted(secondsLeft); },
           [this] { countDownRequestSent(); }},
@@ -180,11 +180,12 @@ void frmMainForm::createPopupMenu() {
 
     Menu_popup_now = Menu_popupmenu->addMenu(QStringLiteral("今すぐに実行"));
     Menu_popup_now->setObjectName(QStringLiteral("Menu_popup_now"));
-    const QString captions[6] = {{}, QStringLiteral("Windows終了"), QStringLiteral("再起動"),
-                                 {}, QStringLiteral("スリープ"),    QStringLiteral("休止状態")};
-    for (int index : {1, 2, 4, 5}) {
-        Menu_popup_now_cmd[index] = Menu_popup_now->addAction(
-            captions[index], this, [this, index] { Menu_popup_now_cmd_Click(index); });
+    for (ExitMode mode :
+         {ExitMode::ShutDown, ExitMode::Restart, ExitMode::Suspend, ExitMode::Hibernate}) {
+        const int index = static_cast<int>(mode);
+        Menu_popup_now_cmd[index] =
+            Menu_popup_now->addAction(ExitModeTexts::builtIn(mode).menuItem, this,
+                                      [this, mode] { Menu_popup_now_cmd_Click(mode); });
         Menu_popup_now_cmd[index]->setObjectName(
             QStringLiteral("Menu_popup_now_cmd(%1)").arg(index));
     }
@@ -314,10 +315,11 @@ void frmMainForm::startCountDown() {
     }
     stopWaitingForSessionEnd();
     const ExitReservationMonitor::Grounds &grounds = m_monitor->lastGrounds();
-    CountDownRecord::started(m_options.CountDownSec, m_options.HowToExit, m_options.ForceExit,
+    const ExitWay way = ExitWay::fromHowToExit(m_options.HowToExit, m_options.ForceExit);
+    CountDownRecord::started(m_options.CountDownSec, way,
                              CountDownRecord::byMonitor(grounds.lowSeconds, m_options.StartExitRate,
                                                         grounds.lastSample));
-    runCountDown(m_options.HowToExit, m_options.ForceExit, frmCountDown::OpenedBy::Monitor);
+    runCountDown(way, frmCountDown::OpenedBy::Monitor);
 }
 
 bool frmMainForm::withdrawCountDown() {
@@ -325,14 +327,13 @@ bool frmMainForm::withdrawCountDown() {
     return countDown && countDown->withdraw();
 }
 
-void frmMainForm::runCountDown(double how, bool force, frmCountDown::OpenedBy openedBy) {
+void frmMainForm::runCountDown(const ExitWay &way, frmCountDown::OpenedBy openedBy) {
     const bool byMonitor = openedBy == frmCountDown::OpenedBy::Monitor;
     m_countdown =
-        MonitorStatus::Countdown{m_options.CountDownSec, how, force,
+        MonitorStatus::Countdown{m_options.CountDownSec, way.howToExit(), way.forced(),
                                  byMonitor ? QStringLiteral("monitor") : QStringLiteral("run-now")};
     tellStatus();
-    frmCountDown::startSequence(this, m_countDownServices, m_options.CountDownSec, how, force,
-                                openedBy);
+    frmCountDown::startSequence(this, m_countDownServices, m_options.CountDownSec, way, openedBy);
     m_countdown.reset();
     tellStatus();
 }
@@ -417,42 +418,36 @@ void frmMainForm::LoadAddinIcon() {
 }
 
 // In the test mode the chosen exit is only pretended, as every other.
-void frmMainForm::startCountDownNow(int howToExit) {
+void frmMainForm::startCountDownNow(ExitMode chosen) {
     if (openCountDown()) {
         qCWarning(uiLog, "a countdown shows already: the run-now one does not open");
         return;
     }
     stopWaitingForSessionEnd();
-    const double mode = runNowMode(static_cast<ExitMode>(howToExit), m_options.HowToExit);
-    CountDownRecord::started(m_options.CountDownSec, mode, false,
-                             CountDownRecord::fromRunNowMenu(howToExit));
-    runCountDown(mode, false, frmCountDown::OpenedBy::Person);
+    const ExitWay way = ExitWay::fromHowToExit(m_options.HowToExit).runNow(chosen);
+    CountDownRecord::started(m_options.CountDownSec, way, CountDownRecord::fromRunNowMenu(chosen));
+    runCountDown(way, frmCountDown::OpenedBy::Person);
 }
 
-void frmMainForm::awaitSessionEnd(std::unique_ptr<clsExitWindows> request) {
+void frmMainForm::awaitSessionEnd(std::unique_ptr<ExitJob> request) {
     if (!request) {
         return;
     }
     m_sessionEnd = std::move(request);
-    m_sessionEnd->whenAnswered([this] { sessionEndAnswered(); });
+    connect(m_sessionEnd.get(), &ExitJob::finished, this, &frmMainForm::sessionEndAnswered);
     const ExitOutcome &answer = m_sessionEnd->lastOutcome();
     setWindowTitle(mainText(12, waitingTitle));
     setToolTip(mainText(13, waitingToolTip).replace(QLatin1String("%1"), answer.provider));
 }
 
-// The request answers for the last time here, so it may go.
-void frmMainForm::sessionEndAnswered() {
-    if (!m_sessionEnd || m_sessionEnd->pending()) {
-        return;
-    }
-    const CountDownLogic::EndResult result = CountDownLogic::resultOf(*m_sessionEnd);
+// The request answers for the last time here; it goes before the notice
+// shows, since it is its own sender.
+void frmMainForm::sessionEndAnswered(const ExitOutcome &answer) {
+    const RefusalNotice refusal = RefusalNotice::of(answer, AddinTexts::refusalTexts(m_addin));
+    m_sessionEnd.release()->deleteLater();
     stopWaitingForSessionEnd();
-    const RefusalTexts texts = AddinTexts::refusalTexts(m_addin);
-    const QString heading = RefusalText::heading(result.answer, texts);
-    qCWarning(uiLog, "%s", qUtf8Printable(heading + QLatin1Char('\n') + result.refusalReason));
-    QMessageBox notice(QMessageBox::Warning, appTitle,
-                       heading + QLatin1Char('\n') + RefusalText::explain(result.answer, texts),
-                       QMessageBox::Ok, this);
+    qCWarning(uiLog, "%s", qUtf8Printable(refusal.logLine));
+    QMessageBox notice(QMessageBox::Warning, appTitle, refusal.text, QMessageBox::Ok, this);
     notice.setTextFormat(Qt::PlainText);
     notice.setWindowFlag(Qt::WindowStaysOnTopHint);
     notice.exec();
@@ -466,10 +461,10 @@ void frmMainForm::stopWaitingForSessionEnd() {
 
 // Run now: the reservation is dropped and the monitor rests while this
 // countdown is open.
-void frmMainForm::Menu_popup_now_cmd_Click(int index) {
+void frmMainForm::Menu_popup_now_cmd_Click(ExitMode chosen) {
     setCheckExitRsv(false);
     setMonitoringEnabled(false);
-    startCountDownNow(index);
+    startCountDownNow(chosen);
     setMonitoringEnabled(true);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "addin/CaptionTarget.h"
+#include "core/ExitMode.h"
 #include "core/MonitorStatus.h"
 #include "core/MonitorView.h"
 #include "platform/desktop/ReservationControl.h"
@@ -29,7 +30,8 @@ class FileStore;
 class SleepAvailability;
 class SuspendClock;
 } // namespace platform
-class clsExitWindows;
+class ExitJob;
+class ExitWay;
 class frmSetup;
 
 // The program's main window: shows the processor usage, arms and disarms the
@@ -58,7 +60,7 @@ public:
     void SetOptions2File();
     void MakeIniFileName();
     void LoadAddinIcon();
-    void startCountDownNow(int howToExit);
+    void startCountDownNow(ExitMode chosen);
     // Arm (true) or Disarm (false) asked by another program: arming waits
     // while a countdown shows; disarming cancels one.
     platform::ReservationControl::Answer armFromOutside(bool arm);
@@ -105,23 +107,23 @@ private:
     void createControls();
     void createPopupMenu();
     void Form_Load();
-    void Menu_popup_now_cmd_Click(int index);
+    void Menu_popup_now_cmd_Click(ExitMode chosen);
     // The saved position when the window can be reached there, else the
     // centred default.
     void placeReachably(const QPoint &saved);
     // A session manager accepted the request: the window says that Zelk
     // waits for the session to end, and stays usable.
-    void awaitSessionEnd(std::unique_ptr<clsExitWindows> request);
+    void awaitSessionEnd(std::unique_ptr<ExitJob> request);
     // The session went on after all (or the manager gave no answer in the
     // end): the notice, and Zelk goes on as before.
-    void sessionEndAnswered();
+    void sessionEndAnswered(const platform::ExitOutcome &answer);
     void stopWaitingForSessionEnd();
     // Offers the sleep items of the run-now menu only where the system
     // allows them, and says why not otherwise.
     void showSleepAvailability();
     QString mainText(int messageNumber, const QString &builtIn) const;
     // Shows the countdown and tells of it while it shows.
-    void runCountDown(double how, bool force, frmCountDown::OpenedBy openedBy);
+    void runCountDown(const ExitWay &way, frmCountDown::OpenedBy openedBy);
     void countDownCounted(double secondsLeft);
     void countDownRequestSent();
     // The monitor rests while a dialog is open ("setup", "version").
@@ -151,14 +153,14 @@ private:
     QAction *Menu_setup = nullptr;
     QAction *Menu_VerInfo = nullptr;
     QMenu *Menu_popup_now = nullptr;
-    // Indexes 1, 2, 4 and 5: the exit mode each starts.
+    // Indexes 1, 2, 4 and 5: the value of the exit mode each starts.
     QAction *Menu_popup_now_cmd[6] = {};
     platform::SleepAvailability *m_sleep = nullptr;
 
     std::unique_ptr<ExitReservationMonitor> m_monitor;
     std::unique_ptr<frmSetup> m_setup; // exists only while the dialog is open
     // The accepted request whose session has not ended yet.
-    std::unique_ptr<clsExitWindows> m_sessionEnd;
+    std::unique_ptr<ExitJob> m_sessionEnd;
     bool m_closed = false;
     // What statusChanged tells: the monitor's last state, the countdown that
     // shows and the dialog it rests for.

@@ -5,6 +5,7 @@
 #include "core/ExitMode.h"
 #include "core/NumberText.h"
 #include "core/Options.h"
+#include "exit/ExitModeTexts.h"
 #include "platform/session/SleepAvailability.h"
 #include "ui/CaptionText.h"
 #include "ui/FixedDialog.h"
@@ -118,11 +119,9 @@ void frmSetup::createControls() {
 
     fraHowToExit =
         addFrame("fraHowToExit", QStringLiteral("Windows終了方法"), 120, 960, 3255, 1875);
-    const QString optionCaptions[4] = {QStringLiteral("Windowsを終了"), QStringLiteral("再起動"),
-                                       QStringLiteral("スリープ"), QStringLiteral("休止状態")};
-    for (int index = 0; index < 4; ++index) {
-        optHowExit[index] =
-            new QRadioButton(CaptionText::literal(optionCaptions[index]), fraHowToExit);
+    for (int index = 0; index < SetupRules::exitOptionCount; ++index) {
+        const QString &caption = ExitModeTexts::builtIn(SetupRules::exitOptions[index]).option;
+        optHowExit[index] = new QRadioButton(CaptionText::literal(caption), fraHowToExit);
         optHowExit[index]->setObjectName(QStringLiteral("optHowExit(%1)").arg(index));
         optHowExit[index]->setGeometry(Twips::rect(360, 300 + 240 * index, 2775, 255));
     }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/RemoteCommand.h"
 
+#include "core/ExitWay.h"
 #include "core/MonitorStatus.h"
+#include "exit/ExitWords.h"
 
 #include "QtGTestPrinters.h"
 
@@ -84,7 +86,7 @@ TEST(RemoteCommand, ExitModeWords) {
         {1, "shutdown"},  {2, "restart"}, {3, "test"},     {4, "suspend"},
         {5, "hibernate"}, {0, "invalid"}, {4.5, "invalid"}};
     for (const auto &[how, word] : words) {
-        EXPECT_EQ(RemoteCommand::exitModeWord(how), QLatin1String(word)) << how;
+        EXPECT_EQ(ExitWords::forScripts(ExitWay::fromHowToExit(how)), QLatin1String(word)) << how;
     }
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "exit/CountDownLogic.h"
-#include "exit/clsExitWindows.h"
+#include "core/ExitWay.h"
+#include "exit/ExitJob.h"
 
 #include "QtGTestPrinters.h"
 #include "RecordingSessionExit.h"
@@ -107,7 +108,7 @@ TEST(CountDownLogic, AddinActionTextsLeaveThePretendEntryEmpty) {
 
 TEST(CountDownLogic, StartKeepsTheValuesUnrounded) {
     CountDownLogic logic = builtInLogic();
-    logic.start(2.5, 1.4, true);
+    logic.start(2.5, ExitWay::fromHowToExit(1.4, true));
     EXPECT_EQ(logic.countSec(), 2.5);
     EXPECT_EQ(logic.exitHow(), 1.4);
     EXPECT_TRUE(logic.exitForced());
@@ -116,7 +117,7 @@ TEST(CountDownLogic, StartKeepsTheValuesUnrounded) {
 TEST_P(Counting, ShowsEachSecondAndRunsOutOnTheLastTick) {
     const CountCase &c = GetParam();
     CountDownLogic logic = builtInLogic();
-    logic.start(c.val, 1, false);
+    logic.start(c.val, ExitWay::fromHowToExit(1, false));
     QStringList shown{logic.countText()};
     bool ranOut = false;
     while (!ranOut && shown.size() < 100) {
@@ -138,7 +139,7 @@ TEST_P(Modes, ActionTextAndOutcomeAtZero) {
     RecordingSessionExit platform;
     platform.answerAtOnce = false;
     CountDownLogic logic = builtInLogic();
-    logic.start(1, c.how, c.force);
+    logic.start(1, ExitWay::fromHowToExit(c.how, c.force));
     EXPECT_EQ(logic.actionText(), c.actionText);
     ASSERT_TRUE(logic.tick());
     std::optional<CountDownLogic::Outcome> answered;
@@ -199,7 +200,7 @@ TEST_P(Answers, ARefusalOrNoAnswerIsReportedWithItsReason) {
     platform.answerAtOnce = false;
     platform.outcome = c.outcome;
     CountDownLogic logic = builtInLogic();
-    logic.start(1, 2, false);
+    logic.start(1, ExitWay::fromHowToExit(2, false));
     logic.tick();
     std::optional<CountDownLogic::EndResult> answered;
     EXPECT_EQ(
@@ -232,7 +233,7 @@ TEST(CountDownLogic, AnAcceptedRequestIsHandedOnWithoutTheCountdownsCallback) {
     RecordingSessionExit platform;
     platform.answerAtOnce = false;
     auto logic = std::make_unique<CountDownLogic>(builtInLogic());
-    logic->start(1, 1, false);
+    logic->start(1, ExitWay::fromHowToExit(1, false));
     logic->tick();
     std::vector<Outcome> countdownHeard;
     logic->end(platform, [&](const CountDownLogic::EndResult &answer) {
@@ -241,12 +242,13 @@ TEST(CountDownLogic, AnAcceptedRequestIsHandedOnWithoutTheCountdownsCallback) {
     platform.answerPending({ExitOutcome::Kind::SessionEnding, QString()});
     ASSERT_EQ(countdownHeard, std::vector<Outcome>{Outcome::SessionEnding});
 
-    std::unique_ptr<clsExitWindows> request = logic->takeRequest();
+    std::unique_ptr<ExitJob> request = logic->takeRequest();
     logic.reset();
     ASSERT_TRUE(request);
     EXPECT_TRUE(request->pending());
     std::optional<CountDownLogic::EndResult> later;
-    request->whenAnswered([&] { later = CountDownLogic::resultOf(*request); });
+    QObject::connect(request.get(), &ExitJob::finished,
+                     [&] { later = CountDownLogic::resultOf(*request); });
     platform.answerPending({ExitOutcome::Kind::Refused, u"the session still runs"_s});
     ASSERT_TRUE(later.has_value());
     EXPECT_EQ(later->outcome, Outcome::ExitRefused);
@@ -260,7 +262,7 @@ TEST(CountDownLogic, AnAbandonedRequestHearsNoAnswer) {
     RecordingSessionExit platform;
     platform.answerAtOnce = false;
     CountDownLogic logic = builtInLogic();
-    logic.start(1, 1, true);
+    logic.start(1, ExitWay::fromHowToExit(1, true));
     logic.tick();
     bool heard = false;
     logic.end(platform, [&](const CountDownLogic::EndResult &) { heard = true; });
@@ -273,7 +275,7 @@ TEST(CountDownLogic, AnAbandonedRequestHearsNoAnswer) {
 TEST(CountDownLogic, PretendWithAddinHasNoActionText) {
     CountDownLogic logic;
     logic.fillToDoText(true, QStringLiteral("Shut down"), QStringLiteral("Restart"));
-    logic.start(1, 3, false);
+    logic.start(1, ExitWay::fromHowToExit(3, false));
     EXPECT_EQ(logic.actionText(), QString());
     logic.tick();
     RecordingSessionExit platform;

@@ -127,7 +127,7 @@ TEST_P(Answers, TheAnswerComesLaterAndIsKept) {
     platform.outcome = c.outcome;
     clsExitWindows exitWindows(platform);
     int answers = 0;
-    exitWindows.whenAnswered([&] { ++answers; });
+    QObject::connect(&exitWindows, &clsExitWindows::answered, [&] { ++answers; });
     for (const Request &request : {shutDown, logOff, reBoot, powerOff}) {
         EXPECT_EQ(request(exitWindows), 0);
         EXPECT_TRUE(exitWindows.pending());
@@ -172,7 +172,7 @@ TEST(ExitWindows, OnlyTheAnswerToTheLatestRequestCounts) {
     platform.outcome = {Kind::Refused, QStringLiteral("refused")};
     clsExitWindows exitWindows(platform);
     int answers = 0;
-    exitWindows.whenAnswered([&] { ++answers; });
+    QObject::connect(&exitWindows, &clsExitWindows::answered, [&] { ++answers; });
     exitWindows.ShutDown();
     exitWindows.ReBoot();
     platform.answerPending(); // both answers arrive; the first is stale
@@ -185,7 +185,7 @@ TEST(ExitWindows, NoAnswerReachesAnObjectThatIsGone) {
     int answers = 0;
     {
         clsExitWindows exitWindows(platform);
-        exitWindows.whenAnswered([&] { ++answers; });
+        QObject::connect(&exitWindows, &clsExitWindows::answered, [&] { ++answers; });
         exitWindows.ShutDown();
     }
     platform.answerPending();

@@ -6,6 +6,7 @@
 #include "ProfileCharset.h"
 #include "TestFiles.h"
 #include "core/ExitReservationMonitor.h"
+#include "core/ExitWay.h"
 #include "core/MonitorView.h"
 #include "core/Options.h"
 #include "exit/CountDownLogic.h"
@@ -210,7 +211,8 @@ TEST_P(HandEditedCountdown, ShowsFiniteTextsAndEndsAsDocumented) {
 
     CountDownLogic countdown;
     countdown.fillToDoText(false, QString(), QString());
-    countdown.start(options.CountDownSec, options.HowToExit, options.ForceExit);
+    countdown.start(options.CountDownSec,
+                    ExitWay::fromHowToExit(options.HowToExit, options.ForceExit));
     EXPECT_EQ(countdown.countText(), QString::fromUtf8(extreme.firstText));
     EXPECT_EQ(CountDownLogic::toDoIndex(options.HowToExit), extreme.toDoIndex);
     EXPECT_EQ(countdown.actionText(), QString::fromUtf8(extreme.actionText));

@@ -3,6 +3,7 @@
 // itself through a fake notification service on the private session bus and
 // sends its exit requests to the fake logind.
 
+#include "core/ExitWay.h"
 #include "platform/files/LocalFileStore.h"
 #include "ui/frmCountDown.h"
 
@@ -133,7 +134,8 @@ void tst_DesktopNotice::noticeTellsOfTheCountdown() {
         cancelButton(dialog)->click();
     });
     NoticeWatcher watcher;
-    frmCountDown::startSequence(&mainWindow, services(addin, notice), 30, 1, false);
+    frmCountDown::startSequence(&mainWindow, services(addin, notice), 30,
+                                ExitWay::fromHowToExit(1, false));
 
     QCOMPARE(shown.size(), 8);
     QCOMPARE(shown.at(0).toString(), QStringLiteral("Zelk"));
@@ -202,7 +204,8 @@ void tst_DesktopNotice::actionAfterTheEndDoesNothing() {
         notifications->invokeAction(1, QStringLiteral("cancel"));
         QTest::qWait(300);
     };
-    frmCountDown::startSequence(&mainWindow, services(addin, notice), 1, 3, false);
+    frmCountDown::startSequence(&mainWindow, services(addin, notice), 1,
+                                ExitWay::fromHowToExit(3, false));
     QTest::qWait(300);
     QCOMPARE(watcher.notices.size(), 1);
     QCOMPARE(watcher.notices.first().text, QStringLiteral("終了します。"));
@@ -227,7 +230,8 @@ void tst_DesktopNotice::noticeIsClosedWhenTheCountRunsOut() {
     MessageAddin addin(files);
     FreedesktopNotice notice;
     NoticeWatcher watcher;
-    frmCountDown::startSequence(&mainWindow, services(addin, notice), 2, how, false);
+    frmCountDown::startSequence(&mainWindow, services(addin, notice), 2,
+                                ExitWay::fromHowToExit(how, false));
     QCOMPARE(notifications->waitForCall(QStringLiteral("CloseNotification")).value(0).toUInt(), 1U);
     QCOMPARE(logind->callTexts(), logindCalls);
     QCOMPARE(programEnds, ends);
@@ -240,7 +244,8 @@ void tst_DesktopNotice::noticeCountsDownInPlace() {
     MessageAddin addin(files);
     FreedesktopNotice notice;
     NoticeWatcher watcher;
-    frmCountDown::startSequence(&mainWindow, services(addin, notice), 3, 3, false);
+    frmCountDown::startSequence(&mainWindow, services(addin, notice), 3,
+                                ExitWay::fromHowToExit(3, false));
     QCOMPARE(notifications->waitForCall(QStringLiteral("CloseNotification")).value(0).toUInt(), 1U);
     QStringList texts;
     QList<uint> replaced;
@@ -270,7 +275,8 @@ void tst_DesktopNotice::withoutTheServiceTheCountGoesOn() {
         counts << count->text();
     });
     NoticeWatcher watcher;
-    frmCountDown::startSequence(&mainWindow, services(addin, notice), 2, 3, false);
+    frmCountDown::startSequence(&mainWindow, services(addin, notice), 2,
+                                ExitWay::fromHowToExit(3, false));
     QCOMPARE(counts, QStringList({QStringLiteral("2"), QStringLiteral("1")}));
     QCOMPARE(watcher.notices.size(), 1);
     QCOMPARE(watcher.notices.first().text, QStringLiteral("終了します。"));
@@ -289,7 +295,8 @@ void tst_DesktopNotice::aSilentServiceHoldsNothingUp() {
     NoticeWatcher watcher;
     QElapsedTimer clock;
     clock.start();
-    frmCountDown::startSequence(&mainWindow, services(addin, notice), 1, 3, false);
+    frmCountDown::startSequence(&mainWindow, services(addin, notice), 1,
+                                ExitWay::fromHowToExit(3, false));
     QCOMPARE(watcher.notices.size(), 1);
     QVERIFY2(clock.elapsed() < silenceMs - 1000,
              qPrintable(QStringLiteral("the count took %1 ms").arg(clock.elapsed())));

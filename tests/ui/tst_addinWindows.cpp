@@ -4,6 +4,7 @@
 #include "ModalWatch.h"
 #include "NoticeWatcher.h"
 #include "TestFiles.h"
+#include "core/ExitMode.h"
 #include "ui/frmAbout.h"
 #include "ui/frmCountDown.h"
 #include "ui/frmSetup.h"
@@ -555,7 +556,7 @@ private Q_SLOTS:
                 check(*dialog);
                 dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
             });
-            window.startCountDownNow(mode);
+            window.startCountDownNow(static_cast<ExitMode>(mode));
         }
         QCOMPARE(notices.notices.size(), 2);
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral(", "))));

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/ExitWay.h"
 #include "platform/files/LocalFileStore.h"
 #include "ui/frmCountDown.h"
 
@@ -236,7 +237,7 @@ void tst_frmCountDown::doCountDownShowsTheCountAndActionText() {
     QFETCH(double, val);
     QFETCH(double, how);
     frmCountDown dialog(services(), &mainWindow);
-    dialog.doCountDown(val, how, false);
+    dialog.doCountDown(val, ExitWay::fromHowToExit(how, false));
     QTEST(textOf(dialog, "lblCountTime"), "count");
     QTEST(textOf(dialog, "lblToDo"), "action");
     QVERIFY(timerOf(dialog)->isActive());
@@ -256,7 +257,7 @@ void tst_frmCountDown::ticksCountDownToTheExit() {
     QFETCH(double, val);
     QFETCH(QStringList, shown);
     frmCountDown dialog(services(), &mainWindow);
-    dialog.doCountDown(val, 1, false);
+    dialog.doCountDown(val, ExitWay::fromHowToExit(1, false));
     dialog.show();
     for (const QString &count : shown) {
         QCOMPARE(programEnds, 0);
@@ -305,7 +306,7 @@ void tst_frmCountDown::outcomeAtZero() {
     NoticeWatcher watcher;
     frmCountDown dialog(services(), &mainWindow);
     QSignalSpy finished(&dialog, &QDialog::finished);
-    dialog.doCountDown(1, how, force);
+    dialog.doCountDown(1, ExitWay::fromHowToExit(how, force));
     dialog.show();
     tick(dialog);
     QTRY_COMPARE(finished.size(), 1);
@@ -328,7 +329,7 @@ void tst_frmCountDown::outcomeAtZero() {
 void tst_frmCountDown::cancelWithOneSecondLeftStopsForGood() {
     NoticeWatcher watcher(2500); // the notice stays open longer than two ticks
     frmCountDown dialog(services(), &mainWindow);
-    dialog.doCountDown(2, 1, true);
+    dialog.doCountDown(2, ExitWay::fromHowToExit(1, true));
     dialog.show();
     tick(dialog);
     QCOMPARE(textOf(dialog, "lblCountTime"), QStringLiteral("1"));
@@ -411,7 +412,7 @@ void tst_frmCountDown::unsuccessfulRequestIsShownAndTheProgramGoesOn() {
     NoticeWatcher watcher;
     frmCountDown dialog(services(), &mainWindow);
     QSignalSpy finished(&dialog, &QDialog::finished);
-    dialog.doCountDown(1, 2, false);
+    dialog.doCountDown(1, ExitWay::fromHowToExit(2, false));
     dialog.show();
     tick(dialog);
     // Waiting for the answer: the window stays, Cancel cannot call the
@@ -453,7 +454,7 @@ void tst_frmCountDown::resumeCallsTheCountdownOff() {
     QFETCH(QString, told);
     NoticeWatcher watcher;
     frmCountDown dialog(services(), &mainWindow);
-    dialog.doCountDown(30, 1, true);
+    dialog.doCountDown(30, ExitWay::fromHowToExit(1, true));
     dialog.show();
     tick(dialog);
     StderrCapture errors;
@@ -483,7 +484,7 @@ void tst_frmCountDown::resumeWhileTheRequestIsPendingDropsIt() {
     platform.answerAtOnce = false;
     NoticeWatcher watcher;
     frmCountDown dialog(services(), &mainWindow);
-    dialog.doCountDown(1, 1, true);
+    dialog.doCountDown(1, ExitWay::fromHowToExit(1, true));
     dialog.show();
     tick(dialog);
     QCOMPARE(platform.requestTexts(), QStringList{u"power off forced"_s});
@@ -506,7 +507,7 @@ void tst_frmCountDown::acceptedBySessionManagerHandsTheRequestOn() {
     NoticeWatcher watcher;
     frmCountDown dialog(services(), &mainWindow);
     QSignalSpy finished(&dialog, &QDialog::finished);
-    dialog.doCountDown(1, 1, false);
+    dialog.doCountDown(1, ExitWay::fromHowToExit(1, false));
     dialog.show();
     tick(dialog);
     QTRY_COMPARE(finished.size(), 1);
@@ -545,7 +546,7 @@ void tst_frmCountDown::cancelIsRecordedWithWhatPressedIt() {
     NoticeWatcher watcher;
     PickableNotice notice;
     frmCountDown dialog(services(&notice), &mainWindow);
-    dialog.doCountDown(30, 1, true);
+    dialog.doCountDown(30, ExitWay::fromHowToExit(1, true));
     dialog.callForAttention(frmCountDown::OpenedBy::Person);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -565,7 +566,7 @@ void tst_frmCountDown::cancelIsRecordedWithWhatPressedIt() {
 
 void tst_frmCountDown::escapeAndCloseRequestsDoNotCloseIt() {
     frmCountDown dialog(services(), &mainWindow);
-    dialog.doCountDown(30, 1, false);
+    dialog.doCountDown(30, ExitWay::fromHowToExit(1, false));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QTest::keyClick(&dialog, Qt::Key_Escape);
@@ -594,11 +595,11 @@ void tst_frmCountDown::messageAddinRecaptionsTheDialog() {
     QCOMPARE(textOf(dialog, "lblCaptions2"), QStringLiteral("."));
     QCOMPARE(dialog.findChild<QPushButton *>(QStringLiteral("btnCancel"))->text(),
              QStringLiteral("Stop"));
-    dialog.doCountDown(5, 1, false);
+    dialog.doCountDown(5, ExitWay::fromHowToExit(1, false));
     QCOMPARE(textOf(dialog, "lblToDo"), QStringLiteral("shut down"));
-    dialog.doCountDown(5, 2, false);
+    dialog.doCountDown(5, ExitWay::fromHowToExit(2, false));
     QCOMPARE(textOf(dialog, "lblToDo"), QStringLiteral("restart"));
-    dialog.doCountDown(5, 3, false);
+    dialog.doCountDown(5, ExitWay::fromHowToExit(3, false));
     QCOMPARE(textOf(dialog, "lblToDo"), QString());
 
     NoticeWatcher watcher;
@@ -619,7 +620,7 @@ void tst_frmCountDown::startSequenceRunsModallyToTheExit() {
     QElapsedTimer elapsed;
     elapsed.start();
 
-    frmCountDown::startSequence(&mainWindow, services(), 1, 1, false);
+    frmCountDown::startSequence(&mainWindow, services(), 1, ExitWay::fromHowToExit(1, false));
 
     QVERIFY(elapsed.elapsed() >= 900);
     QVERIFY(mainWindowTicks >= 5);
@@ -634,7 +635,7 @@ void tst_frmCountDown::startSequenceRestoresAMinimizedMainWindow() {
     bool restoredWhileCounting = false;
     watcher.whileOpen = [&] { restoredWhileCounting = !mainWindow.isMinimized(); };
 
-    frmCountDown::startSequence(&mainWindow, services(), 1, 3, true);
+    frmCountDown::startSequence(&mainWindow, services(), 1, ExitWay::fromHowToExit(3, true));
 
     QVERIFY(restoredWhileCounting);
     QCOMPARE(watcher.notices.size(), 1);

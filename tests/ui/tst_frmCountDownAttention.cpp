@@ -5,6 +5,7 @@
 // goes down, answered and withdrawn. Under the rules of native Wayland, the
 // countdown that the monitor opened leaves no button ready for a stray key.
 
+#include "core/ExitWay.h"
 #include "platform/files/LocalFileStore.h"
 #include "ui/frmCountDown.h"
 
@@ -76,7 +77,7 @@ void tst_frmCountDownAttention::whoOpenedItDecidesAboutTheFocus() {
     QFETCH(frmCountDown::OpenedBy, openedBy);
     QFETCH(bool, leavesTheKeyboard);
     frmCountDown dialog(services(), &mainWindow);
-    dialog.doCountDown(30, 1, false);
+    dialog.doCountDown(30, ExitWay::fromHowToExit(1, false));
     dialog.callForAttention(openedBy);
     QCOMPARE(dialog.testAttribute(Qt::WA_ShowWithoutActivating), leavesTheKeyboard);
     QWindow *window = dialog.windowHandle();
@@ -90,7 +91,7 @@ void tst_frmCountDownAttention::whoOpenedItDecidesAboutTheFocus() {
 void tst_frmCountDownAttention::noticeActionCancelsAsTheButtonDoes() {
     FakeDesktopNotice notice;
     frmCountDown dialog(services(&notice), &mainWindow);
-    dialog.doCountDown(30, 2, false);
+    dialog.doCountDown(30, ExitWay::fromHowToExit(2, false));
     dialog.callForAttention(frmCountDown::OpenedBy::Monitor);
     QCOMPARE(notice.shown.size(), 1);
     QCOMPARE(notice.shown.first().title, QStringLiteral("Zelk"));
@@ -111,7 +112,8 @@ void tst_frmCountDownAttention::noticeActionCancelsAsTheButtonDoes() {
 void tst_frmCountDownAttention::noticeIsWithdrawnWhenTheCountRunsOut() {
     FakeDesktopNotice notice;
     NoticeWatcher watcher;
-    frmCountDown::startSequence(&mainWindow, services(&notice), 1, 3, false);
+    frmCountDown::startSequence(&mainWindow, services(&notice), 1,
+                                ExitWay::fromHowToExit(3, false));
     QCOMPARE(notice.shown.size(), 1);
     QCOMPARE(notice.withdrawn, 1);
     QCOMPARE(watcher.notices.size(), 1);
@@ -123,7 +125,7 @@ void tst_frmCountDownAttention::noticeGoesWithTheWindow() {
     FakeDesktopNotice notice;
     {
         frmCountDown dialog(services(&notice), &mainWindow);
-        dialog.doCountDown(30, 1, false);
+        dialog.doCountDown(30, ExitWay::fromHowToExit(1, false));
         dialog.callForAttention(frmCountDown::OpenedBy::Monitor);
         QCOMPARE(notice.withdrawn, 0);
     }
@@ -137,7 +139,8 @@ void tst_frmCountDownAttention::withdrawnCountdownTakesItsNoticeAndShowsNone() {
     NoticeWatcher watcher;
     bool withdrawn = false;
     onModal<frmCountDown>([&](frmCountDown *dialog) { withdrawn = dialog->withdraw(); });
-    frmCountDown::startSequence(&mainWindow, services(&notice), 30, 1, true);
+    frmCountDown::startSequence(&mainWindow, services(&notice), 30,
+                                ExitWay::fromHowToExit(1, true));
     QVERIFY(withdrawn);
     QCOMPARE(notice.withdrawn, 1);
     QVERIFY(watcher.notices.isEmpty());
@@ -163,7 +166,7 @@ void tst_frmCountDownAttention::withdrawingOrCancellingFromOutsideOnceTheRequest
         }
     });
     whenSent.start(20);
-    frmCountDown::startSequence(&mainWindow, services(), 1, 1, true);
+    frmCountDown::startSequence(&mainWindow, services(), 1, ExitWay::fromHowToExit(1, true));
     QCOMPARE(withdrawn, std::optional(false));
     QCOMPARE(cancelled, std::optional(frmCountDown::StopResult::RequestOut));
     QCOMPARE(platform.requests.size(), std::size_t(1));
@@ -172,7 +175,7 @@ void tst_frmCountDownAttention::withdrawingOrCancellingFromOutsideOnceTheRequest
 
 void tst_frmCountDownAttention::withoutANoticeNothingIsShown() {
     NoticeWatcher watcher;
-    frmCountDown::startSequence(&mainWindow, services(), 1, 3, false,
+    frmCountDown::startSequence(&mainWindow, services(), 1, ExitWay::fromHowToExit(3, false),
                                 frmCountDown::OpenedBy::Person);
     QCOMPARE(watcher.notices.size(), 1);
     QCOMPARE(programEnds, 0);
@@ -189,7 +192,7 @@ void tst_frmCountDownAttention::restoredMainWindowTakesTheFocusAgain() {
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         cancelButton(*dialog)->click();
     });
-    frmCountDown::startSequence(&mainWindow, services(), 30, 1, false);
+    frmCountDown::startSequence(&mainWindow, services(), 30, ExitWay::fromHowToExit(1, false));
     QVERIFY(!mainWindow.isMinimized());
     QVERIFY(!mainWindow.windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
     QCOMPARE(watcher.notices.size(), 1);
@@ -235,7 +238,7 @@ void tst_frmCountDownAttention::noticeCountsDownWithTheWindow() {
         QTRY_COMPARE_WITH_TIMEOUT(notice.updates.size(), 2, 5000);
     });
     NoticeWatcher watcher;
-    frmCountDown::startSequence(&mainWindow, withMessages, 3, how, false);
+    frmCountDown::startSequence(&mainWindow, withMessages, 3, ExitWay::fromHowToExit(how, false));
 
     QCOMPARE(notice.shown.size(), 1);
     QCOMPARE(QStringList{notice.shown.first().text} + notice.updates, texts);
@@ -261,7 +264,7 @@ void tst_frmCountDownAttention::nativeWaylandLeavesNoButtonReady() {
     CountDownServices native = services();
     native.windowing = WindowingRules::forPlatform(QStringLiteral("wayland"));
     frmCountDown dialog(native, &mainWindow);
-    dialog.doCountDown(30, 1, false);
+    dialog.doCountDown(30, ExitWay::fromHowToExit(1, false));
     dialog.callForAttention(frmCountDown::OpenedBy::Monitor);
     dialog.show();
     dialog.activateWindow();
@@ -297,7 +300,7 @@ void tst_frmCountDownAttention::nativeWaylandCancelAfterTabbing() {
         QVERIFY(cancelButton(*dialog)->hasFocus());
         QTest::keyClick(cancelButton(*dialog), Qt::Key(key));
     });
-    frmCountDown::startSequence(&mainWindow, native, 30, 1, false);
+    frmCountDown::startSequence(&mainWindow, native, 30, ExitWay::fromHowToExit(1, false));
     QCOMPARE(watcher.notices.size(), 1);
     QCOMPARE(watcher.notices.first().text, QStringLiteral("中止しました"));
     QVERIFY(platform.requests.empty());

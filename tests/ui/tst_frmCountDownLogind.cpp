@@ -3,12 +3,13 @@
 // request to the fake logind on a private system bus, or to a fake session
 // manager on a private session bus.
 
+#include "core/ExitWay.h"
 #include "platform/files/LocalFileStore.h"
 #include "ui/frmCountDown.h"
 
 #include "addin/MessageAddin.h"
+#include "exit/ExitJob.h"
 #include "exit/RefusalText.h"
-#include "exit/clsExitWindows.h"
 #include "platform/session/DesktopSessionExit.h"
 
 #include "FakeLogind.h"
@@ -52,7 +53,7 @@ private Q_SLOTS:
 private:
     CountDownServices services() {
         CountDownServices services{addin, platform, [this] { ++programEnds; }};
-        services.awaitSessionEnd = [this](std::unique_ptr<clsExitWindows> request) {
+        services.awaitSessionEnd = [this](std::unique_ptr<ExitJob> request) {
             awaited = std::move(request);
         };
         return services;
@@ -64,7 +65,7 @@ private:
     DesktopSessionExit platform{quick()};
     int programEnds = 0;
     // A request a session manager accepted, as the main window takes it over.
-    std::unique_ptr<clsExitWindows> awaited;
+    std::unique_ptr<ExitJob> awaited;
     QWidget mainWindow;
 };
 
@@ -81,7 +82,7 @@ void tst_frmCountDownLogind::init() {
 
 void tst_frmCountDownLogind::modalCountdownEndsInAnAcceptedPowerOff() {
     NoticeWatcher watcher;
-    frmCountDown::startSequence(&mainWindow, services(), 1, 1, false);
+    frmCountDown::startSequence(&mainWindow, services(), 1, ExitWay::fromHowToExit(1, false));
     QCOMPARE(logind->callTexts(), QStringList({QStringLiteral("ListInhibitors()"),
                                                QStringLiteral("PowerOffWithFlags(1)")}));
     QCOMPARE(programEnds, 1);
@@ -93,7 +94,7 @@ void tst_frmCountDownLogind::modalCountdownToARestartByForce() {
         logind->inhibit(QStringLiteral("shutdown"), QStringLiteral("Backup"),
                         QStringLiteral("Copying"), QStringLiteral("block"));
     logind->clearCalls();
-    frmCountDown::startSequence(&mainWindow, services(), 1, 2, true);
+    frmCountDown::startSequence(&mainWindow, services(), 1, ExitWay::fromHowToExit(2, true));
     QCOMPARE(logind->callTexts(), QStringList{QStringLiteral("RebootWithFlags(0)")});
     QCOMPARE(programEnds, 1);
 }
@@ -104,7 +105,7 @@ void tst_frmCountDownLogind::blockLockRefusesAndTheProgramGoesOn() {
                         QStringLiteral("Nightly backup running"), QStringLiteral("block"));
     logind->clearCalls();
     NoticeWatcher watcher;
-    frmCountDown::startSequence(&mainWindow, services(), 1, 1, false);
+    frmCountDown::startSequence(&mainWindow, services(), 1, ExitWay::fromHowToExit(1, false));
     QCOMPARE(logind->callTexts(), QStringList{QStringLiteral("ListInhibitors()")});
     QCOMPARE(programEnds, 0);
     QCOMPARE(watcher.notices.size(), 1);
@@ -124,7 +125,7 @@ void tst_frmCountDownLogind::sessionManagerIsAskedAndTheProgramWaitsToBeClosed()
                                QStringLiteral("org.gnome.SessionManager"));
     manager.addMethod(QStringLiteral("Shutdown"), QString());
     NoticeWatcher watcher;
-    frmCountDown::startSequence(&mainWindow, services(), 1, 1, false);
+    frmCountDown::startSequence(&mainWindow, services(), 1, ExitWay::fromHowToExit(1, false));
     QCOMPARE(manager.callTexts(), QStringList{QStringLiteral("Shutdown()")});
     QVERIFY(awaited);
     QVERIFY(awaited->sessionEnding());
@@ -140,16 +141,16 @@ void tst_frmCountDownLogind::cancelledLogoutLeavesTheProgramRunning() {
     FakeSessionManager manager(QStringLiteral("org.kde.Shutdown"), QStringLiteral("/Shutdown"),
                                QStringLiteral("org.kde.Shutdown"));
     manager.addMethod(QStringLiteral("logoutAndReboot"), QString());
-    frmCountDown::startSequence(&mainWindow, services(), 1, 2, false);
+    frmCountDown::startSequence(&mainWindow, services(), 1, ExitWay::fromHowToExit(2, false));
     QCOMPARE(manager.callTexts(), QStringList{QStringLiteral("logoutAndReboot()")});
     QVERIFY(awaited);
     QTRY_VERIFY(!awaited->pending());
     QCOMPARE(programEnds, 0);
-    QCOMPARE(awaited->lastResult(), 0);
-    QVERIFY2(awaited->refusalReason().startsWith(
+    QCOMPARE(awaited->lastOutcome().kind, platform::ExitOutcome::Kind::Refused);
+    QVERIFY2(awaited->lastOutcome().reason.startsWith(
                  QStringLiteral("the KDE Plasma session manager: it accepted the request, but "
                                 "the session still runs")),
-             qPrintable(awaited->refusalReason()));
+             qPrintable(awaited->lastOutcome().reason));
     QVERIFY(RefusalText::explain(awaited->lastOutcome())
                 .startsWith(QStringLiteral("KDE Plasma session manager は受け付けましたが、"
                                            "セッションは続いています。")));
@@ -168,7 +169,7 @@ void tst_frmCountDownLogind::windowAnswersWhileLogindDoesNot() {
     NoticeWatcher watcher;
     frmCountDown dialog(services(), &mainWindow);
     QSignalSpy finished(&dialog, &QDialog::finished);
-    dialog.doCountDown(1, 1, true);
+    dialog.doCountDown(1, ExitWay::fromHowToExit(1, true));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
 

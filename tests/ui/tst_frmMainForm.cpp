@@ -8,7 +8,9 @@
 #include "TestFiles.h"
 #include "TestReadings.h"
 #include "core/ActivitySampler.h"
+#include "core/ExitMode.h"
 #include "core/ExitReservationMonitor.h"
+#include "exit/RefusalNotice.h"
 #include "ui/Twips.h"
 #include "ui/frmAbout.h"
 #include "ui/frmCountDown.h"
@@ -31,6 +33,8 @@
 using namespace Qt::StringLiterals;
 
 using platform::ExitOutcome;
+
+Q_DECLARE_METATYPE(platform::ExitOutcome)
 
 class tst_frmMainForm : public QObject {
     Q_OBJECT
@@ -526,6 +530,58 @@ private Q_SLOTS:
         QCOMPARE(fixture.endProgramCalls, 0);
     }
 
+    // The same failed request reads the same whether the countdown hears of
+    // it or the main window, which waited for a session that went on.
+    void refusalNoticeIsTheSameFromBothWindows_data() {
+        QTest::addColumn<ExitOutcome>("failure");
+        ExitOutcome wentOn{ExitOutcome::Kind::Refused,
+                           u"the KDE Plasma session manager: the session still runs"_s};
+        wentOn.provider = u"the KDE Plasma session manager"_s;
+        wentOn.sessionWentOn = true;
+        QTest::newRow("session went on") << wentOn;
+        ExitOutcome blocked{ExitOutcome::Kind::Refused, u"\"Backup\" (PID 7) blocks shutdown"_s};
+        blocked.provider = u"systemd-logind"_s;
+        blocked.blockers = {{u"Backup"_s, u"Copying"_s, 7}};
+        QTest::newRow("blocked") << blocked;
+        ExitOutcome late{ExitOutcome::Kind::NoAnswer, u"systemd-logind: no reply"_s};
+        late.provider = u"systemd-logind"_s;
+        late.requestSent = true;
+        QTest::newRow("no answer") << late;
+    }
+    void refusalNoticeIsTheSameFromBothWindows() {
+        QFETCH(ExitOutcome, failure);
+        const QString expected = RefusalNotice::of(failure).text;
+        ExitOutcome accepted{ExitOutcome::Kind::SessionEnding, QString()};
+        accepted.provider = failure.provider;
+        QStringList shown;
+        for (const bool sessionEndFirst : {false, true}) {
+            MainFormFixture fixture;
+            fixture.writeFile(u"zelk.ini"_s, "[Option]\nCountDownSec=1\n");
+            fixture.exitPlatform.answerAtOnce = false;
+            frmMainForm &window = fixture.create();
+            NoticeWatcher notices;
+            QTimer answer;
+            connect(&answer, &QTimer::timeout, &window, [&] {
+                if (!fixture.exitPlatform.requests.empty()) {
+                    answer.stop();
+                    fixture.exitPlatform.answerPending(sessionEndFirst ? accepted : failure);
+                }
+            });
+            answer.start(20);
+            action(window, u"Menu_popup_now_cmd(1)"_s)->trigger();
+            if (sessionEndFirst) {
+                QVERIFY(window.isWaitingForSessionEnd());
+                fixture.exitPlatform.answerPending(failure);
+            }
+            QTRY_COMPARE(notices.notices.size(), 1);
+            QCOMPARE(notices.notices[0].icon, QMessageBox::Warning);
+            QCOMPARE(notices.notices[0].title, u"Zelk"_s);
+            shown << notices.notices[0].text;
+            QVERIFY(!window.isWaitingForSessionEnd());
+        }
+        QCOMPARE(shown, QStringList({expected, expected}));
+    }
+
     void runNowCancelledStaysDisarmedAndResumesTheMonitor() {
         MainFormFixture fixture;
         frmMainForm &window = fixture.create();
@@ -566,7 +622,7 @@ private Q_SLOTS:
             if (path == QLatin1String("arm")) {
                 answer = window.armFromOutside(true);
             } else if (path == QLatin1String("run-now")) {
-                window.startCountDownNow(1);
+                window.startCountDownNow(ExitMode::ShutDown);
             } else {
                 window.startCountDown();
             }

@@ -5,7 +5,7 @@
 #include "ui/frmCountDown.h"
 
 #include "addin/MessageAddin.h"
-#include "exit/clsExitWindows.h"
+#include "exit/ExitJob.h"
 #include "platform/session/ResumeSignal.h"
 
 #include "FakeSuspendClock.h"
@@ -30,7 +30,7 @@ protected:
             {},
             &suspendClock,
             &resume,
-            [this](std::unique_ptr<clsExitWindows> request) { awaited = std::move(request); }};
+            [this](std::unique_ptr<ExitJob> request) { awaited = std::move(request); }};
     }
     // Before each test: nothing asked, nothing ended, nobody slept.
     void resetCountDown() {
@@ -46,6 +46,6 @@ protected:
     int programEnds = 0;
     FakeSuspendClock suspendClock;
     platform::ResumeSignal resume;
-    std::unique_ptr<clsExitWindows> awaited;
+    std::unique_ptr<ExitJob> awaited;
     QWidget mainWindow;
 };
