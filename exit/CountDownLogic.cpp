@@ -57,7 +57,7 @@ CountDownLogic::EndResult CountDownLogic::end(SessionExit &platform, Answered an
     m_request = std::make_unique<ExitJob>(platform, *request);
     ExitJob *job = m_request.get();
     const auto tell = [job, answered] { answered(resultOf(*job)); };
-    m_sessionEndingTold = QObject::connect(job, &ExitJob::sessionEndAccepted, job, tell);
+    m_sessionEndTold = QObject::connect(job, &ExitJob::sessionEndAccepted, job, tell);
     m_finishedTold = QObject::connect(job, &ExitJob::finished, job, tell);
     job->start();
     return {Outcome::ExitRequested, QString(), {}};
@@ -82,7 +82,7 @@ CountDownLogic::EndResult CountDownLogic::resultOf(const ExitJob &request) {
 // The answers to come no longer reach this object's caller, which may be gone
 // by then.
 std::unique_ptr<ExitJob> CountDownLogic::takeRequest() {
-    QObject::disconnect(m_sessionEndingTold);
+    QObject::disconnect(m_sessionEndTold);
     QObject::disconnect(m_finishedTold);
     return std::move(m_request);
 }

@@ -108,6 +108,6 @@ private:
     // The request in flight; kept until the answer comes.
     std::unique_ptr<ExitJob> m_request;
     // What tells the answers to the caller of end().
-    QMetaObject::Connection m_sessionEndingTold;
+    QMetaObject::Connection m_sessionEndTold;
     QMetaObject::Connection m_finishedTold;
 };

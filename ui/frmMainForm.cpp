@@ -54,6 +54,11 @@ namespace {
 
 const QString builtInIconPath = QStringLiteral(":/icons/zelk.png");
 
+// The run-now menu's items, in their order, as MainForm msg8 to msg11 name
+// them.
+constexpr ExitMode runNowModes[] = {ExitMode::ShutDown, ExitMode::Restart, ExitMode::Suspend,
+                                    ExitMode::Hibernate};
+
 // The window's own texts while a session manager ends the session.
 const QString appTitle = QStringLiteral("Zelk");
 const QString waitingTitle = QStringLiteral("Zelk - 終了待ち");
@@ -180,14 +185,11 @@ void frmMainForm::createPopupMenu() {
 
     Menu_popup_now = Menu_popupmenu->addMenu(QStringLiteral("今すぐに実行"));
     Menu_popup_now->setObjectName(QStringLiteral("Menu_popup_now"));
-    for (ExitMode mode :
-         {ExitMode::ShutDown, ExitMode::Restart, ExitMode::Suspend, ExitMode::Hibernate}) {
-        const int index = static_cast<int>(mode);
-        Menu_popup_now_cmd[index] =
-            Menu_popup_now->addAction(ExitModeTexts::builtIn(mode).menuItem, this,
-                                      [this, mode] { Menu_popup_now_cmd_Click(mode); });
-        Menu_popup_now_cmd[index]->setObjectName(
-            QStringLiteral("Menu_popup_now_cmd(%1)").arg(index));
+    for (ExitMode mode : runNowModes) {
+        QAction *&item = Menu_popup_now_cmd[static_cast<int>(mode)];
+        item = Menu_popup_now->addAction(ExitModeTexts::builtIn(mode).menuItem, this,
+                                         [this, mode] { Menu_popup_now_cmd_Click(mode); });
+        item->setObjectName(QStringLiteral("Menu_popup_now_cmd(%1)").arg(static_cast<int>(mode)));
     }
     // A disabled sleep item says why.
     Menu_popup_now->setToolTipsVisible(true);
@@ -202,13 +204,18 @@ void frmMainForm::createPopupMenu() {
 void frmMainForm::showSleepAvailability() {
     const SleepAvailability::Answer answer =
         m_sleep ? m_sleep->answer() : SleepAvailability::Answer();
-    const std::pair<int, QString> items[2] = {{4, answer.canSuspend}, {5, answer.canHibernate}};
-    for (const auto &[index, word] : items) {
-        QAction *item = Menu_popup_now_cmd[index];
+    const std::pair<ExitMode, QString> items[2] = {{ExitMode::Suspend, answer.canSuspend},
+                                                   {ExitMode::Hibernate, answer.canHibernate}};
+    for (const auto &[mode, word] : items) {
+        QAction *item = runNowItem(mode);
         const std::optional<QString> whyOff = SleepOffReason::text(word, m_addin);
         item->setEnabled(!whyOff);
         item->setToolTip(whyOff.value_or(item->text()));
     }
+}
+
+QAction *frmMainForm::runNowItem(ExitMode mode) const {
+    return Menu_popup_now_cmd[static_cast<int>(mode)];
 }
 
 QString frmMainForm::mainText(int messageNumber, const QString &builtIn) const {
@@ -528,13 +535,16 @@ void frmMainForm::applyCaption(int messageNumber, const QString &text) {
         break;
     case 8:
     case 9:
-        Menu_popup_now_cmd[messageNumber - 7]->setText(CaptionText::literal(text));
-        break;
     case 10:
-    case 11:
-        Menu_popup_now_cmd[messageNumber - 6]->setText(CaptionText::literal(text));
-        showSleepAvailability();
+    case 11: {
+        const ExitMode mode = runNowModes[messageNumber - 8];
+        runNowItem(mode)->setText(CaptionText::literal(text));
+        // An item's tooltip is its caption while it is offered.
+        if (ExitWay::of(mode).isSleep()) {
+            showSleepAvailability();
+        }
         break;
+    }
     default:
         break;
     }

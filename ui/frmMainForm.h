@@ -121,6 +121,7 @@ private:
     // Offers the sleep items of the run-now menu only where the system
     // allows them, and says why not otherwise.
     void showSleepAvailability();
+    QAction *runNowItem(ExitMode mode) const;
     QString mainText(int messageNumber, const QString &builtIn) const;
     // Shows the countdown and tells of it while it shows.
     void runCountDown(const ExitWay &way, frmCountDown::OpenedBy openedBy);
