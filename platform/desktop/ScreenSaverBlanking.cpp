@@ -2,6 +2,8 @@
 #include "platform/desktop/ScreenSaverBlanking.h"
 
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QStringList>
 
@@ -11,6 +13,8 @@ namespace {
 
 const QStringList screenSaverInterfaces = {QStringLiteral("org.freedesktop.ScreenSaver"),
                                            QStringLiteral("org.gnome.ScreenSaver")};
+const QString busService = QStringLiteral("org.freedesktop.DBus");
+const QString busPath = QStringLiteral("/org/freedesktop/DBus");
 
 } // namespace
 
@@ -24,8 +28,9 @@ bool ScreenSaverBlanking::listen(const QDBusConnection &bus) {
         return false;
     }
     QDBusConnection connection = bus;
-    m_senderWatch = new QDBusServiceWatcher(QString(), connection,
-                                            QDBusServiceWatcher::WatchForUnregistration, this);
+    m_senderWatch = new QDBusServiceWatcher(this);
+    m_senderWatch->setConnection(connection);
+    m_senderWatch->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
     connect(m_senderWatch, &QDBusServiceWatcher::serviceUnregistered, this,
             &ScreenSaverBlanking::senderLeft);
     bool subscribed = true;
@@ -46,11 +51,29 @@ void ScreenSaverBlanking::activeChanged(bool active, const QDBusMessage &message
     if (active) {
         senders.insert(sender);
         m_senderWatch->addWatchedService(sender);
+        askWhetherStillThere(sender);
     } else {
         senders.remove(sender);
         m_senderWatch->removeWatchedService(sender);
     }
     setBlankedBy(senders);
+}
+
+// A sender that left before the watch was in place would never be seen
+// leaving: the bus is asked once, without waiting.
+void ScreenSaverBlanking::askWhetherStillThere(const QString &sender) {
+    QDBusMessage ask = QDBusMessage::createMethodCall(busService, busPath, busService,
+                                                      QStringLiteral("NameHasOwner"));
+    ask << sender;
+    auto *watcher = new QDBusPendingCallWatcher(m_senderWatch->connection().asyncCall(ask), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, sender](QDBusPendingCallWatcher *answered) {
+                answered->deleteLater();
+                const QDBusPendingReply<bool> there = *answered;
+                if (there.isValid() && !there.value()) {
+                    senderLeft(sender);
+                }
+            });
 }
 
 void ScreenSaverBlanking::senderLeft(const QString &sender) {

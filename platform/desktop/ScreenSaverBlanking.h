@@ -34,6 +34,7 @@ private Q_SLOTS:
     void activeChanged(bool active, const QDBusMessage &message);
 
 private:
+    void askWhetherStillThere(const QString &sender);
     void senderLeft(const QString &sender);
     void setBlankedBy(const QSet<QString> &senders);
 
