@@ -6,13 +6,15 @@
 #include "app/PlatformChoice.h"
 #include "app/RemoteCommand.h"
 #include "app/SessionManagement.h"
-#include "core/ExitReservationMonitor.h"
+#include "core/ActivitySampler.h"
 #include "core/MonitorStatus.h"
 #include "core/Options.h"
+#include "core/Reservation.h"
 #include "platform/desktop/FreedesktopNotice.h"
 #include "platform/desktop/LaunchTokens.h"
 #include "platform/desktop/ReservationClient.h"
 #include "platform/desktop/ReservationControl.h"
+#include "platform/desktop/ScreenSaverBlanking.h"
 #include "platform/desktop/SessionInstance.h"
 #include "platform/desktop/WindowManagerRequests.h"
 #include "platform/files/InstanceLock.h"
@@ -47,6 +49,7 @@ using platform::LaunchTokens;
 using platform::LogindSleepAvailability;
 using platform::LogindSleepWatcher;
 using platform::ReservationControl;
+using platform::ScreenSaverBlanking;
 using platform::SessionInstance;
 using platform::TerminationSignals;
 
@@ -248,14 +251,20 @@ int main(int argc, char *argv[]) {
     FreedesktopNotice desktopNotice;
     LogindSleepWatcher sleepWatcher;
     sleepWatcher.start();
-    MainFormServices services{options, activity, suspendClock, settings,
-                              addin,   files,    exitPlatform, endProgramNow};
+    ScreenSaverBlanking screenBlanking;
+    screenBlanking.listen(sessionBus);
+    MainFormServices services{options, suspendClock, settings,     addin,
+                              files,   exitPlatform, endProgramNow};
     services.desktopNotice = &desktopNotice;
     services.windowing = windowing;
     services.resume = &sleepWatcher;
     LogindSleepAvailability sleepAvailability;
     services.sleep = &sleepAvailability;
-    frmMainForm mainForm(services);
+    services.screen = &screenBlanking;
+    // The reservation, and beside it the window, the bus service and the
+    // command line that show, arm and disarm it.
+    Reservation reservation(options, activity, suspendClock);
+    frmMainForm mainForm(services, reservation);
 
     // A termination signal and the end of the desktop session close Zelk the
     // way the user's close does, so the settings are kept; a checkpoint of
@@ -269,18 +278,19 @@ int main(int argc, char *argv[]) {
 
     // Other programs of the session arm, disarm and watch the reservation on
     // the bus; none of them can start an exit.
-    ReservationControl reservation([&mainForm](bool arm) { return mainForm.armFromOutside(arm); });
-    QObject::connect(
-        &reservation, &ReservationControl::callRefused, &reservation,
-        [](const QString &why) { qCWarning(appLog, "zelk: %s", qUtf8Printable(why)); });
-    QObject::connect(&mainForm, &frmMainForm::statusChanged, &reservation,
-                     [&reservation](const MonitorStatus &status) {
-                         reservation.setState(RemoteCommand::stateOf(status));
+    ReservationControl control(
+        [&reservation](bool arm) { return reservation.armFromOutside(arm); });
+    QObject::connect(&control, &ReservationControl::callRefused, &control, [](const QString &why) {
+        qCWarning(appLog, "zelk: %s", qUtf8Printable(why));
+    });
+    QObject::connect(&reservation, &Reservation::statusChanged, &control,
+                     [&control](const MonitorStatus &status) {
+                         control.setState(RemoteCommand::stateOf(status));
                      });
-    reservation.setState(RemoteCommand::stateOf(mainForm.monitor().status()));
-    reservation.publish(sessionBus);
+    control.setState(RemoteCommand::stateOf(reservation.status()));
+    control.publish(sessionBus);
     if (armRequested) {
-        mainForm.setCheckExitRsv(true);
+        reservation.arm();
     }
 
     QObject::connect(

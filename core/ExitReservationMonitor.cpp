@@ -3,7 +3,6 @@
 
 #include "core/MonitorView.h"
 #include "core/Options.h"
-#include "platform/kernel/SuspendClock.h"
 #include "platform/log/SystemLog.h"
 
 #include <algorithm>
@@ -26,19 +25,12 @@ bool holdsByName(const QList<Hold> &holding, const QString &name) {
 ExitReservationMonitor::ExitReservationMonitor(const Options &options, ActivitySource &activity,
                                                MonitorView &view, SuspendClock &suspendClock,
                                                LogLine log)
-    : m_options(options), m_activity(activity), m_view(view), m_suspendClock(suspendClock),
-      m_log(log ? std::move(log) : LogLine(platform::logNotice)),
-      m_timeSuspended(suspendClock.timeSuspended()) {
+    : m_options(options), m_activity(activity), m_view(view), m_sleepCheck(suspendClock),
+      m_log(log ? std::move(log) : LogLine(platform::logNotice)) {
 }
 
 ExitReservationMonitor::~ExitReservationMonitor() {
     m_activity.dropReading();
-}
-
-void ExitReservationMonitor::setReserveCaptions(const QString &idleCaption,
-                                                const QString &armedCaption) {
-    m_rsvIdleCaption = idleCaption;
-    m_rsvArmedCaption = armedCaption;
 }
 
 // Arming or disarming always starts the count afresh, also when the state
@@ -47,7 +39,7 @@ void ExitReservationMonitor::setReserveCaptions(const QString &idleCaption,
 // the next tick to compare with, and has that tick's reading read every
 // condition.
 void ExitReservationMonitor::setCheckExitRsv(bool flag) {
-    m_view.showReserveCaption(flag ? m_rsvArmedCaption : m_rsvIdleCaption);
+    m_view.showArmed(flag);
     const bool arming = flag && !m_exitReserved;
     m_exitReserved = flag;
     if (arming) {
@@ -207,7 +199,7 @@ void ExitReservationMonitor::noReading() {
 // returns: count and reservation are cleared before it opens, and those
 // ticks only watch it.
 void ExitReservationMonitor::countTick(bool idle) {
-    const bool slept = sleptSinceLastTick();
+    const bool slept = m_sleepCheck.sleptSinceLastLook().has_value();
     if (m_watch != Watch::None) {
         watchTick(idle);
         publish();
@@ -304,15 +296,6 @@ void ExitReservationMonitor::publish() {
     }
     m_shown = m_status;
     m_view.showStatus(m_status);
-}
-
-// Idle ticks before a suspend say nothing about the machine after it: whoever
-// woke it may be about to use it.
-bool ExitReservationMonitor::sleptSinceLastTick() {
-    const std::chrono::milliseconds timeSuspended = m_suspendClock.timeSuspended();
-    const bool slept = timeSuspended - m_timeSuspended >= shortestSuspend;
-    m_timeSuspended = timeSuspended;
-    return slept;
 }
 
 // Only a hand-edited zelk.ini brings IntervalSec values outside 1..60 s, and

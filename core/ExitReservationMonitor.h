@@ -3,6 +3,7 @@
 
 #include "core/ActivitySource.h"
 #include "core/MonitorStatus.h"
+#include "core/SleepCheck.h"
 
 #include <QString>
 
@@ -33,9 +34,6 @@ class SuspendClock;
 // countdown's request has gone out there is nothing left to withdraw.
 class ExitReservationMonitor {
 public:
-    // A suspend shorter than this cannot be told from a thread that was kept
-    // waiting between two clock reads; a real suspend and resume takes longer.
-    static constexpr std::chrono::milliseconds shortestSuspend{1000};
     using LogLine = std::function<void(const QString &line)>;
 
     // log: where the lines on what holds an armed count go (by default the
@@ -58,11 +56,6 @@ public:
         std::optional<int> lastSample;
     };
     const Grounds &lastGrounds() const { return m_lastGrounds; }
-
-    // The reserve button's two captions (built in, or from the message add-in).
-    void setReserveCaptions(const QString &idleCaption, const QString &armedCaption);
-    QString rsvIdleCaption() const { return m_rsvIdleCaption; }
-    QString rsvArmedCaption() const { return m_rsvArmedCaption; }
 
     void setCheckExitRsv(bool flag);
     // Pauses (false) or resumes every activity condition and the timer.
@@ -103,14 +96,14 @@ private:
     void noteUnavailable(const ActivitySource::Readings &readings);
     // Tells the view of the state when it changed.
     void publish();
-    bool sleptSinceLastTick();
 
     const Options &m_options;
     ActivitySource &m_activity;
     MonitorView &m_view;
-    platform::SuspendClock &m_suspendClock;
+    // Idle ticks before a suspend say nothing about the machine after it:
+    // whoever woke it may be about to use it.
+    SleepCheck m_sleepCheck;
     LogLine m_log;
-    std::chrono::milliseconds m_timeSuspended;
     bool m_exitReserved = false;
     int m_lowUsageTicks = 0;
     // The monitor timer is created running.
@@ -121,8 +114,6 @@ private:
     std::optional<MonitorStatus> m_shown;
     // What held the armed count at the last tick, as logged.
     QList<MonitorStatus::Hold> m_loggedHolds;
-    QString m_rsvIdleCaption;
-    QString m_rsvArmedCaption;
     Grounds m_lastGrounds;
     // The monitor's own countdown: none open, open and watched, withdrawn
     // (it closes, and the reservation is armed again), or beyond recall.

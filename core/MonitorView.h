@@ -5,9 +5,9 @@
 
 struct MonitorStatus;
 
-// What the exit-reservation monitor needs from the main window: the monitor
-// timer, the reserve button's caption, the usage label, the state behind it
-// and the start of the countdown. The main window implements it; tests use a
+// What the exit-reservation monitor needs from whoever runs it: the monitor
+// timer, the armed state, the usage figure, the state behind it and the
+// start of the countdown. The Reservation implements it; tests use a
 // recording fake.
 class MonitorView {
 public:
@@ -15,7 +15,9 @@ public:
 
     virtual void setTimerInterval(int milliseconds) = 0;
     virtual void setTimerEnabled(bool enabled) = 0;
-    virtual void showReserveCaption(const QString &caption) = 0;
+    // Armed or disarmed, told at every arming and disarming, also when the
+    // state stays.
+    virtual void showArmed(bool armed) = 0;
     virtual void showUsage(const QString &usageText) = 0;
     // The monitor's state changed (after a tick, arming or disarming, new
     // settings).

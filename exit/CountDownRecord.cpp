@@ -47,15 +47,6 @@ void cancelled(CancelledBy by, const QString &detail) {
     }
 }
 
-void armRefused() {
-    platform::logNotice(QStringLiteral("not armed from the command line: a countdown is running"));
-}
-
-void disarmedAfterRequest() {
-    platform::logNotice(QStringLiteral("disarmed from the command line, but the countdown's exit "
-                                       "request had already gone out and cannot be called back"));
-}
-
 void sleepAccepted(const ExitWay &way) {
     platform::logNotice(QStringLiteral("countdown ended: %1 accepted; Zelk runs on, disarmed")
                             .arg(ExitWords::forLog(way)));

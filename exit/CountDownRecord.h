@@ -27,13 +27,6 @@ enum class CancelledBy { Button, Key, Notification, Resume, CommandLine };
 // The countdown is called off. detail: how a resume was noticed.
 void cancelled(CancelledBy by, const QString &detail = QString());
 
-// Arming was asked for while a countdown shows, and refused.
-void armRefused();
-
-// Disarming was asked for once the countdown's request had gone out: the
-// reservation is disarmed, the request stands.
-void disarmedAfterRequest();
-
 // The machine is going to sleep (the way given): the program runs on.
 void sleepAccepted(const ExitWay &way);
 

@@ -9,7 +9,6 @@
 #include <functional>
 
 struct Options;
-class ActivitySource;
 class SettingsFile;
 class MessageAddin;
 namespace platform {
@@ -18,6 +17,7 @@ class SessionExit;
 class DesktopNotice;
 class SuspendClock;
 class ResumeSignal;
+class ScreenBlanking;
 class SleepAvailability;
 } // namespace platform
 
@@ -25,10 +25,7 @@ class SleepAvailability;
 // program's real services, or fakes in the tests.
 struct MainFormServices {
     Options &options;
-    // One reading a tick of what keeps the machine from counting as idle,
-    // the processor's usage among it.
-    ActivitySource &activity;
-    // Tells the monitor that the machine slept between two ticks.
+    // Tells the countdown that the machine slept between two seconds.
     platform::SuspendClock &suspendClock;
     SettingsFile &settings;
     MessageAddin &addin;
@@ -55,4 +52,7 @@ struct MainFormServices {
     // Whether the machine may sleep: the suspend and hibernate choices are
     // offered only where it may; none when null.
     platform::SleepAvailability *sleep = nullptr;
+    // Whether the screen is blanked or locked, when nobody sees the window;
+    // none when null (taken as seen).
+    platform::ScreenBlanking *screen = nullptr;
 };

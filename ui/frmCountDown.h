@@ -2,9 +2,9 @@
 #pragma once
 
 #include "addin/CaptionTarget.h"
+#include "core/SleepCheck.h"
 #include "exit/CountDownLogic.h"
 #include "exit/CountDownRecord.h"
-#include "exit/SleepCheck.h"
 #include "ui/ClosesOnRequest.h"
 #include "ui/CountDownAttention.h"
 #include "ui/CountDownServices.h"

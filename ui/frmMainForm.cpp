@@ -7,11 +7,13 @@
 #include "core/ExitWay.h"
 #include "core/MonitorStatus.h"
 #include "core/Options.h"
+#include "core/Reservation.h"
 #include "core/StatusLine.h"
 #include "exit/CountDownRecord.h"
 #include "exit/ExitJob.h"
 #include "exit/ExitModeTexts.h"
 #include "exit/RefusalNotice.h"
+#include "platform/desktop/ScreenBlanking.h"
 #include "platform/session/SleepAvailability.h"
 #include "settings/ProfileAccess.h"
 #include "settings/SettingsFile.h"
@@ -42,12 +44,14 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
+#include <QShowEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <utility>
 
 using platform::ExitOutcome;
+using platform::ScreenBlanking;
 using platform::SleepAvailability;
 
 namespace {
@@ -77,11 +81,12 @@ QIcon builtInIcon() {
 
 } // namespace
 
-frmMainForm::frmMainForm(const MainFormServices &services, QWidget *parent)
+frmMainForm::frmMainForm(const MainFormServices &services, Reservation &reservation,
+                         QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      m_options(services.options), m_activity(services.activity), m_settings(services.settings),
+      m_options(services.options), m_reservation(reservation), m_settings(services.settings),
       m_addin(services.addin), m_files(services.files),
       m_home(services.appFolder.isEmpty()
                  ? SettingsHome::forThisProgram(m_files)
@@ -98,18 +103,17 @@ frmMainForm::frmMainForm(const MainFormServices &services, QWidget *parent)
           &services.suspendClock,
           services.resume,
           [this](std::unique_ptr<ExitJob> request) { awaitSessionEnd(std::move(request)); },
-          [this] { setCheckExitRsv(false); },
-          [this](double secondsLeft) { countDownCounted(secondsLeft); },
-          [this] { countDownRequestSent(); }},
-      m_sleep(services.sleep) {
+          [this] { m_reservation.disarm(); },
+          [this](double secondsLeft) { m_reservation.countdownCounted(secondsLeft); },
+          [this] { m_reservation.countdownRequestSent(); }},
+      m_sleep(services.sleep), m_screen(services.screen) {
     setObjectName(QStringLiteral("frmMainForm"));
     setWindowTitle(appTitle);
     setWindowIcon(builtInIcon());
     setFixedSize(Twips::size(2040, 1275));
     createControls();
     createPopupMenu();
-    m_monitor = std::make_unique<ExitReservationMonitor>(m_options, m_activity, *this,
-                                                         services.suspendClock);
+    connectReservation();
     Form_Load();
 }
 
@@ -153,22 +157,21 @@ void frmMainForm::createControls() {
     setTabOrder(cmdStartExitRsv, CmdSetup);
     cmdStartExitRsv->setFocus();
 
-    connect(cmdStartExitRsv, &QPushButton::clicked, this,
-            [this] { m_monitor->reserveButtonClicked(); });
+    connect(cmdStartExitRsv, &QPushButton::clicked, &m_reservation, &Reservation::toggle);
     connect(CmdSetup, &QPushButton::clicked, this, &frmMainForm::show_SetupForm);
+}
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    // The readings are taken just ahead of each tick: a coarse timer may
-    // come up to 5 % early, before they are done.
-    Timer1->setTimerType(Qt::PreciseTimer);
-    Timer1->setInterval(2500);
-    // Queued: the countdown the tick may open runs its own event loop, and Qt
-    // fires no timer again while its timeout is still being handled; the
-    // monitor's ticks must go on meanwhile.
-    connect(
-        Timer1, &QTimer::timeout, this, [this] { m_monitor->tick(); }, Qt::QueuedConnection);
-    Timer1->start();
+// The countdown opens inside the monitor's tick, and the monitor goes on
+// once it has closed: a direct call.
+void frmMainForm::connectReservation() {
+    connect(&m_reservation, &Reservation::armedChanged, this, &frmMainForm::showReserveCaption);
+    connect(&m_reservation, &Reservation::usageChanged, this, &frmMainForm::showUsage);
+    connect(&m_reservation, &Reservation::statusChanged, this, &frmMainForm::showStatus);
+    connect(&m_reservation, &Reservation::countdownDue, this, &frmMainForm::startCountDown,
+            Qt::DirectConnection);
+    if (m_screen) {
+        connect(m_screen, &ScreenBlanking::blankedChanged, this, &frmMainForm::catchUpWithTheUsage);
+    }
 }
 
 void frmMainForm::createPopupMenu() {
@@ -223,46 +226,38 @@ QString frmMainForm::mainText(int messageNumber, const QString &builtIn) const {
 }
 
 // The start-up. The order matters: the add-in captions come before the
-// reservation shows its caption, the window needs its final size before the
-// settings place it (its centred default depends on it), and the reading the
-// first tick compares with is taken with the settings read.
+// reserve button shows its caption, the window needs its final size before
+// the settings place it (its centred default depends on it), and the reading
+// the first tick compares with is taken with the settings read.
 void frmMainForm::Form_Load() {
     m_addin.InitMessages(m_home);
     if (m_addin.msgFileLoaded()) {
         m_addin.ApplyMessages(MessageAddin::MainWindow, *this);
-        m_monitor->setReserveCaptions(m_addin.rsvIdleCaption(), m_addin.rsvArmedCaption());
+        m_rsvIdleCaption = m_addin.rsvIdleCaption();
+        m_rsvArmedCaption = m_addin.rsvArmedCaption();
     } else {
-        m_monitor->setReserveCaptions(QStringLiteral("予約開始待"), QStringLiteral("終了予約中"));
+        m_rsvIdleCaption = QStringLiteral("予約開始待");
+        m_rsvArmedCaption = QStringLiteral("終了予約中");
     }
     m_options.activityTexts = AddinTexts::activityTexts(m_addin);
-    setCheckExitRsv(false);
+    m_reservation.disarm();
+    showReserveCaption(m_reservation.isArmed());
     LoadAddinIcon();
     MakeIniFileName();
     setFile2Options();
-    setOptions2Real();
-    m_monitor->takeStartReading();
+    m_reservation.applyOptions();
+    m_reservation.takeStartReading();
 }
 
 // The monitor rests while the dialog is open; the interval is applied again
 // afterwards, also after Cancel.
 void frmMainForm::show_SetupForm() {
-    setMonitoringEnabled(false);
-    pauseFor(QStringLiteral("setup"));
+    m_reservation.pause(QStringLiteral("setup"));
     setOptions2Form();
     m_setup->exec();
     m_setup.reset();
-    setOptions2Real();
-    pauseFor(QString());
-    setMonitoringEnabled(true);
-}
-
-void frmMainForm::pauseFor(const QString &dialog) {
-    m_paused = dialog;
-    tellStatus();
-}
-
-void frmMainForm::setMonitoringEnabled(bool enabled) {
-    m_monitor->setMonitoringEnabled(enabled);
+    m_reservation.applyOptions();
+    m_reservation.resume();
 }
 
 void frmMainForm::setOptions2Form() {
@@ -272,10 +267,6 @@ void frmMainForm::setOptions2Form() {
         m_setup = std::make_unique<frmSetup>(services, this);
     }
     m_setup->setOptions2Form();
-}
-
-void frmMainForm::setOptions2Real() {
-    m_monitor->setOptions2Real();
 }
 
 void frmMainForm::setFile2Options() {
@@ -309,10 +300,6 @@ void frmMainForm::placeReachably(const QPoint &saved) {
     }
 }
 
-void frmMainForm::setCheckExitRsv(bool Flag) {
-    m_monitor->setCheckExitRsv(Flag);
-}
-
 // Two countdowns on top of each other would leave one running unseen after
 // the other is cancelled: the one that shows stays the only one.
 void frmMainForm::startCountDown() {
@@ -321,7 +308,7 @@ void frmMainForm::startCountDown() {
         return;
     }
     stopWaitingForSessionEnd();
-    const ExitReservationMonitor::Grounds &grounds = m_monitor->lastGrounds();
+    const ExitReservationMonitor::Grounds &grounds = m_reservation.monitor().lastGrounds();
     const ExitWay way = ExitWay::fromHowToExit(m_options.HowToExit, m_options.ForceExit);
     CountDownRecord::started(m_options.CountDownSec, way,
                              CountDownRecord::byMonitor(grounds.lowSeconds, m_options.StartExitRate,
@@ -329,69 +316,37 @@ void frmMainForm::startCountDown() {
     runCountDown(way, frmCountDown::OpenedBy::Monitor);
 }
 
-bool frmMainForm::withdrawCountDown() {
-    frmCountDown *countDown = openCountDown();
-    return countDown && countDown->withdraw();
-}
-
 void frmMainForm::runCountDown(const ExitWay &way, frmCountDown::OpenedBy openedBy) {
     const bool byMonitor = openedBy == frmCountDown::OpenedBy::Monitor;
-    m_countdown =
+    m_reservation.countdownShown(
         MonitorStatus::Countdown{m_options.CountDownSec, way.howToExit(), way.forced(),
-                                 byMonitor ? QStringLiteral("monitor") : QStringLiteral("run-now")};
-    tellStatus();
+                                 byMonitor ? QStringLiteral("monitor") : QStringLiteral("run-now")},
+        m_openCountDown);
     frmCountDown::startSequence(this, m_countDownServices, m_options.CountDownSec, way, openedBy);
-    m_countdown.reset();
-    tellStatus();
-}
-
-void frmMainForm::countDownCounted(double secondsLeft) {
-    if (m_countdown) {
-        m_countdown->secondsLeft = secondsLeft;
-        tellStatus();
-    }
-}
-
-void frmMainForm::countDownRequestSent() {
-    if (m_countdown && m_countdown->openedBy == QLatin1String("monitor")) {
-        m_monitor->countDownRequestSent();
-    }
+    m_reservation.countdownClosed();
 }
 
 frmCountDown *frmMainForm::openCountDown() const {
     return findChild<frmCountDown *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-platform::ReservationControl::Answer frmMainForm::armFromOutside(bool arm) {
-    using Answer = platform::ReservationControl::Answer;
-    frmCountDown *countDown = openCountDown();
-    if (arm) {
-        if (countDown) {
-            CountDownRecord::armRefused();
-            return Answer::CountdownRunning;
-        }
-        setCheckExitRsv(true);
-        return Answer::Done;
-    }
-    const bool requestOut =
-        countDown && countDown->cancelFromCommandLine() == frmCountDown::StopResult::RequestOut;
-    setCheckExitRsv(false);
-    if (requestOut) {
-        CountDownRecord::disarmedAfterRequest();
-        return Answer::RequestSent;
-    }
-    return Answer::Done;
+bool frmMainForm::OpenCountDown::withdraw() {
+    frmCountDown *countDown = m_window.openCountDown();
+    return countDown && countDown->withdraw();
+}
+
+bool frmMainForm::OpenCountDown::cancelFromOutside() {
+    frmCountDown *countDown = m_window.openCountDown();
+    return countDown && countDown->cancelFromCommandLine() == frmCountDown::StopResult::RequestOut;
 }
 
 void frmMainForm::showVersion() {
-    setMonitoringEnabled(false);
-    pauseFor(QStringLiteral("version"));
+    m_reservation.pause(QStringLiteral("version"));
     {
         frmAbout about(m_addin, this);
         about.exec();
     }
-    pauseFor(QString());
-    setMonitoringEnabled(true);
+    m_reservation.resume();
 }
 
 // The saved position is the outer window's, frame included. Where the window
@@ -469,39 +424,42 @@ void frmMainForm::stopWaitingForSessionEnd() {
 // Run now: the reservation is dropped and the monitor rests while this
 // countdown is open.
 void frmMainForm::Menu_popup_now_cmd_Click(ExitMode chosen) {
-    setCheckExitRsv(false);
-    setMonitoringEnabled(false);
+    m_reservation.disarm();
+    m_reservation.pause(QString());
     startCountDownNow(chosen);
-    setMonitoringEnabled(true);
+    m_reservation.resume();
 }
 
-void frmMainForm::setTimerInterval(int milliseconds) {
-    Timer1->setInterval(milliseconds);
+void frmMainForm::showReserveCaption(bool armed) {
+    cmdStartExitRsv->setText(CaptionText::literal(armed ? m_rsvArmedCaption : m_rsvIdleCaption));
 }
 
-void frmMainForm::setTimerEnabled(bool enabled) {
-    if (enabled) {
-        Timer1->start();
-    } else {
-        Timer1->stop();
+// A repaint nobody can see is put off until the window shows again; the
+// label then shows the latest figure.
+void frmMainForm::showUsage(const QString &usageText) {
+    m_usageText = usageText;
+    if (usageCanBeSeen()) {
+        catchUpWithTheUsage();
     }
 }
 
-void frmMainForm::showReserveCaption(const QString &caption) {
-    cmdStartExitRsv->setText(CaptionText::literal(caption));
+// A window not made yet paints nothing and waits for no expose: it takes
+// the text at once.
+bool frmMainForm::usageCanBeSeen() const {
+    const QWindow *window = windowHandle();
+    const bool exposed = !window || window->isExposed();
+    return exposed && !(m_screen && m_screen->isBlanked());
 }
 
 // A label repaints when its text is set, also to the same text: an idle
 // machine shows the same figure tick after tick.
-void frmMainForm::showUsage(const QString &usageText) {
-    if (LblCPUusageRate->text() != usageText) {
-        LblCPUusageRate->setText(usageText);
+void frmMainForm::catchUpWithTheUsage() {
+    if (usageCanBeSeen() && LblCPUusageRate->text() != m_usageText) {
+        LblCPUusageRate->setText(m_usageText);
     }
 }
 
 void frmMainForm::showStatus(const MonitorStatus &status) {
-    m_monitorStatus = status;
-    tellStatus();
     const QString line = StatusLine::text(status, m_options.activityTexts);
     if (LblCPUusageRate->toolTip() != line) {
         LblCPUusageRate->setToolTip(line);
@@ -509,11 +467,22 @@ void frmMainForm::showStatus(const MonitorStatus &status) {
     }
 }
 
-void frmMainForm::tellStatus() {
-    MonitorStatus status = m_monitorStatus;
-    status.countdown = m_countdown;
-    status.paused = m_paused;
-    Q_EMIT statusChanged(status);
+// The window is made on its first show; from then on its expose events
+// tell when it can be seen again.
+void frmMainForm::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (!m_watchesExposure && windowHandle()) {
+        windowHandle()->installEventFilter(this);
+        m_watchesExposure = true;
+    }
+    catchUpWithTheUsage();
+}
+
+bool frmMainForm::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Expose && watched == windowHandle()) {
+        catchUpWithTheUsage();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmMainForm::applyCaption(int messageNumber, const QString &text) {
@@ -564,7 +533,7 @@ void frmMainForm::mousePressEvent(QMouseEvent *event) {
 // closed.
 void frmMainForm::closeEvent(QCloseEvent *event) {
     m_closed = true;
-    setMonitoringEnabled(false);
+    m_reservation.pause(QString());
     saveSettingsNow();
     event->accept();
     QCoreApplication::quit();

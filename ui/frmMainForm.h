@@ -4,8 +4,7 @@
 #include "addin/CaptionTarget.h"
 #include "core/ExitMode.h"
 #include "core/MonitorStatus.h"
-#include "core/MonitorView.h"
-#include "platform/desktop/ReservationControl.h"
+#include "core/ShownCountdown.h"
 #include "settings/SettingsHome.h"
 #include "ui/ClosesOnRequest.h"
 #include "ui/CountDownServices.h"
@@ -16,79 +15,54 @@
 #include <QWidget>
 
 #include <memory>
-#include <optional>
 
-class ExitReservationMonitor;
 class QAction;
 class QGroupBox;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QTimer;
 namespace platform {
 class FileStore;
+class ScreenBlanking;
 class SleepAvailability;
-class SuspendClock;
 } // namespace platform
 class ExitJob;
 class ExitWay;
+class Reservation;
 class frmSetup;
 
-// The program's main window: shows the processor usage, arms and disarms the
-// exit reservation, opens the setup and version dialogs and the countdown, and
-// keeps its position and the settings in zelk.ini. Creating it is the
-// program's start-up; closing it ends the program.
-class frmMainForm : public QWidget,
-                    public MonitorView,
-                    public CaptionTarget,
-                    public ClosesOnRequest {
+// The program's main window, a view of the exit reservation: shows the
+// processor usage and what the monitor waits for, forwards the reserve
+// button to the reservation, opens the setup and version dialogs and the
+// countdown, and keeps its position and the settings in zelk.ini. Creating it
+// is the program's start-up; closing it ends the program.
+class frmMainForm : public QWidget, public CaptionTarget, public ClosesOnRequest {
     Q_OBJECT
 public:
-    explicit frmMainForm(const MainFormServices &services, QWidget *parent = nullptr);
+    frmMainForm(const MainFormServices &services, Reservation &reservation,
+                QWidget *parent = nullptr);
     ~frmMainForm() override;
 
     void show_SetupForm();
-    // Every activity condition rests while a dialog is open, and resumes.
-    void setMonitoringEnabled(bool enabled);
     void setOptions2Form();
-    void setOptions2Real();
     void setFile2Options();
-    void setCheckExitRsv(bool Flag);
-    void startCountDown() override;
-    bool withdrawCountDown() override;
+    // Opens the monitor's countdown, modally: the reservation says when.
+    void startCountDown();
     void showVersion();
     void SetOptions2File();
     void MakeIniFileName();
     void LoadAddinIcon();
     void startCountDownNow(ExitMode chosen);
-    // Arm (true) or Disarm (false) asked by another program: arming waits
-    // while a countdown shows; disarming cancels one.
-    platform::ReservationControl::Answer armFromOutside(bool arm);
     // The countdown that shows, none when null.
     frmCountDown *openCountDown() const;
 
-    const ExitReservationMonitor &monitor() const { return *m_monitor; }
     // Whether a session manager has accepted a request and Zelk waits for
     // the session, and itself, to end.
     bool isWaitingForSessionEnd() const { return m_sessionEnd != nullptr; }
 
-    // MonitorView
-    void setTimerInterval(int milliseconds) override;
-    void setTimerEnabled(bool enabled) override;
-    void showReserveCaption(const QString &caption) override;
-    void showUsage(const QString &usageText) override;
-    // The usage label's tooltip and accessible description say what the
-    // monitor waits for.
-    void showStatus(const MonitorStatus &status) override;
-
     // CaptionTarget: message 1 is the frame, 2 the setup button, 5 to 11 the
     // popup menu.
     void applyCaption(int messageNumber, const QString &text) override;
-
-Q_SIGNALS:
-    // The monitor's state changed: armed or not, a reading, the count, a
-    // countdown that shows, a dialog the monitor rests for.
-    void statusChanged(const MonitorStatus &status);
 
 public Q_SLOTS:
     // Ends the program from outside (a termination signal, the end of the
@@ -102,10 +76,35 @@ public Q_SLOTS:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    // The window system's expose events of this window.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The countdown that shows, as the reservation reaches it.
+    class OpenCountDown : public ShownCountdown {
+    public:
+        explicit OpenCountDown(const frmMainForm &window) : m_window(window) {}
+        bool withdraw() override;
+        bool cancelFromOutside() override;
+
+    private:
+        const frmMainForm &m_window;
+    };
+
+    void showReserveCaption(bool armed);
+    void showUsage(const QString &usageText);
+    // The usage label's tooltip and accessible description say what the
+    // monitor waits for.
+    void showStatus(const MonitorStatus &status);
+    // Whether a repaint of the usage could be seen: the window is exposed
+    // (or not made yet) and the screen neither blanked nor locked.
+    bool usageCanBeSeen() const;
+    // Shows the latest figure, if it changed since the label last showed one.
+    void catchUpWithTheUsage();
     void createControls();
     void createPopupMenu();
+    void connectReservation();
     void Form_Load();
     void Menu_popup_now_cmd_Click(ExitMode chosen);
     // The saved position when the window can be reached there, else the
@@ -125,14 +124,9 @@ private:
     QString mainText(int messageNumber, const QString &builtIn) const;
     // Shows the countdown and tells of it while it shows.
     void runCountDown(const ExitWay &way, frmCountDown::OpenedBy openedBy);
-    void countDownCounted(double secondsLeft);
-    void countDownRequestSent();
-    // The monitor rests while a dialog is open ("setup", "version").
-    void pauseFor(const QString &dialog);
-    void tellStatus();
 
     Options &m_options;
-    ActivitySource &m_activity;
+    Reservation &m_reservation;
     SettingsFile &m_settings;
     MessageAddin &m_addin;
     platform::FileStore &m_files;
@@ -149,7 +143,6 @@ private:
     QLabel *lblPercent = nullptr;
     QPushButton *cmdStartExitRsv = nullptr;
     QPushButton *CmdSetup = nullptr;
-    QTimer *Timer1 = nullptr;
     QMenu *Menu_popupmenu = nullptr;
     QAction *Menu_setup = nullptr;
     QAction *Menu_VerInfo = nullptr;
@@ -157,15 +150,17 @@ private:
     // Indexes 1, 2, 4 and 5: the value of the exit mode each starts.
     QAction *Menu_popup_now_cmd[6] = {};
     platform::SleepAvailability *m_sleep = nullptr;
+    platform::ScreenBlanking *m_screen = nullptr;
+    // The reserve button's two captions (built in, or from the message add-in).
+    QString m_rsvIdleCaption;
+    QString m_rsvArmedCaption;
+    // The latest usage figure, which the label shows once it can be seen.
+    QString m_usageText;
+    bool m_watchesExposure = false;
+    OpenCountDown m_openCountDown{*this};
 
-    std::unique_ptr<ExitReservationMonitor> m_monitor;
     std::unique_ptr<frmSetup> m_setup; // exists only while the dialog is open
     // The accepted request whose session has not ended yet.
     std::unique_ptr<ExitJob> m_sessionEnd;
     bool m_closed = false;
-    // What statusChanged tells: the monitor's last state, the countdown that
-    // shows and the dialog it rests for.
-    MonitorStatus m_monitorStatus;
-    std::optional<MonitorStatus::Countdown> m_countdown;
-    QString m_paused;
 };

@@ -41,8 +41,9 @@ public:
     void setTimerEnabled(bool enabled) override {
         events << (enabled ? QStringLiteral("timer on") : QStringLiteral("timer off"));
     }
-    void showReserveCaption(const QString &caption) override {
-        events << QStringLiteral("caption ") + caption;
+    // The window captions its reserve button by the state.
+    void showArmed(bool armed) override {
+        events << (armed ? QStringLiteral("caption armed") : QStringLiteral("caption idle"));
     }
     void showUsage(const QString &text) override {
         usageText = text;
@@ -68,10 +69,6 @@ public:
 
 class MonitorFixture {
 protected:
-    MonitorFixture() {
-        monitor.setReserveCaptions(QStringLiteral("idle"), QStringLiteral("armed"));
-    }
-
     // One tick that finds these readings ready.
     void tickWith(const Readings &readings) {
         activity.ready(readings);

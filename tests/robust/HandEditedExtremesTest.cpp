@@ -37,7 +37,7 @@ class CountingView : public MonitorView {
 public:
     void setTimerInterval(int milliseconds) override { timerInterval = milliseconds; }
     void setTimerEnabled(bool) override {}
-    void showReserveCaption(const QString &) override {}
+    void showArmed(bool) override {}
     void showUsage(const QString &) override {}
     void showStatus(const MonitorStatus &) override {}
     void startCountDown() override { ++countDowns; }

@@ -11,6 +11,7 @@
 #include "addin/MessageAddin.h"
 #include "core/ExitReservationMonitor.h"
 #include "core/Options.h"
+#include "core/Reservation.h"
 #include "platform/files/LocalFileStore.h"
 #include "settings/SettingsFile.h"
 #include "settings/WindowPlacement.h"
@@ -77,6 +78,7 @@ private:
     MessageAddin m_addin{m_files};
     RecordingSessionExit m_exitPlatform;
     int m_programEnds = 0;
+    std::unique_ptr<Reservation> m_reservation;
     std::unique_ptr<frmMainForm> m_window;
 };
 
@@ -96,6 +98,7 @@ void tst_HandEditedWindows::init() {
 
 void tst_HandEditedWindows::cleanup() {
     m_window.reset();
+    m_reservation.reset();
     QTRY_VERIFY(!QApplication::activeModalWidget());
 }
 
@@ -108,9 +111,11 @@ frmMainForm &tst_HandEditedWindows::startWith(const QByteArray &iniContent) {
 }
 
 frmMainForm &tst_HandEditedWindows::start() {
+    m_reservation = std::make_unique<Reservation>(m_options, m_usage, m_awake);
     m_window = std::make_unique<frmMainForm>(
-        MainFormServices{m_options, m_usage, m_awake, m_settings, m_addin, m_files, m_exitPlatform,
-                         [this] { ++m_programEnds; }, QString(m_folder->path() + u'/')});
+        MainFormServices{m_options, m_awake, m_settings, m_addin, m_files, m_exitPlatform,
+                         [this] { ++m_programEnds; }, QString(m_folder->path() + u'/')},
+        *m_reservation);
     return *m_window;
 }
 
@@ -181,7 +186,7 @@ void tst_HandEditedWindows::mainWindowStaysResponsive() {
     QFETCH(bool, hung);
     m_usage.hung = hung;
     frmMainForm &window = startWith(lines);
-    QCOMPARE(window.findChild<QTimer *>(u"Timer1"_s)->interval(), timerMs);
+    QCOMPARE(m_reservation->findChild<QTimer *>(u"Timer1"_s)->interval(), timerMs);
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));

@@ -10,6 +10,7 @@
 #include "addin/MessageAddin.h"
 #include "core/ExitReservationMonitor.h"
 #include "core/Options.h"
+#include "core/Reservation.h"
 #include "platform/desktop/FreedesktopNotice.h"
 #include "platform/session/DesktopSessionExit.h"
 #include "settings/SettingsFile.h"
@@ -167,11 +168,11 @@ void tst_DesktopNotice::actionCancelsTheMonitorsCountdown() {
     MessageAddin addin(files);
     FreedesktopNotice notice;
     FakeSuspendClock awake;
-    MainFormServices mainServices{options,      usage, awake,    settings,
-                                  addin,        files, platform, [this] { ++programEnds; },
-                                  folder.path()};
+    MainFormServices mainServices{
+        options, awake, settings, addin, files, platform, [this] { ++programEnds; }, folder.path()};
     mainServices.desktopNotice = &notice;
-    frmMainForm window(mainServices);
+    Reservation reservation(options, usage, awake);
+    frmMainForm window(mainServices, reservation);
     auto *reserve = window.findChild<QPushButton *>(QStringLiteral("cmdStartExitRsv"));
 
     bool countdownWasOpen = false;
@@ -187,7 +188,7 @@ void tst_DesktopNotice::actionCancelsTheMonitorsCountdown() {
     QVERIFY(countdownWasOpen);
     QCOMPARE(watcher.notices.first().text, QStringLiteral("中止しました"));
     QCOMPARE(reserve->text(), QStringLiteral("予約開始待"));
-    QVERIFY(!window.monitor().exitReserved());
+    QVERIFY(!reservation.monitor().exitReserved());
     QCOMPARE(notifications->waitForCall(QStringLiteral("CloseNotification")).value(0).toUInt(), 1U);
     QCOMPARE(logind->callTexts(), QStringList());
     QCOMPARE(programEnds, 0);

@@ -477,7 +477,7 @@ const std::pair<const char *, Scene> scenes[] = {
          walk.fixture.options.HowToExit = 1;
          walk.countDown(
              u"disarmed from the command line"_s, [&walk] { walk.window.startCountDown(); },
-             [&walk](frmCountDown *) { walk.window.armFromOutside(false); });
+             [&walk](frmCountDown *) { walk.fixture.reservation->armFromOutside(false); });
      }},
     {"version dialog",
      [](const Walk &walk) {

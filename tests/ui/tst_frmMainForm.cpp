@@ -10,7 +10,9 @@
 #include "core/ActivitySampler.h"
 #include "core/ExitMode.h"
 #include "core/ExitReservationMonitor.h"
+#include "core/Reservation.h"
 #include "exit/RefusalNotice.h"
+#include "platform/desktop/ScreenBlanking.h"
 #include "ui/Twips.h"
 #include "ui/frmAbout.h"
 #include "ui/frmCountDown.h"
@@ -36,6 +38,23 @@ using platform::ExitOutcome;
 
 Q_DECLARE_METATYPE(platform::ExitOutcome)
 
+namespace {
+
+// A screen that a test blanks and brings back.
+class FakeScreenBlanking : public platform::ScreenBlanking {
+public:
+    bool isBlanked() const override { return m_blanked; }
+    void setBlanked(bool blanked) {
+        m_blanked = blanked;
+        Q_EMIT blankedChanged(blanked);
+    }
+
+private:
+    bool m_blanked = false;
+};
+
+} // namespace
+
 class tst_frmMainForm : public QObject {
     Q_OBJECT
 
@@ -43,8 +62,8 @@ private:
     static QPushButton *button(frmMainForm &window, const char *name) {
         return window.findChild<QPushButton *>(QLatin1String(name));
     }
-    static QTimer *timer1(frmMainForm &window) {
-        return window.findChild<QTimer *>(QStringLiteral("Timer1"));
+    static QTimer *timer1(MainFormFixture &fixture) {
+        return fixture.reservation->findChild<QTimer *>(QStringLiteral("Timer1"));
     }
     static QMenu *popupMenu(frmMainForm &window) {
         return window.findChild<QMenu *>(QStringLiteral("Menu_popupmenu"));
@@ -128,10 +147,10 @@ private Q_SLOTS:
         MainFormFixture fixture;
         frmMainForm &window = fixture.create();
         QCOMPARE(button(window, "cmdStartExitRsv")->text(), QStringLiteral("予約開始待"));
-        QVERIFY(!window.monitor().exitReserved());
+        QVERIFY(!fixture.reservation->monitor().exitReserved());
         QCOMPARE(window.findChild<QLabel *>(QStringLiteral("LblCPUusageRate"))->text(), QString());
-        QVERIFY(timer1(window)->isActive());
-        QCOMPARE(timer1(window)->interval(), 3000);
+        QVERIFY(timer1(fixture)->isActive());
+        QCOMPARE(timer1(fixture)->interval(), 3000);
         // The reading the first tick compares with, and the one taken ahead of
         // that tick.
         QCOMPARE(fixture.activity.firstReadings, 1);
@@ -148,7 +167,7 @@ private Q_SLOTS:
                           "[MainWindow]\nPosLeft=-120\nPosTop= 1500\n[Option]\nIntervalSec=5\n");
         frmMainForm &window = fixture.create();
         QCOMPARE(window.pos(), QPoint(-8, 100));
-        QCOMPARE(timer1(window)->interval(), 5000);
+        QCOMPARE(timer1(fixture)->interval(), 5000);
     }
 
     // The offscreen screen is 800 × 800 pixels (12000 twips); the window's
@@ -262,10 +281,10 @@ private Q_SLOTS:
         frmMainForm &window = fixture.create();
         QPushButton *reserve = button(window, "cmdStartExitRsv");
         reserve->click();
-        QVERIFY(window.monitor().exitReserved());
+        QVERIFY(fixture.reservation->monitor().exitReserved());
         QCOMPARE(reserve->text(), QStringLiteral("終了予約中"));
         reserve->click();
-        QVERIFY(!window.monitor().exitReserved());
+        QVERIFY(!fixture.reservation->monitor().exitReserved());
         QCOMPARE(reserve->text(), QStringLiteral("予約開始待"));
     }
 
@@ -277,6 +296,47 @@ private Q_SLOTS:
         fixture.activity.usage = 42;
         QTRY_COMPARE(window.findChild<QLabel *>(QStringLiteral("LblCPUusageRate"))->text(),
                      QStringLiteral("42"));
+    }
+
+    // Nobody sees a hidden window or a blanked screen: the label keeps its
+    // figure, however the readings go, and shows the latest one as soon as
+    // it can be seen again.
+    void usageWaitsUntilItCanBeSeen_data() {
+        QTest::addColumn<bool>("hideTheWindow");
+        QTest::newRow("window hidden") << true;
+        QTest::newRow("screen blanked") << false;
+    }
+    void usageWaitsUntilItCanBeSeen() {
+        QFETCH(bool, hideTheWindow);
+        FakeScreenBlanking screen;
+        MainFormFixture fixture;
+        fixture.screen = &screen;
+        fixture.writeFile(u"zelk.ini"_s, "[Option]\nIntervalSec=0.05\n");
+        frmMainForm &window = fixture.create();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        fixture.activity.usage = 5;
+        QTRY_COMPARE(usageLabel(window)->text(), u"5"_s);
+
+        if (hideTheWindow) {
+            window.hide();
+            QTRY_VERIFY(!window.windowHandle()->isExposed());
+        } else {
+            screen.setBlanked(true);
+        }
+        for (const int usage : {6, 7}) {
+            fixture.activity.usage = usage;
+            QTRY_COMPARE(fixture.reservation->usageText(), QString::number(usage));
+            QCOMPARE(usageLabel(window)->text(), u"5"_s);
+        }
+
+        if (hideTheWindow) {
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+        } else {
+            screen.setBlanked(false);
+        }
+        QCOMPARE(usageLabel(window)->text(), u"7"_s);
     }
 
     void addinIconReplacesTheBuiltInOne() {
@@ -381,7 +441,7 @@ private Q_SLOTS:
         bool sawDialog = false;
         onModal<frmSetup>([&](frmSetup *dialog) {
             sawDialog = true;
-            timerRanInside = timer1(window)->isActive();
+            timerRanInside = timer1(fixture)->isActive();
             QCOMPARE(dialog->parentWidget(), &window);
             dialog->findChild<QLineEdit *>(QStringLiteral("txtCPUchkInterval"))->setText(u"9"_s);
             QTest::keyClick(dialog, Qt::Key_Escape);
@@ -389,9 +449,9 @@ private Q_SLOTS:
         action(window, QStringLiteral("Menu_setup"))->trigger();
         QVERIFY(sawDialog);
         QVERIFY(!timerRanInside);
-        QVERIFY(timer1(window)->isActive());
-        QCOMPARE(timer1(window)->interval(), 3000);
-        QVERIFY(window.monitor().exitReserved());
+        QVERIFY(timer1(fixture)->isActive());
+        QCOMPARE(timer1(fixture)->interval(), 3000);
+        QVERIFY(fixture.reservation->monitor().exitReserved());
         QCOMPARE(fixture.options.IntervalSec, 3.0);
         QVERIFY(!QFile::exists(fixture.path(QStringLiteral("zelk.ini"))));
     }
@@ -407,8 +467,8 @@ private Q_SLOTS:
         button(window, "CmdSetup")->click();
         QCOMPARE(fixture.options.IntervalSec, 7.0);
         QCOMPARE(fixture.options.CountDownSec, 20.0);
-        QCOMPARE(timer1(window)->interval(), 7000);
-        QVERIFY(timer1(window)->isActive());
+        QCOMPARE(timer1(fixture)->interval(), 7000);
+        QVERIFY(timer1(fixture)->isActive());
         const QStringList lines = iniLines(fixture.path(QStringLiteral("zelk.ini")));
         QVERIFY(lines.contains(QStringLiteral("IntervalSec= 7")));
         QVERIFY(lines.contains(QStringLiteral("CountDownSec= 20")));
@@ -424,14 +484,14 @@ private Q_SLOTS:
         bool sawDialog = false;
         onModal<frmAbout>([&](frmAbout *dialog) {
             sawDialog = true;
-            timerRanInside = timer1(window)->isActive();
+            timerRanInside = timer1(fixture)->isActive();
             dialog->findChild<QPushButton *>(QStringLiteral("btn_OKbutton"))->click();
         });
         action(window, QStringLiteral("Menu_VerInfo"))->trigger();
         QVERIFY(sawDialog);
         QVERIFY(!timerRanInside);
-        QVERIFY(timer1(window)->isActive());
-        QVERIFY(window.monitor().exitReserved());
+        QVERIFY(timer1(fixture)->isActive());
+        QVERIFY(fixture.reservation->monitor().exitReserved());
     }
 
     // Run now from the menu: disarmed first, monitor paused, never forced.
@@ -444,8 +504,8 @@ private Q_SLOTS:
         bool armedInside = true;
         bool timerRanInside = true;
         onModal<frmCountDown>([&](frmCountDown *) {
-            armedInside = window.monitor().exitReserved();
-            timerRanInside = timer1(window)->isActive();
+            armedInside = fixture.reservation->monitor().exitReserved();
+            timerRanInside = timer1(fixture)->isActive();
         });
         NoticeWatcher closer;
         action(window, QStringLiteral("Menu_popup_now_cmd(1)"))->trigger();
@@ -508,7 +568,7 @@ private Q_SLOTS:
         QCOMPARE(window.windowTitle(), QStringLiteral("Zelk - 終了待ち"));
         QVERIFY(window.toolTip().startsWith(QStringLiteral("the GNOME session manager が")));
         QVERIFY(window.isEnabled());
-        QVERIFY(timer1(window)->isActive());
+        QVERIFY(timer1(fixture)->isActive());
         QVERIFY(closer.notices.isEmpty());
 
         ExitOutcome wentOn{ExitOutcome::Kind::Refused,
@@ -593,9 +653,9 @@ private Q_SLOTS:
         action(window, QStringLiteral("Menu_popup_now_cmd(2)"))->trigger();
         QCOMPARE(closer.notices.size(), 1);
         QCOMPARE(closer.notices[0].text, QStringLiteral("中止しました"));
-        QVERIFY(!window.monitor().exitReserved());
+        QVERIFY(!fixture.reservation->monitor().exitReserved());
         QCOMPARE(button(window, "cmdStartExitRsv")->text(), QStringLiteral("予約開始待"));
-        QVERIFY(timer1(window)->isActive());
+        QVERIFY(timer1(fixture)->isActive());
         QVERIFY(fixture.exitPlatform.requests.empty());
         QCOMPARE(fixture.endProgramCalls, 0);
     }
@@ -620,14 +680,14 @@ private Q_SLOTS:
         bool armedInside = true;
         onModal<frmCountDown>([&](frmCountDown *dialog) {
             if (path == QLatin1String("arm")) {
-                answer = window.armFromOutside(true);
+                answer = fixture.reservation->armFromOutside(true);
             } else if (path == QLatin1String("run-now")) {
                 window.startCountDownNow(ExitMode::ShutDown);
             } else {
                 window.startCountDown();
             }
             countdownsInside = int(window.findChildren<frmCountDown *>().size());
-            armedInside = window.monitor().exitReserved();
+            armedInside = fixture.reservation->monitor().exitReserved();
             dialog->findChild<QPushButton *>(u"btnCancel"_s)->click();
         });
         NoticeWatcher closer;
@@ -640,8 +700,8 @@ private Q_SLOTS:
         QCOMPARE(closer.notices.size(), 1);
         QVERIFY(fixture.exitPlatform.requests.empty());
         QVERIFY(!window.openCountDown());
-        QCOMPARE(window.armFromOutside(true), Answer::Done);
-        QVERIFY(window.monitor().exitReserved());
+        QCOMPARE(fixture.reservation->armFromOutside(true), Answer::Done);
+        QVERIFY(fixture.reservation->monitor().exitReserved());
     }
 
     // Disarming from the command line cancels as Cancel does, in its own
@@ -652,7 +712,8 @@ private Q_SLOTS:
         frmMainForm &window = fixture.create();
         using Answer = platform::ReservationControl::Answer;
         std::optional<Answer> answer;
-        onModal<frmCountDown>([&](frmCountDown *) { answer = window.armFromOutside(false); });
+        onModal<frmCountDown>(
+            [&](frmCountDown *) { answer = fixture.reservation->armFromOutside(false); });
         NoticeWatcher closer;
         window.startCountDown();
         QCOMPARE(answer, std::optional(Answer::Done));
@@ -660,7 +721,7 @@ private Q_SLOTS:
         QCOMPARE(closer.notices[0].text,
                  u"中止しました\nコマンドラインから予約が解除されたため、終了を取りやめました。"_s);
         QVERIFY(fixture.exitPlatform.requests.empty());
-        QVERIFY(!window.monitor().exitReserved());
+        QVERIFY(!fixture.reservation->monitor().exitReserved());
     }
 
     void disarmOnceTheRequestIsOutSaysItStands() {
@@ -674,7 +735,7 @@ private Q_SLOTS:
         connect(&whenSent, &QTimer::timeout, &window, [&] {
             if (!fixture.exitPlatform.requests.empty()) {
                 whenSent.stop();
-                answer = window.armFromOutside(false);
+                answer = fixture.reservation->armFromOutside(false);
                 fixture.exitPlatform.answerPending(
                     ExitOutcome{ExitOutcome::Kind::Refused, u"systemd-logind: no"_s});
             }
@@ -685,7 +746,7 @@ private Q_SLOTS:
         window.startCountDown();
         QCOMPARE(answer, std::optional(Answer::RequestSent));
         QCOMPARE(fixture.exitPlatform.requestTexts(), QStringList{u"power off forced"_s});
-        QVERIFY(!window.monitor().exitReserved());
+        QVERIFY(!fixture.reservation->monitor().exitReserved());
     }
 
     // Other programs see the countdown that shows and the dialog the monitor
@@ -695,7 +756,7 @@ private Q_SLOTS:
         fixture.writeFile(u"zelk.ini"_s, "[Option]\nCountDownSec=30\nHowToExit=2\n");
         frmMainForm &window = fixture.create();
         MonitorStatus told;
-        connect(&window, &frmMainForm::statusChanged, this,
+        connect(fixture.reservation.get(), &Reservation::statusChanged, this,
                 [&told](const MonitorStatus &status) { told = status; });
         const auto last = [&told] { return told; };
         std::optional<MonitorStatus::Countdown> inside;
@@ -761,7 +822,7 @@ private Q_SLOTS:
         QVERIFY(stayedWhileQuiet);
         QTRY_VERIFY(!window.openCountDown());
         QCOMPARE(closer.notices.size(), byMonitor ? 0 : 1);
-        QCOMPARE(window.monitor().exitReserved(), byMonitor);
+        QCOMPARE(fixture.reservation->monitor().exitReserved(), byMonitor);
         QVERIFY(fixture.exitPlatform.requests.empty());
         if (!byMonitor) {
             return;
@@ -790,7 +851,7 @@ private Q_SLOTS:
         bool timerRanInside = false;
         bool sampledInside = false;
         onModal<frmCountDown>([&](frmCountDown *dialog) {
-            timerRanInside = timer1(window)->isActive();
+            timerRanInside = timer1(fixture)->isActive();
             const int before = fixture.activity.taken;
             // The timer runs at two ticks a second at the most.
             sampledInside = QTest::qWaitFor([&] { return fixture.activity.taken > before; });
@@ -800,7 +861,7 @@ private Q_SLOTS:
         QTRY_COMPARE(closer.notices.size(), 1);
         QVERIFY(timerRanInside);
         QVERIFY(sampledInside);
-        QVERIFY(!window.monitor().exitReserved());
+        QVERIFY(!fixture.reservation->monitor().exitReserved());
         QVERIFY(fixture.exitPlatform.requests.empty());
     }
 
@@ -822,7 +883,7 @@ private Q_SLOTS:
         postClick(reserve);
         QCoreApplication::processEvents();
         QCOMPARE(gate->waitingNow(), 1);
-        QVERIFY(window.monitor().exitReserved());
+        QVERIFY(fixture.reservation->monitor().exitReserved());
         QCOMPARE(reserve->text(), QStringLiteral("終了予約中"));
         // The readings still arrive and are shown.
         gate->setOpen(true);
@@ -847,12 +908,12 @@ private Q_SLOTS:
             QTRY_COMPARE(usageLabel(window)->text(), QStringLiteral("–"));
             QCOMPARE(usageLabel(window)->toolTip(), QStringLiteral("計測が間に合いません"));
             QTest::qWait(200);
-            QCOMPARE(window.monitor().lowUsageTicks(), 0);
-            QVERIFY(window.monitor().exitReserved());
+            QCOMPARE(fixture.reservation->monitor().lowUsageTicks(), 0);
+            QVERIFY(fixture.reservation->monitor().exitReserved());
             QCOMPARE(gate->waitingNow(), 1);
             QVERIFY(fixture.exitPlatform.requests.empty());
             reserve->click();
-            QVERIFY(!window.monitor().exitReserved());
+            QVERIFY(!fixture.reservation->monitor().exitReserved());
 
             closing.start();
             QVERIFY(window.close());
@@ -907,11 +968,11 @@ private Q_SLOTS:
         frmMainForm &window = fixture.create();
         fixture.activity.usage = 0;
         button(window, "cmdStartExitRsv")->click();
-        QTRY_VERIFY(window.monitor().lowUsageTicks() > 0);
+        QTRY_VERIFY(fixture.reservation->monitor().lowUsageTicks() > 0);
         fixture.activity.usage = std::nullopt;
         QTRY_COMPARE(usageLabel(window)->text(), QStringLiteral("–"));
-        QCOMPARE(window.monitor().lowUsageTicks(), 0);
-        QVERIFY(window.monitor().exitReserved());
+        QCOMPARE(fixture.reservation->monitor().lowUsageTicks(), 0);
+        QVERIFY(fixture.reservation->monitor().exitReserved());
     }
 
     // The usage label tells in one line, to the eye and to a screen reader,

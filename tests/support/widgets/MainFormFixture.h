@@ -7,6 +7,7 @@
 #include "TestFiles.h"
 #include "addin/MessageAddin.h"
 #include "core/Options.h"
+#include "core/Reservation.h"
 #include "platform/files/LocalFileStore.h"
 #include "settings/SettingsFile.h"
 #include "ui/frmMainForm.h"
@@ -16,8 +17,9 @@
 #include <memory>
 
 // A main window over fakes, with its application folder (zelk.ini,
-// zelkmsg.ini, zelk.ico) in a temporary folder. Exit requests only reach the
-// recording platform, and ending the program is only counted.
+// zelkmsg.ini, zelk.ico) in a temporary folder, and the reservation it
+// shows. Exit requests only reach the recording platform, and ending the
+// program is only counted.
 struct MainFormFixture {
     QTemporaryDir folder;
     Options options;
@@ -35,6 +37,10 @@ struct MainFormFixture {
     platform::SleepAvailability *sleep = nullptr;
     // The countdown's desktop notice; none unless a test sets one.
     platform::DesktopNotice *desktopNotice = nullptr;
+    // Whether the screen is blanked; none (always seen) unless a test sets one.
+    platform::ScreenBlanking *screen = nullptr;
+    // Made before the window and gone after it.
+    std::unique_ptr<Reservation> reservation;
     std::unique_ptr<frmMainForm> window;
 
     QString path(const QString &name) const { return folder.filePath(name); }
@@ -47,15 +53,22 @@ struct MainFormFixture {
 
     // With another source of readings, such as the real sampler.
     frmMainForm &create(ActivitySource &activitySource) {
-        MainFormServices services{options,       activitySource,
-                                  awake,         settings,
-                                  addin,         files,
-                                  exitPlatform,  [this] { ++endProgramCalls; },
-                                  folder.path(), [this] { ++beeps; }};
+        MainFormServices services{options,
+                                  awake,
+                                  settings,
+                                  addin,
+                                  files,
+                                  exitPlatform,
+                                  [this] { ++endProgramCalls; },
+                                  folder.path(),
+                                  [this] { ++beeps; }};
         services.windowing = windowing;
         services.sleep = sleep;
         services.desktopNotice = desktopNotice;
-        window = std::make_unique<frmMainForm>(services);
+        services.screen = screen;
+        window.reset();
+        reservation = std::make_unique<Reservation>(options, activitySource, awake);
+        window = std::make_unique<frmMainForm>(services, *reservation);
         return *window;
     }
 };
