@@ -5,6 +5,8 @@
 #include "platform/files/FileSystem.h"
 #include "settings/SettingsHome.h"
 
+#include <algorithm>
+
 namespace {
 
 const char msgFileBaseName[] = "zelkmsg.ini";
@@ -14,8 +16,13 @@ const char iconFileBaseName[] = "zelk.ico";
 const QString undefinedMessage = QStringLiteral("未定義");
 
 // The last of each section's original keys, which read "未定義" when absent.
-// Keys beyond a section's last message number are never read.
 constexpr int originalMessages[] = {0, 4, 14, 8, 0, 0};
+// The last message number of each section, whose keys beyond it are never
+// read; 0 for the sections with no last number, those of the main window and
+// the setup dialog, where each activity condition's row adds its own.
+constexpr int lastMessages[] = {0, 0, 0, 17, 1, 13};
+const char *const sectionNames[] = {"",          "MainForm", "SetupForm", "CountDownForm",
+                                    "AboutForm", "Notices"};
 
 // Message numbers of the countdown dialog that are texts used at run time
 // rather than captions of its controls.
@@ -24,8 +31,23 @@ constexpr int cancelMessageNumber = 6;
 constexpr int shutdownTextNumber = 7;
 constexpr int rebootTextNumber = 8;
 
-QString messageKey(int number) {
-    return QStringLiteral("msg") + QString::number(number);
+// The number of a key msg<number>, as a reader looking the key up by its
+// number finds it: without regard to case, the number without a sign or
+// leading zeros; none for any other key, or a number of no message (0).
+std::optional<int> messageNumber(const QString &key) {
+    const QLatin1String prefix("msg");
+    if (!key.startsWith(prefix, Qt::CaseInsensitive))
+        return std::nullopt;
+    const QStringView digits = QStringView(key).mid(prefix.size());
+    if (digits.isEmpty() || digits.front() == u'0')
+        return std::nullopt;
+    for (const QChar digit : digits) {
+        if (digit < u'0' || digit > u'9')
+            return std::nullopt;
+    }
+    bool fits = false;
+    const int number = digits.toInt(&fits);
+    return fits ? std::optional<int>(number) : std::nullopt;
 }
 
 platform::FilePath ifExists(const platform::FilePath &path) {
@@ -58,23 +80,37 @@ void MessageAddin::LoadMessages() {
     // loaded, and then shows every message as undefined.
     m_msgFileLoaded = true;
     m_addinTitle = GetMessage(QStringLiteral("Global"), QStringLiteral("AddinTitle"), QString());
-    loadSection(QStringLiteral("MainForm"), MainWindow, mainFormMessages);
-    loadSection(QStringLiteral("SetupForm"), SetupDialog, setupFormMessages);
-    loadSection(QStringLiteral("CountDownForm"), CountDownDialog, countDownFormMessages);
-    loadSection(QStringLiteral("AboutForm"), VersionDialog, aboutFormMessages);
-    loadSection(QStringLiteral("Notices"), Notices, noticeMessages);
+    for (int window = MainWindow; window < windowCount; ++window)
+        loadSection(window);
 }
 
-void MessageAddin::loadSection(const QString &section, int window, int lastNumber) {
-    for (int number = 1; number <= lastNumber; ++number) {
-        const QString value = m_profile.readString(section, messageKey(number), m_msgFileName);
-        const bool absent = value == iniAbsent;
-        if (absent && number > originalMessages[window]) {
-            continue;
-        }
-        m_messageTable[number][window] = absent ? undefinedMessage : value;
-        m_given[number][window] = true;
+// The section is read in one pass, so that a file of many keys costs one
+// reading. A value "?" is read as absent, as by a lookup of its key.
+void MessageAddin::loadSection(int window) {
+    QHash<int, QString> &messages = m_messages[window];
+    messages.clear();
+    const int last = lastMessages[window];
+    for (const auto &[key, value] : m_profile.readSection(sectionName(window), m_msgFileName)) {
+        const std::optional<int> number = messageNumber(key);
+        if (number && (last == 0 || *number <= last) && value != iniAbsent)
+            messages.insert(*number, value);
     }
+    for (int number = 1; number <= originalMessages[window]; ++number) {
+        if (!messages.contains(number))
+            messages.insert(number, undefinedMessage);
+    }
+}
+
+QString MessageAddin::sectionName(int id) {
+    if (id < MainWindow || id >= windowCount)
+        return QString();
+    return QLatin1String(sectionNames[id]);
+}
+
+QList<int> MessageAddin::givenNumbers(int window) const {
+    QList<int> numbers = m_messages[window].keys();
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
 }
 
 QString MessageAddin::GetMessage(const QString &section, const QString &key,
@@ -84,16 +120,15 @@ QString MessageAddin::GetMessage(const QString &section, const QString &key,
 }
 
 QString MessageAddin::message(int number, int window) const {
-    if (number < 0 || number >= messageCount || window < 0 || window >= windowCount)
+    if (window < 0 || window >= windowCount)
         return QString();
-    return m_messageTable[number][window];
+    return m_messages[window].value(number);
 }
 
 bool MessageAddin::hasMessage(int number, int window) const {
-    if (!m_msgFileLoaded || number < 0 || number >= messageCount || window < 0 ||
-        window >= windowCount)
+    if (!m_msgFileLoaded || window < 0 || window >= windowCount)
         return false;
-    return m_given[number][window];
+    return m_messages[window].contains(number);
 }
 
 QString MessageAddin::textOr(int number, int window, const QString &builtIn) const {
@@ -112,10 +147,8 @@ void MessageAddin::ApplyMessages(int id, CaptionTarget &window) {
         applyMainWindow(window);
         break;
     case SetupDialog:
-        for (int number = 1; number <= setupFormMessages; ++number) {
-            if (hasMessage(number, SetupDialog))
-                window.applyCaption(number, message(number, SetupDialog));
-        }
+        for (const int number : givenNumbers(SetupDialog))
+            window.applyCaption(number, message(number, SetupDialog));
         break;
     case CountDownDialog:
         applyCountDownDialog(window);
@@ -129,8 +162,8 @@ void MessageAddin::ApplyMessages(int id, CaptionTarget &window) {
 }
 
 void MessageAddin::applyMainWindow(CaptionTarget &window) {
-    for (int number = 1; number <= mainFormMessages; ++number) {
-        if (number != 3 && number != 4 && hasMessage(number, MainWindow))
+    for (const int number : givenNumbers(MainWindow)) {
+        if (number != 3 && number != 4)
             window.applyCaption(number, message(number, MainWindow));
     }
     m_rsvIdleCaption = message(3, MainWindow);

@@ -4,6 +4,7 @@
 #include "platform/files/FilePath.h"
 #include "settings/IniProfile.h"
 
+#include <QHash>
 #include <QString>
 
 #include <array>
@@ -42,7 +43,11 @@ public:
     // Reads the messages of every section; sets msgFileLoaded first. The
     // first 4, 14 and 8 keys of the three window sections are the original
     // ones: one that is absent reads "未定義". A later key that is absent
-    // keeps the built-in text, as older files expect.
+    // keeps the built-in text, as older files expect. The sections of the
+    // main window and the setup dialog have no last number: every key
+    // msg<number> they hold is read (1 or more, written without leading
+    // zeros), as the activity conditions' rows take the next numbers. The
+    // others end at 17 (countdown), 1 (version) and 13 (notices).
     void LoadMessages();
     QString GetMessage(const QString &section, const QString &key, const QString &defs) const;
     // Sets the captions of window id from the table (and, for id 1 and 3, the
@@ -51,8 +56,8 @@ public:
 
     const platform::FilePath &msgFileName() const { return m_msgFileName; }
     bool msgFileLoaded() const { return m_msgFileLoaded; }
-    // The table cell of message number for window (1 to 5). Cells that were
-    // never loaded, and any outside the table, are empty.
+    // The message number of window (1 to 5). One that was never loaded is
+    // empty.
     QString message(int number, int window) const;
     // Whether the file gave the message, or holds it to be "未定義"; false for
     // a later key that it leaves out, which keeps its built-in text.
@@ -62,12 +67,9 @@ public:
     QString textOr(int number, int window, const QString &builtIn) const;
     std::optional<QString> optionalMessage(int number, int window) const;
 
-    // The last message number of each window's section.
-    static constexpr int mainFormMessages = 30;
-    static constexpr int setupFormMessages = 30;
-    static constexpr int countDownFormMessages = 17;
-    static constexpr int aboutFormMessages = 1;
-    static constexpr int noticeMessages = 13;
+    // The section of the file that holds window id's messages ("MainForm"),
+    // empty for any other id.
+    static QString sectionName(int id);
 
     QString addinTitle() const { return m_addinTitle; }
     QString rsvIdleCaption() const { return m_rsvIdleCaption; }
@@ -83,18 +85,20 @@ public:
 
 private:
     void loadFrom(const platform::FilePath &msgFileName);
-    void loadSection(const QString &section, int window, int lastNumber);
+    void loadSection(int window);
+    // The numbers given in window's section, in order.
+    QList<int> givenNumbers(int window) const;
     void applyMainWindow(CaptionTarget &window);
     void applyCountDownDialog(CaptionTarget &window);
 
-    static constexpr int messageCount = 31; // numbers 0 to 30; 0 is unused
-    static constexpr int windowCount = 6;   // indexes 0 to 5; 0 is unused
+    static constexpr int windowCount = 6; // indexes 0 to 5; 0 is unused
 
     IniProfile m_profile;
     platform::FilePath m_msgFileName;
     bool m_msgFileLoaded = false;
-    std::array<std::array<QString, windowCount>, messageCount> m_messageTable;
-    std::array<std::array<bool, windowCount>, messageCount> m_given{};
+    // By window, the messages the file gives (or holds to be "未定義"), by
+    // number.
+    std::array<QHash<int, QString>, windowCount> m_messages;
     QString m_addinTitle;
     QString m_rsvIdleCaption;
     QString m_rsvArmedCaption;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 // The words the activity conditions and the status line put before people:
@@ -16,19 +17,26 @@ struct ActivityTexts {
     QString idleCount = QStringLiteral("低負荷 %1/%2 秒");
     QString readingsLate = QStringLiteral("計測が間に合いません");
 
-    // What each condition says when it holds the count.
-    QString processorUnreadable = QStringLiteral("CPU使用率を読めません");
-    QString processorsWorth = QStringLiteral("CPU 合計 %1 コア分");
-    QString network = QStringLiteral("ネットワーク");
-    QString disk = QStringLiteral("ディスク");
+    // What a traffic condition says before it can compare, and when it
+    // cannot be read; %1 is its own word (ConditionWords::holds).
     QString trafficFirstReading = QStringLiteral("%1: 計測を開始しました");
     QString trafficUnreadable = QStringLiteral("%1: 読めません");
-    QString applicationLock = QStringLiteral("アプリが停止を抑制中: %1");
-    QString applicationLocksUnknown = QStringLiteral("アプリの停止抑制を確認できません");
-    QString remoteLogin = QStringLiteral("リモートログイン: %1");
-    QString remoteLoginsUnknown = QStringLiteral("ログインを確認できません");
-    QString userInput = QStringLiteral("キーボード・マウス操作");
-    QString userInputUnknown = QStringLiteral("キーボード・マウス操作を確認できません");
+
+    // What each condition says when it holds the count, and when it cannot
+    // be read: the words of its row in ActivityConditionRows.
+    struct ConditionWords {
+        QString holds;
+        QString unknown;
+        bool operator==(const ConditionWords &) const = default;
+    };
+    // By the condition's name; built in from the rows.
+    QHash<QString, ConditionWords> conditions = builtInConditionWords();
+
+    // The words of the condition of that name; empty ones for a name
+    // without a row.
+    const ConditionWords &of(const QString &name) const;
+
+    static QHash<QString, ConditionWords> builtInConditionWords();
 
     bool operator==(const ActivityTexts &) const = default;
 };

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/DiskCondition.h"
 
-#include "core/Options.h"
-
 using platform::TrafficSource;
 
 DiskCondition::DiskCondition(std::unique_ptr<TrafficSource> source)
@@ -11,12 +9,4 @@ DiskCondition::DiskCondition(std::unique_ptr<TrafficSource> source)
 
 QString DiskCondition::name() const {
     return QStringLiteral("disk");
-}
-
-double DiskCondition::thresholdKBps(const Options &options) const {
-    return options.DiskKBps;
-}
-
-QString DiskCondition::label(const Options &options) const {
-    return options.activityTexts.disk;
 }

@@ -3,14 +3,10 @@
 
 #include "core/TrafficCondition.h"
 
-// Traffic to and from the disks above Options::DiskKBps: a copy to a USB
+// Traffic to and from the disks above the setting DiskKBps: a copy to a USB
 // disk, a backup, a compilation.
 class DiskCondition : public TrafficCondition {
 public:
     explicit DiskCondition(std::unique_ptr<platform::TrafficSource> source);
     QString name() const override;
-
-protected:
-    double thresholdKBps(const Options &options) const override;
-    QString label(const Options &options) const override;
 };

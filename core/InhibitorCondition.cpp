@@ -18,14 +18,14 @@ QString InhibitorCondition::name() const {
 }
 
 void InhibitorCondition::prepare(const Options &options, const QDeadlineTimer &deadline) {
-    if (options.Inhibitors) {
+    if (options.activity.isOn(name())) {
         m_source->ask(deadline);
     }
 }
 
 ActivityCondition::Reading InhibitorCondition::read(const Options &options,
                                                     const QDeadlineTimer &deadline) {
-    if (!options.Inhibitors) {
+    if (!options.activity.isOn(name())) {
         return {State::Off, {}, {}, std::nullopt};
     }
     const QList<LockReport> reports = m_source->answers(deadline);
@@ -36,14 +36,14 @@ ActivityCondition::Reading InhibitorCondition::read(const Options &options,
     };
     if (const auto held = withState(LockState::Held); held != reports.end()) {
         const QString holder = held->holder.isEmpty() ? held->place : held->holder;
-        return {State::Active, FormatText::fill(options.activityTexts.applicationLock, {holder}),
+        return {State::Active, FormatText::fill(options.activityTexts.of(name()).holds, {holder}),
                 QStringLiteral("an application asks to stay on (%1): %2")
                     .arg(held->place,
                          held->holder.isEmpty() ? QStringLiteral("unnamed") : held->holder),
                 std::nullopt};
     }
     if (const auto failed = withState(LockState::Failed); failed != reports.end()) {
-        return {State::Unknown, options.activityTexts.applicationLocksUnknown,
+        return {State::Unknown, options.activityTexts.of(name()).unknown,
                 QStringLiteral("application locks cannot be asked (%1): %2")
                     .arg(failed->place, failed->problem),
                 std::nullopt};

@@ -10,7 +10,7 @@
 // that keeps the screen awake, a copy in a file manager, a backup or an
 // upgrade that must not be cut off. Any place that says so holds the count;
 // one that is there but does not answer holds as well; only when no such
-// place exists is the condition unavailable. Options::Inhibitors turns it
+// place exists is the condition unavailable. The setting Inhibitors turns it
 // off.
 class InhibitorCondition : public ActivityCondition {
 public:

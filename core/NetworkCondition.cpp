@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/NetworkCondition.h"
 
-#include "core/Options.h"
-
 using platform::TrafficSource;
 
 NetworkCondition::NetworkCondition(std::unique_ptr<TrafficSource> source)
@@ -11,12 +9,4 @@ NetworkCondition::NetworkCondition(std::unique_ptr<TrafficSource> source)
 
 QString NetworkCondition::name() const {
     return QStringLiteral("network");
-}
-
-double NetworkCondition::thresholdKBps(const Options &options) const {
-    return options.NetworkKBps;
-}
-
-QString NetworkCondition::label(const Options &options) const {
-    return options.activityTexts.network;
 }

@@ -3,14 +3,10 @@
 
 #include "core/TrafficCondition.h"
 
-// Traffic on the network, received and sent, above Options::NetworkKBps: a
+// Traffic on the network, received and sent, above the setting NetworkKBps: a
 // download, a copy to or from another machine, a stream.
 class NetworkCondition : public TrafficCondition {
 public:
     explicit NetworkCondition(std::unique_ptr<platform::TrafficSource> source);
     QString name() const override;
-
-protected:
-    double thresholdKBps(const Options &options) const override;
-    QString label(const Options &options) const override;
 };

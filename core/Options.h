@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/ActivitySettings.h"
 #include "core/ActivityTexts.h"
 
 // The user settings that steer the monitor and the exit. The program keeps
@@ -18,13 +19,11 @@ struct Options {
     double HowToExit = 1;      // an ExitMode, held as a number
     bool ForceExit = true;     // end the session without asking other applications
 
-    // What else keeps the machine from counting as idle. A threshold of 0 or
-    // less, or a switch that is off, leaves that activity out.
-    double NetworkKBps = 50;  // network traffic above this many KB (1000 bytes) a second
-    double DiskKBps = 1000;   // disk traffic above this many KB a second
-    bool Inhibitors = true;   // an application asks the system to stay on
-    bool RemoteLogins = true; // somebody is logged in from elsewhere
-    bool UserInput = true;    // somebody used the keyboard or the mouse
+    // What else keeps the machine from counting as idle: a value for each
+    // condition of ActivityConditionRows ("network": more than this many KB,
+    // of 1000 bytes, a second; "inhibitor": 1 for on), by its name. A
+    // threshold of 0 or less, or a switch that is off, leaves it out.
+    ActivitySettings activity{};
 
     // Not a setting: the words the readings and the status line use for
     // people, from the message file; never saved in zelk.ini. The readings

@@ -15,6 +15,8 @@ namespace {
 // over them (64 processors at 0.3 % each are 0.19 processors' worth).
 constexpr double restingDesktopWorth = 0.25;
 
+const QString conditionName = QStringLiteral("processor");
+
 } // namespace
 
 ProcessorCondition::ProcessorCondition(std::unique_ptr<ProcessorLoadSource> source)
@@ -22,14 +24,14 @@ ProcessorCondition::ProcessorCondition(std::unique_ptr<ProcessorLoadSource> sour
 }
 
 QString ProcessorCondition::name() const {
-    return QStringLiteral("processor");
+    return conditionName;
 }
 
 ActivityCondition::Reading ProcessorCondition::read(const Options &options,
                                                     const QDeadlineTimer &) {
     const std::optional<ProcessorLoad> load = m_source->readSincePrevious();
     if (!load) {
-        return {State::Unknown, options.activityTexts.processorUnreadable,
+        return {State::Unknown, options.activityTexts.of(conditionName).unknown,
                 QStringLiteral("processor usage cannot be read"), std::nullopt};
     }
     return readingFor(*load, options.StartExitRate, options.activityTexts);
@@ -49,7 +51,7 @@ ActivityCondition::Reading ProcessorCondition::readingFor(const ProcessorLoad &l
         reading.logDetail = QStringLiteral("a processor %1 % busy").arg(load.busiestPercent);
     } else if (load.processorsWorth > wholeMachineLimit(startExitRate)) {
         reading.state = State::Active;
-        reading.detail = FormatText::fill(texts.processorsWorth,
+        reading.detail = FormatText::fill(texts.of(conditionName).holds,
                                           {QString::number(load.processorsWorth, 'f', 1)});
         reading.logDetail = QStringLiteral("processors %1 processors' worth busy")
                                 .arg(load.processorsWorth, 0, 'f', 2);

@@ -16,14 +16,14 @@ QString RemoteLoginCondition::name() const {
 }
 
 void RemoteLoginCondition::prepare(const Options &options, const QDeadlineTimer &deadline) {
-    if (options.RemoteLogins) {
+    if (options.activity.isOn(name())) {
         m_source->ask(deadline);
     }
 }
 
 ActivityCondition::Reading RemoteLoginCondition::read(const Options &options,
                                                       const QDeadlineTimer &deadline) {
-    if (!options.RemoteLogins) {
+    if (!options.activity.isOn(name())) {
         return {State::Off, {}, {}, std::nullopt};
     }
     const RemoteLoginReport report = m_source->answer(deadline);
@@ -31,7 +31,8 @@ ActivityCondition::Reading RemoteLoginCondition::read(const Options &options,
     case RemoteLoginReport::State::Nobody:
         break;
     case RemoteLoginReport::State::Someone:
-        return {State::Active, FormatText::fill(options.activityTexts.remoteLogin, {report.user}),
+        return {State::Active,
+                FormatText::fill(options.activityTexts.of(name()).holds, {report.user}),
                 QStringLiteral("remote login of %1").arg(report.user), std::nullopt};
     case RemoteLoginReport::State::Absent:
         return {State::Unavailable,
@@ -39,7 +40,7 @@ ActivityCondition::Reading RemoteLoginCondition::read(const Options &options,
                 QStringLiteral("remote logins (no systemd-logind here: %1)").arg(report.problem),
                 std::nullopt};
     case RemoteLoginReport::State::Failed:
-        return {State::Unknown, options.activityTexts.remoteLoginsUnknown,
+        return {State::Unknown, options.activityTexts.of(name()).unknown,
                 QStringLiteral("sessions cannot be asked: %1").arg(report.problem), std::nullopt};
     }
     return {State::Quiet, {}, {}, std::nullopt};

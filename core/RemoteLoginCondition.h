@@ -7,7 +7,7 @@
 #include <memory>
 
 // Somebody logged in from elsewhere (SSH, a remote desktop), whose work the
-// machine would cut off. Options::RemoteLogins turns it off.
+// machine would cut off. The setting RemoteLogins turns it off.
 class RemoteLoginCondition : public ActivityCondition {
 public:
     explicit RemoteLoginCondition(std::unique_ptr<platform::SessionSource> source);

@@ -13,7 +13,8 @@ TrafficCondition::TrafficCondition(std::unique_ptr<TrafficSource> source)
 }
 
 ActivityCondition::Reading TrafficCondition::read(const Options &options, const QDeadlineTimer &) {
-    const double threshold = thresholdKBps(options);
+    const double threshold = options.activity.value(name());
+    const QString &label = options.activityTexts.of(name()).holds;
     if (!(threshold > 0)) {
         m_readBefore = false;
         return {State::Off, {}, {}, std::nullopt};
@@ -23,12 +24,11 @@ ActivityCondition::Reading TrafficCondition::read(const Options &options, const 
     m_readBefore = true;
     if (!comparable) {
         return {State::Unknown,
-                FormatText::fill(options.activityTexts.trafficFirstReading, {label(options)}),
+                FormatText::fill(options.activityTexts.trafficFirstReading, {label}),
                 name() + QStringLiteral(": first reading"), std::nullopt};
     }
     if (!traffic || traffic->elapsed.count() <= 0) {
-        return {State::Unknown,
-                FormatText::fill(options.activityTexts.trafficUnreadable, {label(options)}),
+        return {State::Unknown, FormatText::fill(options.activityTexts.trafficUnreadable, {label}),
                 name() + QStringLiteral(" traffic cannot be read"), std::nullopt};
     }
     const double seconds = std::chrono::duration<double>(traffic->elapsed).count();
@@ -37,6 +37,6 @@ ActivityCondition::Reading TrafficCondition::read(const Options &options, const 
         return {State::Quiet, {}, {}, std::nullopt};
     }
     const QString rate = RateText::perSecond(bytesPerSecond);
-    return {State::Active, label(options) + QLatin1Char(' ') + rate,
-            name() + QLatin1Char(' ') + rate, std::nullopt};
+    return {State::Active, label + QLatin1Char(' ') + rate, name() + QLatin1Char(' ') + rate,
+            std::nullopt};
 }

@@ -8,7 +8,9 @@
 
 // Bytes moving (over the network, to and from the disks) faster than a
 // threshold in KB (1000 bytes) a second, measured over the whole time since
-// the previous tick. A threshold of 0 or less turns it off.
+// the previous tick: the value of its row in Options::activity, where 0 or
+// less turns it off. It says what moves in its row's words (the holds word:
+// "ネットワーク"); name() says it for the log ("network").
 class TrafficCondition : public ActivityCondition {
 public:
     Reading read(const Options &options, const QDeadlineTimer &deadline) override;
@@ -16,11 +18,6 @@ public:
 
 protected:
     explicit TrafficCondition(std::unique_ptr<platform::TrafficSource> source);
-
-    virtual double thresholdKBps(const Options &options) const = 0;
-    // What moves, for people, in the words of the tick's settings
-    // ("ネットワーク"); name() says it for the log ("network").
-    virtual QString label(const Options &options) const = 0;
 
 private:
     std::unique_ptr<platform::TrafficSource> m_source;

@@ -30,7 +30,7 @@ QString UserInputCondition::name() const {
 }
 
 void UserInputCondition::prepare(const Options &options, const QDeadlineTimer &deadline) {
-    if (options.UserInput) {
+    if (options.activity.isOn(name())) {
         m_question = m_now();
         m_source->ask(deadline);
     }
@@ -43,7 +43,7 @@ bool UserInputCondition::inputSince(std::chrono::milliseconds idle,
 
 ActivityCondition::Reading UserInputCondition::read(const Options &options,
                                                     const QDeadlineTimer &deadline) {
-    if (!options.UserInput) {
+    if (!options.activity.isOn(name())) {
         m_question.reset();
         m_previousQuestion.reset();
         return {State::Off, {}, {}, std::nullopt};
@@ -66,12 +66,12 @@ ActivityCondition::Reading UserInputCondition::read(const Options &options,
                 std::nullopt};
     case InputIdleReport::State::Failed:
         return {
-            State::Unknown, options.activityTexts.userInputUnknown,
+            State::Unknown, options.activityTexts.of(name()).unknown,
             QStringLiteral("the time since the last input cannot be read: %1").arg(report.problem),
             std::nullopt};
     }
     if (inputSince(report.idle, sincePrevious)) {
-        return {State::Active, options.activityTexts.userInput,
+        return {State::Active, options.activityTexts.of(name()).holds,
                 QStringLiteral("keyboard or mouse input"), std::nullopt};
     }
     return {State::Quiet, {}, {}, std::nullopt};

@@ -12,7 +12,7 @@
 // Somebody at the keyboard or the mouse since the previous tick: someone
 // reading and scrolling, typing in a program that needs little processor
 // time. Where nothing tells the time since the last input, the condition is
-// unavailable and holds nothing. Options::UserInput turns it off.
+// unavailable and holds nothing. The setting UserInput turns it off.
 //
 // Each reading covers the time from the previous question to this answer,
 // whatever the other conditions made the tick wait for: consecutive readings

@@ -83,6 +83,13 @@ bool IniProfile::writeChosenStrings(const QList<IniWrite> &writes, const IniWrit
     });
 }
 
+QList<std::pair<QString, QString>> IniProfile::readSection(const QString &section,
+                                                           const FilePath &file) const {
+    const ProfileText text = contentForReading(*m_files, file);
+    const platform::TextCodec codec(text.form.bodyCharset(charset()));
+    return ProfileDocument(text.body, codec).values(ProfileLine::trimmedName(section));
+}
+
 QStringList IniProfile::sectionNames(const FilePath &file) const {
     const ProfileText text = contentForReading(*m_files, file);
     const platform::TextCodec codec(text.form.bodyCharset(charset()));

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class ProfileDocument;
 namespace platform {
@@ -73,6 +74,12 @@ public:
     // written (reported on standard error).
     bool writeChosenStrings(const QList<IniWrite> &writes, const IniWriteChooser &chosen,
                             const platform::FilePath &file) const;
+
+    // Every key of a section with its value, as readString reads it, in the
+    // order of the keys' first appearance; none when the file or the section
+    // does not exist. One reading of the file, however many keys it holds.
+    QList<std::pair<QString, QString>> readSection(const QString &section,
+                                                   const platform::FilePath &file) const;
 
     // Section names in file order.
     QStringList sectionNames(const platform::FilePath &file) const;

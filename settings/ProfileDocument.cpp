@@ -42,15 +42,38 @@ std::optional<QString> ProfileDocument::value(const QString &section, const QStr
         if (line.kind() == ProfileLine::Kind::Section) {
             inSection = line.isSection(section);
         } else if (inSection && line.isKey(key)) {
-            QByteArray bytes = line.value();
-            const qsizetype nul = bytes.indexOf('\0');
-            if (nul >= 0)
-                bytes.truncate(nul);
-            found = m_codec.decodePrefix(bytes, maxValueBytes);
+            found = valueOf(line);
         }
         return !found;
     });
     return found;
+}
+
+QList<std::pair<QString, QString>> ProfileDocument::values(const QString &section) const {
+    QList<std::pair<QString, QString>> found;
+    QSet<QString> seen; // case-folded, as keys match
+    bool inSection = false;
+    forEachLine([&](const ProfileLine &line, qsizetype) {
+        if (line.kind() == ProfileLine::Kind::Section) {
+            inSection = line.isSection(section);
+        } else if (inSection && line.kind() == ProfileLine::Kind::Key) {
+            const QString folded = line.name().toCaseFolded();
+            if (!seen.contains(folded)) {
+                seen.insert(folded);
+                found.append({line.name(), valueOf(line)});
+            }
+        }
+        return true;
+    });
+    return found;
+}
+
+QString ProfileDocument::valueOf(const ProfileLine &line) const {
+    QByteArray bytes = line.value();
+    const qsizetype nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    return m_codec.decodePrefix(bytes, maxValueBytes);
 }
 
 void ProfileDocument::setValue(const QString &section, const QString &key, const QString &value) {

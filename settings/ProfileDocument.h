@@ -4,11 +4,13 @@
 #include "settings/ProfileLine.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace platform {
 class TextCodec;
@@ -43,6 +45,9 @@ public:
     // The value, cut at its first NUL and to maxValueBytes without splitting a
     // character; nothing when the section or the key does not exist.
     std::optional<QString> value(const QString &section, const QString &key) const;
+    // Every key of the section with its value as value() reads it, once, in
+    // the order of the keys' first appearance, as spelt there.
+    QList<std::pair<QString, QString>> values(const QString &section) const;
 
     // Replaces the value on the key's own line ("key=value", the line end kept
     // as it was), or adds the key, and its section at the end of the file,
@@ -67,6 +72,8 @@ private:
     void forEachLine(const LineVisitor &visit) const;
     // Puts a line, ended by CR LF, at a line boundary.
     void insertLine(qsizetype at, const QString &text);
+    // A key line's value, as value() gives it.
+    QString valueOf(const ProfileLine &line) const;
 
     const platform::TextCodec &m_codec;
     QByteArray m_bytes;

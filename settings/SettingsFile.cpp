@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/SettingsFile.h"
 
-#include "core/ActivityLimits.h"
+#include "core/ActivityConditionRows.h"
 #include "core/NumberText.h"
 #include "core/Options.h"
 #include "platform/log/SystemLog.h"
@@ -21,7 +21,6 @@ namespace {
 
 const QString mainWindowSection = QStringLiteral("MainWindow");
 const QString optionSection = QStringLiteral("Option");
-const QString activitySection = QStringLiteral("Activity");
 
 QString switchText(bool on) {
     return on ? QStringLiteral("1") : QStringLiteral("0");
@@ -77,8 +76,6 @@ QString rangeText(double from, double to) {
         .arg(NumberText::plainNumber(from), NumberText::plainNumber(to));
 }
 
-constexpr double minKBps = ActivityLimits::minKBps;
-constexpr double maxKBps = ActivityLimits::maxKBps;
 // A value is named in full up to this many characters, which any number
 // fits: a runaway line in the file makes no runaway message.
 constexpr qsizetype shownValueLength = 40;
@@ -144,20 +141,17 @@ void SettingsFile::setFile2Options(Options &options, WindowPlacement &placement)
         m_known.insert(knownKey(entry), entry.value);
 }
 
-// What else keeps the machine from counting as idle; a file from before
-// these settings has none of them and gets the defaults.
+// What else keeps the machine from counting as idle, a value for each
+// condition's row; a file from before these settings has none of them and
+// gets the defaults. A switch is on for any value but 0.
 void SettingsFile::readActivity(Options &options) const {
-    const Options defaults;
-    options.NetworkKBps =
-        readActivityValue(QStringLiteral("NetworkKBps"), defaults.NetworkKBps, minKBps, maxKBps);
-    options.DiskKBps =
-        readActivityValue(QStringLiteral("DiskKBps"), defaults.DiskKBps, minKBps, maxKBps);
-    options.Inhibitors =
-        readActivityValue(QStringLiteral("Inhibitors"), defaults.Inhibitors, 0, 1) != 0;
-    options.RemoteLogins =
-        readActivityValue(QStringLiteral("RemoteLogins"), defaults.RemoteLogins, 0, 1) != 0;
-    options.UserInput =
-        readActivityValue(QStringLiteral("UserInput"), defaults.UserInput, 0, 1) != 0;
+    for (const ActivityConditionRow &row : ActivityConditionRows::all()) {
+        if (!row.hasSetting())
+            continue;
+        const double value = readActivityValue(row);
+        const bool isSwitch = row.kind == ActivityConditionRow::Kind::Switch;
+        options.activity.set(row.name, isSwitch ? double(value != 0) : value);
+    }
 }
 
 // Each of these keeps the machine on, so a value that is not what the setup
@@ -166,21 +160,21 @@ void SettingsFile::readActivity(Options &options) const {
 // left as it is; its text is not what is in memory, but a save writes a
 // value only once it differs from what was loaded (m_known), so the user's
 // text stays until the setting is changed.
-double SettingsFile::readActivityValue(const QString &key, double fallback, double from,
-                                       double to) const {
-    const QString text = m_profile.readString(activitySection, key, m_iniFileName);
+double SettingsFile::readActivityValue(const ActivityConditionRow &row) const {
+    const QString text = m_profile.readString(row.section, row.key, m_iniFileName);
     if (text == iniAbsent)
-        return fallback;
+        return row.defaultValue;
     const std::optional<double> value = readWholeNumber(text);
-    if (value && *value >= from && *value <= to)
+    if (value && *value >= row.from && *value <= row.to)
         return *value;
     const QString shown =
         text.size() > shownValueLength ? text.left(shownValueLength) + QStringLiteral("...") : text;
     // A safeguard kept on against the file's word belongs in the system log
     // too, where whoever wonders why the machine stayed on looks.
-    logWarning(QStringLiteral("zelk.ini [Activity] %1=%2 is not %3; using %4")
-                   .arg(key, shown, rangeText(from, to), NumberText::plainNumber(fallback)));
-    return fallback;
+    logWarning(QStringLiteral("zelk.ini [%1] %2=%3 is not %4; using %5")
+                   .arg(row.section, row.key, shown, rangeText(row.from, row.to),
+                        NumberText::plainNumber(row.defaultValue)));
+    return row.defaultValue;
 }
 
 // The changed values go to the file in one replacement, in the order that
@@ -212,7 +206,7 @@ void SettingsFile::SetOptions2File(const Options &options, const WindowPlacement
 QList<IniWrite> SettingsFile::entriesOf(const Options &options, const WindowPlacement &placement) {
     using NumberText::writeNumber;
     using NumberText::writeSingle;
-    return {
+    QList<IniWrite> entries = {
         {mainWindowSection, QStringLiteral("PosLeft"), writeSingle(placement.left)},
         {mainWindowSection, QStringLiteral("PosTop"), writeSingle(placement.top)},
         {optionSection, QStringLiteral("IntervalSec"), writeNumber(options.IntervalSec)},
@@ -221,10 +215,14 @@ QList<IniWrite> SettingsFile::entriesOf(const Options &options, const WindowPlac
         {optionSection, QStringLiteral("CountDownSec"), writeNumber(options.CountDownSec)},
         {optionSection, QStringLiteral("HowToExit"), writeNumber(options.HowToExit)},
         {optionSection, QStringLiteral("ForceExit"), switchText(options.ForceExit)},
-        {activitySection, QStringLiteral("NetworkKBps"), writeNumber(options.NetworkKBps)},
-        {activitySection, QStringLiteral("DiskKBps"), writeNumber(options.DiskKBps)},
-        {activitySection, QStringLiteral("Inhibitors"), switchText(options.Inhibitors)},
-        {activitySection, QStringLiteral("RemoteLogins"), switchText(options.RemoteLogins)},
-        {activitySection, QStringLiteral("UserInput"), switchText(options.UserInput)},
     };
+    for (const ActivityConditionRow &row : ActivityConditionRows::all()) {
+        if (!row.hasSetting())
+            continue;
+        const double value = options.activity.value(row);
+        entries.append({row.section, row.key,
+                        row.kind == ActivityConditionRow::Kind::Switch ? switchText(value != 0)
+                                                                       : writeNumber(value)});
+    }
+    return entries;
 }

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+struct ActivityConditionRow;
 struct Options;
 struct WindowPlacement;
 
@@ -36,9 +37,10 @@ public:
     void PutIniFile(const QString &section, const QString &key, const QString &value) const;
 
     // Reads placement.left/top (with the centred default computed from the
-    // sizes in placement) and all of options. A file that is there but cannot
-    // be read gives the defaults, with one line on standard error. In
-    // [Activity], only a 0 switches a condition off: a value that is not a
+    // sizes in placement) and all of options, those of the activity
+    // conditions as their rows say (ActivityConditionRows). A file that is
+    // there but cannot be read gives the defaults, with one line on standard
+    // error. In [Activity], only a 0 switches a condition off: a value that is not a
     // number within the setup dialog's range keeps the default, with one
     // line on standard error, and stays in the file until that setting is
     // changed and saved.
@@ -48,7 +50,7 @@ public:
     // now: another program (a second Zelk, an editor) may have changed
     // others meanwhile, and they stay as it left them. The first save of a
     // new file writes them all: the position, the six settings, then the
-    // activity section.
+    // activity section, one key a row in the rows' order.
     void SetOptions2File(const Options &options, const WindowPlacement &placement);
 
     // Every value the file keeps, in the order of a first save, as it is
@@ -62,7 +64,7 @@ public:
 
 private:
     void readActivity(Options &options) const;
-    double readActivityValue(const QString &key, double fallback, double from, double to) const;
+    double readActivityValue(const ActivityConditionRow &row) const;
 
     IniProfile m_profile;
     platform::FilePath m_iniFileName;

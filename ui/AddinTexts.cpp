@@ -2,6 +2,7 @@
 #include "ui/AddinTexts.h"
 
 #include "addin/MessageAddin.h"
+#include "core/ActivityConditionRows.h"
 
 #include <cstddef>
 
@@ -24,30 +25,34 @@ Texts filled(const MessageAddin &addin, int section, const Keyed<Texts> (&keys)[
     return texts;
 }
 
+// The window of a section's name, 0 for none.
+int windowOf(const QString &section) {
+    for (int window = MessageAddin::MainWindow; window <= MessageAddin::Notices; ++window) {
+        if (MessageAddin::sectionName(window) == section)
+            return window;
+    }
+    return 0;
+}
+
 } // namespace
+
+QString text(const MessageAddin &addin, const ActivityConditionRow::Message &message) {
+    if (message.number == 0)
+        return message.builtIn;
+    return addin.textOr(message.number, windowOf(message.section), message.builtIn);
+}
 
 ActivityTexts activityTexts(const MessageAddin &addin) {
     using T = ActivityTexts;
     static const Keyed<T> keys[] = {
-        {14, &T::holdingMore},
-        {15, &T::waitingForReading},
-        {16, &T::idle},
-        {17, &T::idleCount},
-        {18, &T::readingsLate},
-        {19, &T::processorUnreadable},
-        {20, &T::processorsWorth},
-        {21, &T::network},
-        {22, &T::disk},
-        {23, &T::trafficFirstReading},
+        {14, &T::holdingMore},       {15, &T::waitingForReading}, {16, &T::idle},
+        {17, &T::idleCount},         {18, &T::readingsLate},      {23, &T::trafficFirstReading},
         {24, &T::trafficUnreadable},
-        {25, &T::applicationLock},
-        {26, &T::applicationLocksUnknown},
-        {27, &T::remoteLogin},
-        {28, &T::remoteLoginsUnknown},
-        {29, &T::userInput},
-        {30, &T::userInputUnknown},
     };
-    return filled(addin, MessageAddin::MainWindow, keys);
+    ActivityTexts texts = filled(addin, MessageAddin::MainWindow, keys);
+    for (const ActivityConditionRow &row : ActivityConditionRows::all())
+        texts.conditions.insert(row.name, {text(addin, row.holds), text(addin, row.unknown)});
+    return texts;
 }
 
 RefusalTexts refusalTexts(const MessageAddin &addin) {

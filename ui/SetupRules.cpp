@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/SetupRules.h"
 
-#include "core/ActivityLimits.h"
+#include "core/ActivityConditionRow.h"
 #include "core/ExitWay.h"
 
 SetupRules::Range SetupRules::rangeOf(NumberField field) {
@@ -13,11 +13,12 @@ SetupRules::Range SetupRules::rangeOf(NumberField field) {
     case NumberField::StartExitSec:
     case NumberField::CountDownSec:
         return {1, 65535};
-    case NumberField::NetworkKBps:
-    case NumberField::DiskKBps:
-        return {ActivityLimits::minKBps, ActivityLimits::maxKBps};
     }
     return {0, 0};
+}
+
+SetupRules::Range SetupRules::rangeOf(const ActivityConditionRow &row) {
+    return {row.from, row.to};
 }
 
 bool SetupRules::reachesNumberBox(int keyAscii) {

@@ -7,21 +7,21 @@
 
 #include <optional>
 
+struct ActivityConditionRow;
+
 // The rules of the setup dialog, without the dialog: the range each number
 // box holds, which typed characters reach a box, the message that names a
 // range, and which option button stands for which way to end.
 class SetupRules {
 public:
-    // The number boxes, in the order of the dialog.
+    // The number boxes of the settings of [Option], in the order of the
+    // dialog; those of the activity conditions follow their rows.
     enum class NumberField {
         IntervalSec,
         StartExitRate,
         StartExitSec,
         CountDownSec,
-        NetworkKBps,
-        DiskKBps,
     };
-    static constexpr int numberFieldCount = 6;
 
     struct Range {
         int fromVal;
@@ -32,6 +32,7 @@ public:
     };
 
     static Range rangeOf(NumberField field);
+    static Range rangeOf(const ActivityConditionRow &row);
 
     // Whether a character code typed into a number box reaches it: a digit
     // or backspace does; anything else, a text of several characters (-1)

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/ActivityConditionRows.h"
+
+#include <QList>
+
 #include <functional>
 
 struct Options;
@@ -20,4 +24,6 @@ struct SetupServices {
     // Whether the machine may sleep, for the suspend and hibernate options;
     // without it they are not offered.
     platform::SleepAvailability *sleep = nullptr;
+    // The conditions whose settings the activity group shows, a row each.
+    QList<ActivityConditionRow> conditionRows = ActivityConditionRows::all();
 };

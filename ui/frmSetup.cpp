@@ -33,6 +33,25 @@ using Field = SetupRules::NumberField;
 
 constexpr double raisedAboveCentre = 1000; // twips
 
+// In twips: the dialog's size with the classic activity group, and that
+// group's place. Each further row below its column's last one makes both
+// taller.
+constexpr double dialogWidth = 7020;
+constexpr double dialogHeight = 4170;
+constexpr double waitForTop = 2940;
+constexpr double waitForHeight = 1095;
+// The rows of number boxes on the left, of check boxes on the right, and the
+// room below the last one.
+constexpr double numberRowTop = 240;
+constexpr double numberRowPitch = 300;
+constexpr double numberBoxHeight = 270;
+constexpr double checkRowTop = 270;
+constexpr double checkRowPitch = 240;
+constexpr double checkBoxHeight = 255;
+constexpr double belowLastRow = 90;
+// lblCaptions: the first caption of the activity group's number boxes.
+constexpr int firstActivityCaption = 8;
+
 // The dialog's own texts for the test mode (HowToExit=3).
 const QString testModeNote = QStringLiteral("テストモード");
 const QString testModeToolTip =
@@ -63,7 +82,7 @@ frmSetup::frmSetup(const SetupServices &services, QWidget *mainWindow)
     setObjectName(QStringLiteral("frmSetup"));
     FixedDialog::keepOnScreen(*this);
     setWindowTitle(QStringLiteral("設定"));
-    setFixedSize(Twips::size(7020, 4170));
+    setFixedSize(Twips::size(dialogWidth, dialogHeight));
     createControls();
 
     if (m_services.addin.msgFileLoaded()) {
@@ -93,6 +112,9 @@ QLabel *frmSetup::addCaption(int index, const QString &text, QGroupBox *frame, d
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setGeometry(Twips::rect(left, top, width, 255));
+    if (lblCaptions.size() <= index) {
+        lblCaptions.resize(index + 1);
+    }
     lblCaptions[index] = label;
     return label;
 }
@@ -179,10 +201,10 @@ void frmSetup::createControls() {
     connect(btnOK, &QPushButton::clicked, this, &frmSetup::btnOK_Click);
     connect(btnCancel, &QPushButton::clicked, this, &frmSetup::btnCancel_Click);
 
-    m_numberBoxes[0] = {txtCPUchkInterval, SetupRules::rangeOf(Field::IntervalSec)};
-    m_numberBoxes[1] = {txtStartExitRate, SetupRules::rangeOf(Field::StartExitRate)};
-    m_numberBoxes[2] = {txtStartExitSec, SetupRules::rangeOf(Field::StartExitSec)};
-    m_numberBoxes[3] = {txtCountdownSec, SetupRules::rangeOf(Field::CountDownSec)};
+    m_numberBoxes = {{txtCPUchkInterval, SetupRules::rangeOf(Field::IntervalSec)},
+                     {txtStartExitRate, SetupRules::rangeOf(Field::StartExitRate)},
+                     {txtStartExitSec, SetupRules::rangeOf(Field::StartExitSec)},
+                     {txtCountdownSec, SetupRules::rangeOf(Field::CountDownSec)}};
 
     createActivityControls();
     setFocusOrder();
@@ -190,39 +212,61 @@ void frmSetup::createControls() {
 }
 
 // What else keeps the machine from counting as idle, below everything else:
-// a threshold for each kind of traffic (0 turns it off) and a switch for
-// each of the others.
+// a row for each condition that has a setting, in the order of the table, a
+// threshold (0 turns it off) in the left column and a switch in the right
+// one. The group, and the dialog with it, grow by the rows that do not fit.
 void frmSetup::createActivityControls() {
-    fraWaitFor =
-        addFrame("fraWaitFor", QStringLiteral("次の間は終了を待つ"), 120, 2940, 6735, 1095);
-    addCaption(8, QStringLiteral("ネットワーク"), fraWaitFor, 360, 300, 1395);
-    txtNetworkKBps = addNumberBox("txtNetworkKBps", fraWaitFor, 1800, 240, 855);
-    addCaption(9, QStringLiteral("KB/s"), fraWaitFor, 2760, 300, 495);
-    addCaption(10, QStringLiteral("ディスク"), fraWaitFor, 360, 600, 1395);
-    txtDiskKBps = addNumberBox("txtDiskKBps", fraWaitFor, 1800, 540, 855);
-    addCaption(11, QStringLiteral("KB/s"), fraWaitFor, 2760, 600, 495);
-
-    chkInhibitors = addCheckBox("chkInhibitors", QStringLiteral("アプリの停止抑制"), 270);
-    chkRemoteLogins = addCheckBox("chkRemoteLogins", QStringLiteral("リモートログイン"), 510);
-    chkUserInput = addCheckBox("chkUserInput", QStringLiteral("キーボード・マウス操作"), 750);
-
-    m_numberBoxes[4] = {txtNetworkKBps, SetupRules::rangeOf(Field::NetworkKBps)};
-    m_numberBoxes[5] = {txtDiskKBps, SetupRules::rangeOf(Field::DiskKBps)};
+    fraWaitFor = addFrame("fraWaitFor", QStringLiteral("次の間は終了を待つ"), 120, waitForTop, 6735,
+                          waitForHeight);
+    int numberRows = 0;
+    int checkRows = 0;
+    for (const ActivityConditionRow &row : m_services.conditionRows) {
+        if (!row.hasSetting()) {
+            continue;
+        }
+        ActivityRow activity{row};
+        if (row.kind == ActivityConditionRow::Kind::Threshold) {
+            addActivityNumberBox(activity, numberRows++);
+        } else {
+            addActivityCheckBox(activity, checkRows++);
+        }
+        m_activityRows.append(activity);
+    }
+    const double lastNumberRow = numberRowTop + numberRowPitch * (numberRows - 1) + numberBoxHeight;
+    const double lastCheckRow = checkRowTop + checkRowPitch * (checkRows - 1) + checkBoxHeight;
+    const double height =
+        std::max(waitForHeight, std::max(lastNumberRow, lastCheckRow) + belowLastRow);
+    fraWaitFor->setGeometry(Twips::rect(120, waitForTop, 6735, height));
+    setFixedSize(Twips::size(dialogWidth, dialogHeight + height - waitForHeight));
 }
 
-QCheckBox *frmSetup::addCheckBox(const char *name, const QString &caption, double top) {
-    auto *box = new QCheckBox(CaptionText::literal(caption), fraWaitFor);
-    box->setObjectName(QLatin1String(name));
-    box->setGeometry(Twips::rect(3840, top, 2775, 255));
-    return box;
+void frmSetup::addActivityNumberBox(ActivityRow &activity, int place) {
+    const double top = numberRowTop + numberRowPitch * place;
+    const int captionIndex = firstActivityCaption + 2 * place;
+    activity.caption =
+        addCaption(captionIndex, activity.row.caption.builtIn, fraWaitFor, 360, top + 60, 1395);
+    activity.box =
+        addNumberBox(activity.row.control.toLatin1().constData(), fraWaitFor, 1800, top, 855);
+    activity.unit =
+        addCaption(captionIndex + 1, activity.row.unit.builtIn, fraWaitFor, 2760, top + 60, 495);
+    m_numberBoxes.append({activity.box, SetupRules::rangeOf(activity.row)});
+}
+
+void frmSetup::addActivityCheckBox(ActivityRow &activity, int place) {
+    activity.check = new QCheckBox(CaptionText::literal(activity.row.caption.builtIn), fraWaitFor);
+    activity.check->setObjectName(activity.row.control);
+    activity.check->setGeometry(
+        Twips::rect(3840, checkRowTop + checkRowPitch * place, 2775, checkBoxHeight));
 }
 
 void frmSetup::setFocusOrder() {
-    QWidget *const order[] = {txtCPUchkInterval, optHowExit[0], optHowExit[1],    optHowExit[2],
+    QList<QWidget *> order = {txtCPUchkInterval, optHowExit[0], optHowExit[1],    optHowExit[2],
                               optHowExit[3],     chkForceExit,  txtStartExitRate, txtStartExitSec,
-                              txtCountdownSec,   btnOK,         btnCancel,        txtNetworkKBps,
-                              txtDiskKBps,       chkInhibitors, chkRemoteLogins,  chkUserInput};
-    for (std::size_t index = 1; index < std::size(order); ++index) {
+                              txtCountdownSec,   btnOK,         btnCancel};
+    for (const ActivityRow &activity : std::as_const(m_activityRows)) {
+        order.append(activity.box ? static_cast<QWidget *>(activity.box) : activity.check);
+    }
+    for (qsizetype index = 1; index < order.size(); ++index) {
         setTabOrder(order[index - 1], order[index]);
     }
 }
@@ -243,11 +287,14 @@ void frmSetup::setOptions2Form() {
         showTestModeNote();
     }
     chkForceExit->setChecked(options.ForceExit);
-    txtNetworkKBps->setText(NumberText::plainNumber(options.NetworkKBps));
-    txtDiskKBps->setText(NumberText::plainNumber(options.DiskKBps));
-    chkInhibitors->setChecked(options.Inhibitors);
-    chkRemoteLogins->setChecked(options.RemoteLogins);
-    chkUserInput->setChecked(options.UserInput);
+    for (const ActivityRow &activity : std::as_const(m_activityRows)) {
+        const double value = options.activity.value(activity.row);
+        if (activity.box) {
+            activity.box->setText(NumberText::plainNumber(value));
+        } else {
+            activity.check->setChecked(value != 0);
+        }
+    }
 }
 
 void frmSetup::showTestModeNote() {
@@ -290,11 +337,11 @@ void frmSetup::setForm2Options() {
         }
     }
     options.ForceExit = chkForceExit->isChecked();
-    options.NetworkKBps = NumberText::readNumber(txtNetworkKBps->text());
-    options.DiskKBps = NumberText::readNumber(txtDiskKBps->text());
-    options.Inhibitors = chkInhibitors->isChecked();
-    options.RemoteLogins = chkRemoteLogins->isChecked();
-    options.UserInput = chkUserInput->isChecked();
+    for (const ActivityRow &activity : std::as_const(m_activityRows)) {
+        options.activity.set(activity.row.name, activity.box
+                                                    ? NumberText::readNumber(activity.box->text())
+                                                    : double(activity.check->isChecked()));
+    }
 }
 
 void frmSetup::chkFromTo(double val, int fromVal, int toVal, QWidget *setControl) {
@@ -325,6 +372,7 @@ int frmSetup::chkNumericInput(int &KeyAscii) {
 }
 
 void frmSetup::applyCaption(int messageNumber, const QString &text) {
+    applyActivityCaption(messageNumber, text);
     const QString caption = CaptionText::literal(text);
     switch (messageNumber) {
     case 1:
@@ -372,21 +420,6 @@ void frmSetup::applyCaption(int messageNumber, const QString &text) {
     case 15:
         fraWaitFor->setTitle(caption);
         break;
-    case 16:
-        lblCaptions[8]->setText(text);
-        break;
-    case 17:
-        lblCaptions[10]->setText(text);
-        break;
-    case 18:
-        chkInhibitors->setText(caption);
-        break;
-    case 19:
-        chkRemoteLogins->setText(caption);
-        break;
-    case 20:
-        chkUserInput->setText(caption);
-        break;
     case 21:
     case 22:
         optHowExit[messageNumber - 19]->setText(caption);
@@ -408,6 +441,26 @@ void frmSetup::applyCaption(int messageNumber, const QString &text) {
         break;
     default:
         break;
+    }
+}
+
+// The activity rows take their captions from the numbers their rows give.
+void frmSetup::applyActivityCaption(int messageNumber, const QString &text) {
+    const QString section = MessageAddin::sectionName(MessageAddin::SetupDialog);
+    const auto isThis = [&](const ActivityConditionRow::Message &message) {
+        return message.number == messageNumber && message.section == section;
+    };
+    for (const ActivityRow &activity : std::as_const(m_activityRows)) {
+        if (isThis(activity.row.caption)) {
+            if (activity.check) {
+                activity.check->setText(CaptionText::literal(text));
+            } else {
+                activity.caption->setText(text);
+            }
+        }
+        if (activity.unit && isThis(activity.row.unit)) {
+            activity.unit->setText(text);
+        }
     }
 }
 

@@ -2,10 +2,12 @@
 #pragma once
 
 #include "addin/CaptionTarget.h"
+#include "core/ActivityConditionRow.h"
 #include "ui/SetupRules.h"
 #include "ui/SetupServices.h"
 
 #include <QDialog>
+#include <QList>
 
 class QCheckBox;
 class QGroupBox;
@@ -15,7 +17,9 @@ class QPushButton;
 class QRadioButton;
 
 // The setup dialog: edits the settings, those of the exit and, in a group of
-// its own, what else keeps the machine from counting as idle. Only OK changes
+// its own, what else keeps the machine from counting as idle: a row for each
+// row of the activity conditions' table, the group and the dialog as tall as
+// they need. Only OK changes
 // them (and saves them at once); Cancel, Esc, the title bar's close button
 // and a close request from the window manager leave everything as it was.
 class frmSetup : public QDialog, public CaptionTarget {
@@ -46,6 +50,15 @@ private:
         QLineEdit *box;
         SetupRules::Range range;
     };
+    // The controls of one activity condition: a number box with its caption
+    // and unit, or a check box.
+    struct ActivityRow {
+        ActivityConditionRow row;
+        QLabel *caption = nullptr;
+        QLabel *unit = nullptr;
+        QLineEdit *box = nullptr;
+        QCheckBox *check = nullptr;
+    };
 
     void createControls();
     QGroupBox *addFrame(const char *name, const QString &title, double left, double top,
@@ -55,7 +68,9 @@ private:
     QLineEdit *addNumberBox(const char *name, QGroupBox *frame, double left, double top,
                             double width = 615);
     void createActivityControls();
-    QCheckBox *addCheckBox(const char *name, const QString &caption, double top);
+    void addActivityNumberBox(ActivityRow &activity, int place);
+    void addActivityCheckBox(ActivityRow &activity, int place);
+    void applyActivityCaption(int messageNumber, const QString &text);
     void setFocusOrder();
     void showTestModeNote();
     // Offers suspend and hibernate only where the system allows them, and
@@ -75,7 +90,9 @@ private:
     QGroupBox *fraStartExit = nullptr;
     QGroupBox *fraCountDown = nullptr;
     QGroupBox *fraWaitFor = nullptr;
-    QLabel *lblCaptions[12] = {};
+    // 0 to 7 the classic captions and units; then a caption and a unit for
+    // each number box of the activity group.
+    QList<QLabel *> lblCaptions;
     QLineEdit *txtCPUchkInterval = nullptr;
     QLineEdit *txtStartExitRate = nullptr;
     QLineEdit *txtStartExitSec = nullptr;
@@ -87,13 +104,9 @@ private:
     QLabel *lblTestMode = nullptr;
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
-    QLineEdit *txtNetworkKBps = nullptr;
-    QLineEdit *txtDiskKBps = nullptr;
-    QCheckBox *chkInhibitors = nullptr;
-    QCheckBox *chkRemoteLogins = nullptr;
-    QCheckBox *chkUserInput = nullptr;
+    QList<ActivityRow> m_activityRows;
 
-    NumberBox m_numberBoxes[SetupRules::numberFieldCount] = {};
+    QList<NumberBox> m_numberBoxes;
     QString m_testModeToolTip;
     // A range message is on its way: a click on OK or Cancel that took the
     // focus from the box does not take effect.

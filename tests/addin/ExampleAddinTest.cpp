@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "addin/MessageAddin.h"
+#include "core/ActivityConditionRows.h"
 #include "platform/files/LocalFileStore.h"
 
 #include "AddinTestSupport.h"
@@ -7,6 +8,8 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -26,15 +29,29 @@ TEST(ExampleAddinTest, SetsEveryMessageAndItsTitle) {
     EXPECT_EQ(addin.message(7, 3), QStringLiteral("shut down"));
 }
 
+// The last message number of a section: that of the windows' own texts, or
+// a higher one that a row of the activity conditions takes.
+int lastNumber(int window, int windowsOwnLast) {
+    int last = windowsOwnLast;
+    for (const ActivityConditionRow &row : ActivityConditionRows::all()) {
+        for (const ActivityConditionRow::Message &message :
+             {row.caption, row.unit, row.holds, row.unknown}) {
+            if (message.number > 0 && message.section == MessageAddin::sectionName(window))
+                last = std::max(last, message.number);
+        }
+    }
+    return last;
+}
+
 // Both example files give every key of every section, so that nothing
 // falls back to the built-in texts or shows as undefined.
 TEST(ExampleAddinTest, BothExamplesGiveEveryKey) {
     const std::pair<int, int> sections[] = {
-        {MessageAddin::MainWindow, MessageAddin::mainFormMessages},
-        {MessageAddin::SetupDialog, MessageAddin::setupFormMessages},
-        {MessageAddin::CountDownDialog, MessageAddin::countDownFormMessages},
-        {MessageAddin::VersionDialog, MessageAddin::aboutFormMessages},
-        {MessageAddin::Notices, MessageAddin::noticeMessages}};
+        {MessageAddin::MainWindow, lastNumber(MessageAddin::MainWindow, 30)},
+        {MessageAddin::SetupDialog, lastNumber(MessageAddin::SetupDialog, 30)},
+        {MessageAddin::CountDownDialog, lastNumber(MessageAddin::CountDownDialog, 17)},
+        {MessageAddin::VersionDialog, lastNumber(MessageAddin::VersionDialog, 1)},
+        {MessageAddin::Notices, lastNumber(MessageAddin::Notices, 13)}};
     for (const char *example : {"english", "japanese-linux"}) {
         platform::LocalFileStore files;
         MessageAddin addin(files);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "addin/MessageAddin.h"
+#include "core/ActivityConditionRows.h"
 #include "platform/files/LocalFileStore.h"
 
 #include "AddinTestSupport.h"
@@ -63,6 +64,30 @@ TEST(JapaneseLinuxAddinTest, IsTheBuiltInTextsSayingSystemForWindows) {
                 .replace(QStringLiteral("Windows"), QStringLiteral("システム"));
         EXPECT_EQ(addin.message(builtIn.number, builtIn.window), expected)
             << "message " << builtIn.number << " of window " << builtIn.window;
+    }
+}
+
+// Each activity condition's texts there are those of its row.
+TEST(JapaneseLinuxAddinTest, GivesTheRowsBuiltInTexts) {
+    platform::LocalFileStore files;
+    MessageAddin addin(files);
+    addin.InitMessages(QStringLiteral(ZELK_EXAMPLES_DIR "/japanese-linux/"));
+    const auto windowOf = [](const QString &section) {
+        for (int window = MessageAddin::MainWindow; window <= MessageAddin::Notices; ++window) {
+            if (MessageAddin::sectionName(window) == section)
+                return window;
+        }
+        return 0;
+    };
+    for (const ActivityConditionRow &row : ActivityConditionRows::all()) {
+        for (const ActivityConditionRow::Message &message :
+             {row.caption, row.unit, row.holds, row.unknown}) {
+            if (message.number == 0)
+                continue;
+            EXPECT_EQ(addin.message(message.number, windowOf(message.section)), message.builtIn)
+                << row.name.toStdString() << ": " << message.section.toStdString() << " msg"
+                << message.number;
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <map>
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -103,6 +104,39 @@ TEST(MessageFileTest, CellsOutsideTheTableAreEmpty) {
     EXPECT_EQ(addin.message(31, 2), QString());
     EXPECT_EQ(addin.message(1, 4), QString());
     EXPECT_EQ(addin.message(1, -1), QString());
+}
+
+// The main window's and the setup dialog's sections have no last number:
+// every msg<number> they hold loads, the first of two equal keys counting; a
+// key that only looks like one does not.
+TEST(MessageFileTest, NumbersPastTheWindowsOwnLoad) {
+    platform::LocalFileStore files;
+    MessageAddin addin(files);
+    addin.InitMessages(addinFixtureFolder("beyond-thirty"));
+    ASSERT_TRUE(addin.msgFileLoaded());
+    const std::pair<Cell, const char *> given[] = {
+        {{31, MessageAddin::MainWindow}, "main 31"},
+        {{1000, MessageAddin::MainWindow}, "main 1000"},
+        {{31, MessageAddin::SetupDialog}, "setup 31"},
+        {{45, MessageAddin::SetupDialog}, "setup 45"},
+        {{46, MessageAddin::SetupDialog}, "setup 46"},
+    };
+    for (const auto &[cell, text] : given) {
+        EXPECT_TRUE(addin.hasMessage(cell.first, cell.second)) << "message " << cell.first;
+        EXPECT_EQ(addin.message(cell.first, cell.second), QLatin1String(text));
+    }
+    for (const int number : {47, 48, 0, -1})
+        EXPECT_FALSE(addin.hasMessage(number, MessageAddin::SetupDialog)) << "message " << number;
+    EXPECT_FALSE(addin.hasMessage(14, MessageAddin::Notices)) << "the notices end at 13";
+
+    RecordingCaptionTarget dialog;
+    addin.ApplyMessages(MessageAddin::SetupDialog, dialog);
+    std::vector<int> applied;
+    for (const auto &[number, text] : dialog.calls) {
+        if (number > 14)
+            applied.push_back(number);
+    }
+    EXPECT_EQ(applied, (std::vector<int>{31, 45, 46}));
 }
 
 TEST(MessageFileTest, WithoutFolderLooksBesideTheProgram) {

@@ -55,7 +55,7 @@ public:
     Reading read(const Options &options, const QDeadlineTimer &) override {
         write(QStringLiteral("read ") + m_name);
         const std::lock_guard lock(m_log->mutex);
-        m_log->thresholds.push_back(options.NetworkKBps);
+        m_log->thresholds.push_back(options.activity.value(u"network"_s));
         return {
             State::Quiet, {}, {}, m_name == u"processor"_s ? std::optional<int>(9) : std::nullopt};
     }
@@ -164,9 +164,9 @@ INSTANTIATE_TEST_SUITE_P(Scopes, ActivitySamplerScopeTest,
 TEST_F(ActivitySamplerTest, ReadsWithTheSettingsItWasScheduledWith) {
     ActivitySampler sampler(logging({"network"}));
     Options options;
-    options.NetworkKBps = 7;
+    options.activity.set(u"network"_s, 7);
     readingOf(sampler, options);
-    options.NetworkKBps = 8;
+    options.activity.set(u"network"_s, 8);
     readingOf(sampler, options);
     const std::lock_guard lock(log->mutex);
     EXPECT_EQ(log->thresholds, (std::vector<double>{7, 8}));

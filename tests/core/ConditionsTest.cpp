@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The activity conditions over stand-ins for their sources: what each reads
 // as quiet, active, unavailable or unknown, and what it says for people.
+#include "core/ActivityConditionRows.h"
 #include "core/DiskCondition.h"
 #include "core/InhibitorCondition.h"
 #include "core/NetworkCondition.h"
@@ -18,6 +19,7 @@
 #include <deque>
 #include <memory>
 #include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -247,10 +249,10 @@ TEST_P(TrafficConditionTest, RateOverTheWholeIntervalAgainstTheThreshold) {
     Options options;
     if (trafficCase.disk) {
         condition = std::make_unique<DiskCondition>(std::move(source));
-        options.DiskKBps = trafficCase.thresholdKBps;
+        options.activity.set(u"disk"_s, trafficCase.thresholdKBps);
     } else {
         condition = std::make_unique<NetworkCondition>(std::move(source));
-        options.NetworkKBps = trafficCase.thresholdKBps;
+        options.activity.set(u"network"_s, trafficCase.thresholdKBps);
     }
     condition->read(options, noDeadline); // the first reading, at start-up
     const Reading reading = condition->read(options, noDeadline);
@@ -290,13 +292,13 @@ TEST(TrafficConditionTest, ThresholdOfZeroTurnsItOffAndBackOnMeasuresAnew) {
     NetworkCondition condition(std::move(source));
     Options options;
     condition.read(options, noDeadline);
-    options.NetworkKBps = 0;
+    options.activity.set(u"network"_s, 0);
     EXPECT_EQ(condition.read(options, noDeadline).state, State::Off);
-    options.NetworkKBps = -5;
+    options.activity.set(u"network"_s, -5);
     EXPECT_EQ(condition.read(options, noDeadline).state, State::Off);
     EXPECT_EQ(scripted.reads, 1);
 
-    options.NetworkKBps = 50;
+    options.activity.set(u"network"_s, 50);
     const Reading first = condition.read(options, noDeadline);
     EXPECT_EQ(first.state, State::Unknown);
     EXPECT_EQ(first.detail, u"ネットワーク: 計測を開始しました"_s);
@@ -404,7 +406,7 @@ TEST(InhibitorConditionTest, SwitchedOffAsksNobody) {
     scripted.reports = {lock(Lock::Held, "systemd-logind", "Videos")};
     InhibitorCondition condition(std::move(source));
     Options options;
-    options.Inhibitors = false;
+    options.activity.set(u"inhibitor"_s, 0);
     condition.prepare(options, noDeadline);
     EXPECT_EQ(condition.read(options, noDeadline).state, State::Off);
     EXPECT_EQ(scripted.asked, 0);
@@ -440,7 +442,7 @@ TEST_P(RemoteLoginConditionTest, SomeoneLoggedInFromElsewhereHolds) {
     scripted.report = {GetParam().reported, u"alice"_s, u"no answer"_s};
     RemoteLoginCondition condition(std::move(source));
     Options options;
-    options.RemoteLogins = GetParam().on;
+    options.activity.set(u"remote login"_s, GetParam().on);
     condition.prepare(options, noDeadline);
     const Reading reading = condition.read(options, noDeadline);
     EXPECT_EQ(reading.state, GetParam().expected);
@@ -522,7 +524,7 @@ TEST(UserInputConditionTest, LooksBackToThePreviousReading) {
     EXPECT_EQ(input.state, State::Active);
     EXPECT_EQ(input.detail, u"キーボード・マウス操作"_s);
 
-    options.UserInput = false;
+    options.activity.set(u"user input"_s, 0);
     condition.prepare(options, noDeadline);
     EXPECT_EQ(condition.read(options, noDeadline).state, State::Off);
     EXPECT_EQ(scripted.asked, 0);
@@ -615,18 +617,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ConditionWordsTest, EveryDetailForPeopleUsesTheWordsOfTheSettings) {
     Options options;
     ActivityTexts &texts = options.activityTexts;
-    texts.processorUnreadable = u"[cpu?]"_s;
-    texts.processorsWorth = u"[cores %1]"_s;
-    texts.network = u"[net]"_s;
-    texts.disk = u"[disk]"_s;
+    texts.conditions[u"processor"_s] = {u"[cores %1]"_s, u"[cpu?]"_s};
+    texts.conditions[u"network"_s] = {u"[net]"_s, {}};
+    texts.conditions[u"disk"_s] = {u"[disk]"_s, {}};
     texts.trafficFirstReading = u"[first %1]"_s;
     texts.trafficUnreadable = u"[unreadable %1]"_s;
-    texts.applicationLock = u"[lock %1]"_s;
-    texts.applicationLocksUnknown = u"[locks?]"_s;
-    texts.remoteLogin = u"[remote %1]"_s;
-    texts.remoteLoginsUnknown = u"[logins?]"_s;
-    texts.userInput = u"[input]"_s;
-    texts.userInputUnknown = u"[input?]"_s;
+    texts.conditions[u"inhibitor"_s] = {u"[lock %1]"_s, u"[locks?]"_s};
+    texts.conditions[u"remote login"_s] = {u"[remote %1]"_s, u"[logins?]"_s};
+    texts.conditions[u"user input"_s] = {u"[input]"_s, u"[input?]"_s};
 
     const auto processor = [&options](std::optional<ProcessorLoad> load) {
         class OneLoad : public ProcessorLoadSource {
@@ -690,6 +688,35 @@ TEST(ConditionWordsTest, EveryDetailForPeopleUsesTheWordsOfTheSettings) {
         EXPECT_EQ(reading.detail, expected);
         EXPECT_FALSE(reading.logDetail.contains(u'['))
             << "the log's words stay its own: " << reading.logDetail.toStdString();
+    }
+}
+
+// ---- the rows ----------------------------------------------------------------
+
+// Each condition is named after a row of the table, and reads the setting of
+// that row: its value 0 turns it off, with nothing asked.
+TEST(ConditionRowsTest, EachConditionReadsTheSettingOfTheRowOfItsName) {
+    std::vector<std::unique_ptr<ActivityCondition>> conditions;
+    conditions.push_back(std::make_unique<ProcessorCondition>(std::make_unique<ScriptedLoad>()));
+    conditions.push_back(std::make_unique<NetworkCondition>(std::make_unique<ScriptedTraffic>()));
+    conditions.push_back(std::make_unique<DiskCondition>(std::make_unique<ScriptedTraffic>()));
+    conditions.push_back(std::make_unique<InhibitorCondition>(std::make_unique<ScriptedLocks>()));
+    conditions.push_back(
+        std::make_unique<RemoteLoginCondition>(std::make_unique<ScriptedSessions>()));
+    conditions.push_back(std::make_unique<UserInputCondition>(std::make_unique<ScriptedIdle>()));
+    ASSERT_EQ(conditions.size(), std::size_t(ActivityConditionRows::all().size()))
+        << "a condition for each row";
+    for (const auto &condition : conditions) {
+        const ActivityConditionRow *row = ActivityConditionRows::find(condition->name());
+        ASSERT_TRUE(row) << condition->name().toStdString();
+        EXPECT_EQ(condition->givesFigure(), !row->hasSetting()) << row->name.toStdString();
+        if (!row->hasSetting())
+            continue;
+        Options options;
+        options.activity.set(row->name, 0);
+        condition->prepare(options, noDeadline);
+        EXPECT_EQ(condition->read(options, noDeadline).state, State::Off)
+            << row->name.toStdString();
     }
 }
 

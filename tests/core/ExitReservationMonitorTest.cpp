@@ -506,12 +506,12 @@ TEST_F(MonitorTest, StartCheckCPUusageOnlySwitchesTheTimer) {
 // Each tick has the next tick's readings taken ahead of it, with the
 // settings in force, due one interval on.
 TEST_F(MonitorTest, EachTickSchedulesTheNextReadingWithTheSettingsInForce) {
-    options.NetworkKBps = 12;
+    options.activity.set(u"network"_s, 12);
     const auto before = ActivitySource::Clock::now();
     tickWith(0);
     EXPECT_EQ(activity.schedules, 1);
     EXPECT_TRUE(activity.isScheduled());
-    EXPECT_EQ(activity.lastOptions.NetworkKBps, 12);
+    EXPECT_EQ(activity.lastOptions.activity.value(u"network"_s), 12);
     EXPECT_GE(activity.lastDue, before + std::chrono::milliseconds(3000));
     EXPECT_LE(activity.lastDue, ActivitySource::Clock::now() + std::chrono::milliseconds(3000));
 

@@ -72,6 +72,24 @@ TEST_F(IniProfileTest, ReadsAndWritesTheStoresFiles) {
     EXPECT_EQ(&copy.files(), &m_store);
 }
 
+// A section read whole holds each key once, as a lookup of that key reads
+// it: the first of a key spelt twice, in any case, across the section's
+// parts; nothing for a section or a file that is not there.
+TEST_F(IniProfileTest, ASectionReadWholeIsWhatItsKeysRead) {
+    m_store.m_files.insert(
+        m_file.bytes(),
+        QByteArrayLiteral("[Msgs]\r\nA=1\r\n b = \"two\" \r\n[Other]\r\nA=x\r\n"
+                          "[msgs]\r\na=again\r\nC=3\0hidden\r\n; c=4\r\nno key\r\n"));
+    const QList<std::pair<QString, QString>> expected = {
+        {u"A"_s, u"1"_s}, {u"b"_s, u"two"_s}, {u"C"_s, u"3"_s}};
+    const QList<std::pair<QString, QString>> read = m_profile.readSection(u"Msgs"_s, m_file);
+    EXPECT_EQ(read, expected);
+    for (const auto &[key, value] : read)
+        EXPECT_EQ(m_profile.readString(u"Msgs"_s, key, m_file), value) << key.toStdString();
+    EXPECT_TRUE(m_profile.readSection(u"None"_s, m_file).isEmpty());
+    EXPECT_TRUE(m_profile.readSection(u"Msgs"_s, FilePath("/nowhere/else.ini")).isEmpty());
+}
+
 TEST_F(IniProfileTest, TheStoresFailuresReachTheCaller) {
     const QByteArray original = "[Option]\r\nIntervalSec=5\r\n";
     m_store.m_files.insert(m_file.bytes(), original);

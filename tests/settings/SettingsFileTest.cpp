@@ -6,6 +6,7 @@
 #include "ProfileCharset.h"
 #include "ScreenAndWindow.h"
 #include "TestFiles.h"
+#include "core/ActivityConditionRows.h"
 #include "core/Options.h"
 #include "platform/files/LocalFileStore.h"
 #include "settings/ProfileAccess.h"
@@ -67,8 +68,11 @@ TEST_F(SettingsFileTest, TheFileIsZelkIniInTheApplicationFolder) {
 }
 
 TEST_F(SettingsFileTest, WithoutAFileEverythingIsDefaultAndTheFirstSaveWritesEveryValue) {
-    m_options =
-        Options{1, 2, 3, 4, 5, false, 6, 7, false, false, false}; // anything but the defaults
+    m_options = Options{1, 2, 3, 4, 5, false}; // anything but the defaults
+    m_options.activity.set(u"network"_s, 6);
+    m_options.activity.set(u"disk"_s, 7);
+    for (const QString &name : {u"inhibitor"_s, u"remote login"_s, u"user input"_s})
+        m_options.activity.set(name, 0);
     load();
     EXPECT_EQ(m_placement.left, 8100);
     EXPECT_EQ(m_placement.top, 6600);
@@ -78,11 +82,11 @@ TEST_F(SettingsFileTest, WithoutAFileEverythingIsDefaultAndTheFirstSaveWritesEve
     EXPECT_EQ(m_options.CountDownSec, 10);
     EXPECT_EQ(m_options.HowToExit, 1);
     EXPECT_TRUE(m_options.ForceExit);
-    EXPECT_EQ(m_options.NetworkKBps, 50);
-    EXPECT_EQ(m_options.DiskKBps, 1000);
-    EXPECT_TRUE(m_options.Inhibitors);
-    EXPECT_TRUE(m_options.RemoteLogins);
-    EXPECT_TRUE(m_options.UserInput);
+    EXPECT_EQ(m_options.activity.value(u"network"_s), 50);
+    EXPECT_EQ(m_options.activity.value(u"disk"_s), 1000);
+    EXPECT_TRUE(m_options.activity.isOn(u"inhibitor"_s));
+    EXPECT_TRUE(m_options.activity.isOn(u"remote login"_s));
+    EXPECT_TRUE(m_options.activity.isOn(u"user input"_s));
 
     m_settings.SetOptions2File(m_options, m_placement);
     EXPECT_EQ(fileContent(), "[MainWindow]\r\n"
@@ -111,11 +115,11 @@ TEST_F(SettingsFileTest, ActivitySettingsAreReadWithTheirDefaults) {
               "UserInput=yes\r\n");
     load();
     EXPECT_EQ(m_options.IntervalSec, 5);
-    EXPECT_EQ(m_options.NetworkKBps, 0);
-    EXPECT_EQ(m_options.DiskKBps, 2.5);
-    EXPECT_FALSE(m_options.Inhibitors);
-    EXPECT_TRUE(m_options.RemoteLogins) << "absent: the default";
-    EXPECT_TRUE(m_options.UserInput) << "not a number: the default, never off";
+    EXPECT_EQ(m_options.activity.value(u"network"_s), 0);
+    EXPECT_EQ(m_options.activity.value(u"disk"_s), 2.5);
+    EXPECT_FALSE(m_options.activity.isOn(u"inhibitor"_s));
+    EXPECT_TRUE(m_options.activity.isOn(u"remote login"_s)) << "absent: the default";
+    EXPECT_TRUE(m_options.activity.isOn(u"user input"_s)) << "not a number: the default, never off";
 }
 
 // A hand-edited value in [Activity]: only an explicit 0 turns a condition
@@ -136,16 +140,12 @@ class HandEditedActivity : public SettingsFileTest,
                            public testing::WithParamInterface<ActivityCase> {
 protected:
     double loadedValue() const {
-        const QByteArray key = GetParam().key;
-        if (key == "NetworkKBps")
-            return m_options.NetworkKBps;
-        if (key == "DiskKBps")
-            return m_options.DiskKBps;
-        if (key == "Inhibitors")
-            return m_options.Inhibitors;
-        if (key == "RemoteLogins")
-            return m_options.RemoteLogins;
-        return m_options.UserInput;
+        for (const ActivityConditionRow &row : ActivityConditionRows::all()) {
+            if (row.key == QLatin1String(GetParam().key))
+                return m_options.activity.value(row);
+        }
+        ADD_FAILURE() << "no row for " << GetParam().key;
+        return -1;
     }
 };
 
@@ -212,13 +212,72 @@ INSTANTIATE_TEST_SUITE_P(
         return name + "_" + std::to_string(info.index);
     });
 
+// Every row of the activity conditions' table goes through zelk.ini under its
+// key, once: a value other than the default comes back; a file without the
+// key gives the default, as does a value that is no number or lies outside
+// the row's range, with one line on standard error.
+QList<ActivityConditionRow> rowsWithSettings() {
+    QList<ActivityConditionRow> rows;
+    for (const ActivityConditionRow &row : ActivityConditionRows::all()) {
+        if (row.hasSetting())
+            rows.append(row);
+    }
+    return rows;
+}
+
+class ActivityRowSetting : public SettingsFileTest,
+                           public testing::WithParamInterface<ActivityConditionRow> {};
+
+TEST_P(ActivityRowSetting, ComesBackFromTheFileUnderItsKey) {
+    const ActivityConditionRow &row = GetParam();
+    const bool isSwitch = row.kind == ActivityConditionRow::Kind::Switch;
+    const double other = isSwitch ? 1 - row.defaultValue : row.to;
+    m_options.activity.set(row.name, other);
+    m_settings.SetOptions2File(m_options, m_placement);
+    const QByteArray line = (row.key + u'=').toUtf8();
+    EXPECT_EQ(fileContent().count(QByteArray("\n" + line)), 1) << fileContent().toStdString();
+    EXPECT_TRUE(fileContent().contains(QByteArray("[" + row.section.toUtf8() + "]\r\n")));
+
+    Options loaded;
+    m_settings.setFile2Options(loaded, m_placement);
+    EXPECT_EQ(loaded.activity.value(row), other);
+}
+
+TEST_P(ActivityRowSetting, AnAbsentOrUnusableValueIsTheDefault) {
+    const ActivityConditionRow &row = GetParam();
+    const QByteArray header = "[" + row.section.toUtf8() + "]\r\n";
+    const std::pair<QByteArray, bool> contents[] = {
+        {header, false},
+        {header + row.key.toUtf8() + "=lots\r\n", true},
+        {header + row.key.toUtf8() + "=" + QByteArray::number(row.to + 1) + "\r\n", true},
+        {header + row.key.toUtf8() + "=" + QByteArray::number(row.from - 1) + "\r\n", true},
+    };
+    for (const auto &[content, warned] : contents) {
+        writeFile(content);
+        m_options.activity.set(row.name, row.defaultValue + 1);
+        testing::internal::CaptureStderr();
+        load();
+        const std::string report = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(m_options.activity.value(row), row.defaultValue) << content.toStdString();
+        const std::string warning =
+            QString(u"zelk.ini ["_s + row.section + u"] "_s + row.key + u'=').toStdString();
+        EXPECT_EQ(report.find(warning) != std::string::npos, warned) << report;
+        EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), warned ? 1 : 0) << report;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRow, ActivityRowSetting, testing::ValuesIn(rowsWithSettings()),
+                         [](const testing::TestParamInfo<ActivityConditionRow> &info) {
+                             return info.param.key.toStdString();
+                         });
+
 // The value the user typed stays until the user changes that setting.
 TEST_F(SettingsFileTest, AWrongValueIsReplacedOnlyByAChangedSetting) {
     writeFile("[Activity]\r\nNetworkKBps=abc\r\nDiskKBps=lots\r\n");
     testing::internal::CaptureStderr();
     load();
     testing::internal::GetCapturedStderr();
-    m_options.NetworkKBps = 60;
+    m_options.activity.set(u"network"_s, 60);
     m_settings.SetOptions2File(m_options, m_placement);
     EXPECT_TRUE(fileContent().contains("NetworkKBps= 60\r\n")) << fileContent().toStdString();
     EXPECT_TRUE(fileContent().contains("DiskKBps=lots\r\n")) << fileContent().toStdString();
@@ -244,7 +303,12 @@ TEST_F(SettingsFileTest, ASaveChangesTheValuesAndNothingElse) {
 }
 
 TEST_F(SettingsFileTest, SavedValuesComeBack) {
-    const Options saved{2.5, 65535, 0, 0.5, 3, false, 0, 1e6, false, true, false};
+    Options saved{2.5, 65535, 0, 0.5, 3, false};
+    saved.activity.set(u"network"_s, 0);
+    saved.activity.set(u"disk"_s, 1e6);
+    saved.activity.set(u"inhibitor"_s, 0);
+    saved.activity.set(u"remote login"_s, 1);
+    saved.activity.set(u"user input"_s, 0);
     m_placement.left = -120;
     m_placement.top = 1234.5f;
     m_settings.SetOptions2File(saved, m_placement);
@@ -259,11 +323,11 @@ TEST_F(SettingsFileTest, SavedValuesComeBack) {
     EXPECT_EQ(m_options.CountDownSec, 0.5);
     EXPECT_EQ(m_options.HowToExit, 3);
     EXPECT_FALSE(m_options.ForceExit);
-    EXPECT_EQ(m_options.NetworkKBps, 0);
-    EXPECT_EQ(m_options.DiskKBps, 1e6);
-    EXPECT_FALSE(m_options.Inhibitors);
-    EXPECT_TRUE(m_options.RemoteLogins);
-    EXPECT_FALSE(m_options.UserInput);
+    EXPECT_EQ(m_options.activity.value(u"network"_s), 0);
+    EXPECT_EQ(m_options.activity.value(u"disk"_s), 1e6);
+    EXPECT_FALSE(m_options.activity.isOn(u"inhibitor"_s));
+    EXPECT_TRUE(m_options.activity.isOn(u"remote login"_s));
+    EXPECT_FALSE(m_options.activity.isOn(u"user input"_s));
     EXPECT_TRUE(fileContent().contains("CountDownSec= .5\r\n"));
 }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/SetupRules.h"
+#include "core/ActivityConditionRows.h"
 
 #include "QtGTestPrinters.h"
 
@@ -16,16 +17,26 @@ using Field = SetupRules::NumberField;
 
 struct RangeCase {
     const char *name;
-    Field field;
+    SetupRules::Range range;
     int fromVal;
     int toVal;
 };
+
+// The range of the number box of an activity condition, by its setting.
+SetupRules::Range rowRange(QStringView key) {
+    for (const ActivityConditionRow &row : ActivityConditionRows::all()) {
+        if (row.key == key)
+            return SetupRules::rangeOf(row);
+    }
+    ADD_FAILURE() << "no row for " << key.toString().toStdString();
+    return {0, 0};
+}
 
 class SetupRanges : public testing::TestWithParam<RangeCase> {};
 
 TEST_P(SetupRanges, HoldTheBoundsAndNothingBeyond) {
     const RangeCase &c = GetParam();
-    const SetupRules::Range range = SetupRules::rangeOf(c.field);
+    const SetupRules::Range range = c.range;
     EXPECT_EQ(range.fromVal, c.fromVal);
     EXPECT_EQ(range.toVal, c.toVal);
     EXPECT_TRUE(range.contains(c.fromVal));
@@ -37,16 +48,15 @@ TEST_P(SetupRanges, HoldTheBoundsAndNothingBeyond) {
     EXPECT_FALSE(range.contains(std::numeric_limits<double>::infinity()));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryNumberBox, SetupRanges,
-                         testing::Values(RangeCase{"IntervalSec", Field::IntervalSec, 1, 60},
-                                         RangeCase{"StartExitRate", Field::StartExitRate, 0, 100},
-                                         RangeCase{"StartExitSec", Field::StartExitSec, 1, 65535},
-                                         RangeCase{"CountDownSec", Field::CountDownSec, 1, 65535},
-                                         RangeCase{"NetworkKBps", Field::NetworkKBps, 0, 1000000},
-                                         RangeCase{"DiskKBps", Field::DiskKBps, 0, 1000000}),
-                         [](const testing::TestParamInfo<RangeCase> &info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    EveryNumberBox, SetupRanges,
+    testing::Values(RangeCase{"IntervalSec", SetupRules::rangeOf(Field::IntervalSec), 1, 60},
+                    RangeCase{"StartExitRate", SetupRules::rangeOf(Field::StartExitRate), 0, 100},
+                    RangeCase{"StartExitSec", SetupRules::rangeOf(Field::StartExitSec), 1, 65535},
+                    RangeCase{"CountDownSec", SetupRules::rangeOf(Field::CountDownSec), 1, 65535},
+                    RangeCase{"NetworkKBps", rowRange(u"NetworkKBps"), 0, 1000000},
+                    RangeCase{"DiskKBps", rowRange(u"DiskKBps"), 0, 1000000}),
+    [](const testing::TestParamInfo<RangeCase> &info) { return std::string(info.param.name); });
 
 struct KeyCase {
     int keyAscii;

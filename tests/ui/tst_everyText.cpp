@@ -3,6 +3,7 @@
 #include "MainFormFixture.h"
 #include "ModalWatch.h"
 #include "NoticeWatcher.h"
+#include "core/ActivityConditionRows.h"
 #include "core/DiskCondition.h"
 #include "core/InhibitorCondition.h"
 #include "core/NetworkCondition.h"
@@ -587,6 +588,34 @@ private Q_SLOTS:
         QVERIFY(AddinTexts::refusalTexts(addin) == RefusalTexts());
     }
 
+    // Each condition's words come from the keys its row names, whatever their
+    // numbers.
+    void eachConditionsWordsComeFromItsRowsKeys() {
+        QByteArray file = "[MainForm]\n";
+        for (const ActivityConditionRow &row : ActivityConditionRows::all()) {
+            for (const ActivityConditionRow::Message &message : {row.holds, row.unknown}) {
+                if (message.number > 0) {
+                    file += "msg" + QByteArray::number(message.number) + "=" + row.name.toUtf8() +
+                            " " + QByteArray::number(message.number) + "\n";
+                }
+            }
+        }
+        QTemporaryDir folder;
+        TestFiles::write(folder.filePath(u"zelkmsg.ini"_s), file);
+        platform::LocalFileStore files;
+        MessageAddin addin(files);
+        addin.InitMessages(folder.path());
+        const ActivityTexts texts = AddinTexts::activityTexts(addin);
+        for (const ActivityConditionRow &row : ActivityConditionRows::all()) {
+            const auto expected = [&row](const ActivityConditionRow::Message &message) {
+                return message.number > 0 ? row.name + u' ' + QString::number(message.number)
+                                          : message.builtIn;
+            };
+            QCOMPARE(texts.of(row.name).holds, expected(row.holds));
+            QCOMPARE(texts.of(row.name).unknown, expected(row.unknown));
+        }
+    }
+
     // A file that gives some of the later keys, as an older one does, keeps
     // the built-in words for the others, and an empty key gives an empty text.
     void keysLeftOutKeepTheBuiltInWords() {
@@ -597,8 +626,8 @@ private Q_SLOTS:
         MessageAddin addin(files);
         addin.InitMessages(folder.path());
         ActivityTexts activity;
-        activity.network = u"Net"_s;
-        activity.userInputUnknown = QString();
+        activity.conditions[u"network"_s].holds = u"Net"_s;
+        activity.conditions[u"user input"_s].unknown = QString();
         RefusalTexts refusal;
         refusal.refusedHeading = u"Refused"_s;
         QVERIFY(AddinTexts::activityTexts(addin) == activity);

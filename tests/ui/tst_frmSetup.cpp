@@ -5,6 +5,7 @@
 #include "NoticeWatcher.h"
 #include "TestFiles.h"
 #include "addin/MessageAddin.h"
+#include "core/ActivityConditionRows.h"
 #include "core/Options.h"
 #include "platform/files/LocalFileStore.h"
 #include "platform/session/SleepAvailability.h"
@@ -41,12 +42,13 @@ struct SetupFixture {
     int saves = 0;
     int beeps = 0;
     FakeSleepAvailability sleep;
+    QList<ActivityConditionRow> rows = ActivityConditionRows::all();
     QWidget mainWindow;
     std::unique_ptr<frmSetup> dialog;
 
     frmSetup &create() {
         dialog = std::make_unique<frmSetup>(
-            SetupServices{options, addin, [this] { ++saves; }, [this] { ++beeps; }, &sleep},
+            SetupServices{options, addin, [this] { ++saves; }, [this] { ++beeps; }, &sleep, rows},
             &mainWindow);
         dialog->setOptions2Form();
         return *dialog;
@@ -159,6 +161,98 @@ private Q_SLOTS:
                  QStringLiteral("fraStartExit"));
     }
 
+    // A table with more rows than the group has room for: each row gets its
+    // control below the last of its column, its caption from the message
+    // file, and the group and the dialog grow by as much; every control that
+    // was there keeps its place.
+    void moreRowsGrowTheGroupAndTheDialog() {
+        SetupFixture classic;
+        classic.create();
+        QTemporaryDir folder;
+        TestFiles::write(folder.filePath(u"zelkmsg.ini"_s),
+                         "[SetupForm]\nmsg31=Printer\nmsg32=pages/s\nmsg33=A backup\n");
+        SetupFixture grown;
+        grown.addin.InitMessages(folder.path());
+        const auto message = [](int number, const QString &builtIn) {
+            return ActivityConditionRow::Message{u"SetupForm"_s, number, builtIn};
+        };
+        using Kind = ActivityConditionRow::Kind;
+        grown.rows.append({.name = u"printer"_s,
+                           .kind = Kind::Threshold,
+                           .section = u"Activity"_s,
+                           .key = u"PrinterPages"_s,
+                           .defaultValue = 5,
+                           .from = 0,
+                           .to = 99,
+                           .control = u"txtPrinterPages"_s,
+                           .caption = message(31, u"印刷"_s),
+                           .unit = message(32, u"枚/秒"_s)});
+        grown.rows.append({.name = u"backup"_s,
+                           .kind = Kind::Switch,
+                           .section = u"Activity"_s,
+                           .key = u"Backups"_s,
+                           .defaultValue = 1,
+                           .control = u"chkBackups"_s,
+                           .caption = message(33, u"バックアップ"_s)});
+        grown.rows.append({.name = u"call"_s,
+                           .kind = Kind::Switch,
+                           .section = u"Activity"_s,
+                           .key = u"Calls"_s,
+                           .defaultValue = 0,
+                           .control = u"chkCalls"_s,
+                           .caption = message(34, u"通話"_s)});
+        grown.options.activity.set(u"printer"_s, 7);
+        frmSetup &dialog = grown.create();
+
+        // Two switch rows and one number row more: 32 pixels taller.
+        QCOMPARE(dialog.size(), QSize(468, 278 + 32));
+        QCOMPARE(grown.child(u"fraWaitFor"_s)->geometry(), QRect(8, 196, 449, 73 + 32));
+        const auto classicWidgets = classic.dialog->findChildren<QWidget *>();
+        for (const QWidget *widget : classicWidgets) {
+            if (!widget->objectName().isEmpty() && widget->objectName() != u"fraWaitFor"_s) {
+                QWidget *same = grown.child(widget->objectName());
+                QVERIFY2(same, qPrintable(widget->objectName()));
+                QCOMPARE(same->geometry(), widget->geometry());
+            }
+        }
+        const std::pair<const char *, QRect> places[] = {
+            {"lblCaptions(12)", {24, 60, 93, 17}},  {"txtPrinterPages", {120, 56, 57, 18}},
+            {"lblCaptions(13)", {184, 60, 33, 17}}, {"chkBackups", {256, 66, 185, 17}},
+            {"chkCalls", {256, 82, 185, 17}},
+        };
+        for (const auto &[name, place] : places) {
+            QWidget *widget = grown.child(QLatin1String(name));
+            QVERIFY2(widget, name);
+            QCOMPARE(widget->parentWidget(), grown.child(u"fraWaitFor"_s));
+            QCOMPARE(widget->geometry(), place);
+        }
+        QCOMPARE(grown.child<QLabel>(u"lblCaptions(12)"_s)->text(), u"Printer"_s);
+        QCOMPARE(grown.child<QLabel>(u"lblCaptions(13)"_s)->text(), u"pages/s"_s);
+        QCOMPARE(grown.child<QCheckBox>(u"chkBackups"_s)->text(), u"A backup"_s);
+        QCOMPARE(grown.child<QCheckBox>(u"chkCalls"_s)->text(), u"通話"_s);
+
+        // Shown and stored as their rows say.
+        QCOMPARE(grown.box("txtPrinterPages")->text(), u"7"_s);
+        QVERIFY(grown.child<QCheckBox>(u"chkBackups"_s)->isChecked());
+        QVERIFY(!grown.child<QCheckBox>(u"chkCalls"_s)->isChecked());
+        grown.box("txtPrinterPages")->setText(u"12"_s);
+        grown.child<QCheckBox>(u"chkCalls"_s)->setChecked(true);
+        dialog.setForm2Options();
+        QCOMPARE(grown.options.activity.value(u"printer"_s), 12.0);
+        QCOMPARE(grown.options.activity.value(u"backup"_s), 1.0);
+        QCOMPARE(grown.options.activity.value(u"call"_s), 1.0);
+
+        // In the focus order after the others, in the order of the table.
+        QStringList after;
+        for (QWidget *widget = grown.child(u"chkUserInput"_s)->nextInFocusChain();
+             widget != grown.box("txtCPUchkInterval"); widget = widget->nextInFocusChain()) {
+            if (widget->focusPolicy() & Qt::TabFocus) {
+                after << widget->objectName();
+            }
+        }
+        QCOMPARE(after, (QStringList{u"txtPrinterPages"_s, u"chkBackups"_s, u"chkCalls"_s}));
+    }
+
     void captionsAndWindow() {
         SetupFixture fixture;
         fixture.mainWindow.setWindowIcon(QIcon(QStringLiteral(":/icons/zelk.png")));
@@ -261,8 +355,8 @@ private Q_SLOTS:
     // switch. OK stores them; Cancel keeps what was there.
     void activitySettingsAreShownAndStored() {
         SetupFixture fixture;
-        fixture.options.DiskKBps = 2.5; // from a hand-edited file
-        fixture.options.RemoteLogins = false;
+        fixture.options.activity.set(u"disk"_s, 2.5); // from a hand-edited file
+        fixture.options.activity.set(u"remote login"_s, 0);
         frmSetup &dialog = fixture.create();
         QCOMPARE(fixture.box("txtDiskKBps")->text(), QStringLiteral("2.5"));
         QVERIFY(!fixture.child<QCheckBox>(QStringLiteral("chkRemoteLogins"))->isChecked());
@@ -275,11 +369,11 @@ private Q_SLOTS:
         fixture.child<QPushButton>(QStringLiteral("btnOK"))->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(fixture.saves, 1);
-        QCOMPARE(fixture.options.NetworkKBps, 0.0);
-        QCOMPARE(fixture.options.DiskKBps, 250000.0);
-        QVERIFY(!fixture.options.Inhibitors);
-        QVERIFY(fixture.options.RemoteLogins);
-        QVERIFY(!fixture.options.UserInput);
+        QCOMPARE(fixture.options.activity.value(u"network"_s), 0.0);
+        QCOMPARE(fixture.options.activity.value(u"disk"_s), 250000.0);
+        QVERIFY(!fixture.options.activity.isOn(u"inhibitor"_s));
+        QVERIFY(fixture.options.activity.isOn(u"remote login"_s));
+        QVERIFY(!fixture.options.activity.isOn(u"user input"_s));
     }
 
     void exitModeShownAndKept_data() {
