@@ -20,6 +20,8 @@
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
 
 #include <memory>
 #include <mutex>
@@ -514,3 +516,53 @@ TEST_F(WithoutLogind, LocksAndSessionsAreAbsent) {
 }
 
 } // namespace
+
+// ---- logind restarted (a run of its own: the fake that replaces it stays) -------
+
+class LogindRestart : public testing::Test {
+protected:
+    static void SetUpTestSuite() { startTests(); }
+};
+
+QString logindOwner() {
+    QDBusMessage ask =
+        QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
+                                       u"org.freedesktop.DBus"_s, u"GetNameOwner"_s);
+    ask << u"org.freedesktop.login1"_s;
+    return PrivateBus::systemBus().call(ask).arguments().value(0).toString();
+}
+
+// A new logind takes the name, as after a restart, with no lock held: both
+// sources ask it again at once and say so.
+TEST_F(LogindRestart, LocksAndSessionsAreAskedAgainAndLogged) {
+    FakeLogind logind;
+    const LogLines log;
+    const QDBusUnixFileDescriptor lock =
+        logind.inhibit(u"idle"_s, u"Videos"_s, u"Playing video"_s, u"block"_s);
+    BusApplicationLocks locks;
+    LogindSessions sessions(u"c1"_s);
+    EXPECT_EQ(placeIn(locksNow(locks), u"systemd-logind"_s).state, Lock::Held);
+    EXPECT_EQ(sessionsNow(sessions).state, RemoteLoginReport::State::Nobody);
+
+    const QString before = logindOwner();
+    QProcess restarted;
+    restarted.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    restarted.start(u"/usr/bin/python3"_s, {u"-m"_s, u"dbusmock"_s, u"--system"_s, u"--template"_s,
+                                            qEnvironmentVariable("ZELK_FAKE_LOGIND_TEMPLATE")});
+    const QDeadlineTimer started(10000);
+    while (logindOwner() == before && !started.hasExpired()) {
+        QThread::msleep(20);
+    }
+    ASSERT_NE(logindOwner(), before) << "the second fake logind did not take the name";
+    signalsArrived();
+
+    EXPECT_EQ(placeIn(locksNow(locks), u"systemd-logind"_s).state, Lock::Free);
+    EXPECT_EQ(sessionsNow(sessions).state, RemoteLoginReport::State::Nobody);
+    EXPECT_EQ(logind.callTexts(), (QStringList{u"ListInhibitors()"_s, u"ListSessions()"_s}));
+    for (const QString &source : {u"systemd-logind's locks"_s, u"systemd-logind's sessions"_s}) {
+        EXPECT_TRUE(log.contains(source + u": org.freedesktop.login1 changed hands"_s))
+            << log.taken().join(u'\n').toStdString();
+    }
+    restarted.terminate();
+    restarted.waitForFinished();
+}
