@@ -25,7 +25,7 @@ bool ChangeReceiver::subscribe(QDBusConnection bus, const QList<ChangeSignal> &c
     m_signals = changeSignals;
     bool subscribed = bus.connect(
         QString(), busPath, busService, QStringLiteral("NameOwnerChanged"), QStringList{m_service},
-        QString(), this, SLOT(nameOwnerChanged(QString, QString, QString)));
+        QString(), this, SLOT(nameOwnerChanged(QString, QString, QString, QDBusMessage)));
     for (const ChangeSignal &change : changeSignals) {
         if (change.properties.isEmpty()) {
             subscribed = bus.connect(QString(), change.path, change.interface, change.name, this,
@@ -66,9 +66,11 @@ void ChangeReceiver::propertiesChanged(const QString &interface,
     }
 }
 
+// Only the bus itself tells who owns a name; the same signal from anyone else
+// would only fill the log.
 void ChangeReceiver::nameOwnerChanged(const QString &name, const QString &oldOwner,
-                                      const QString &newOwner) {
-    if (name == m_service) {
+                                      const QString &newOwner, const QDBusMessage &message) {
+    if (message.service() == busService && name == m_service) {
         m_news.changed = true;
         m_news.ownerChange = QStringLiteral("%1 -> %2")
                                  .arg(oldOwner.isEmpty() ? QStringLiteral("nobody") : oldOwner,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -20,8 +21,9 @@ struct ChangeSignal {
 
 // Takes the signals of one service on one connection for ChangeSignals, on
 // the thread that made it: QtDBus posts each signal to that thread, where
-// take() delivers them, with or without an event loop there. Any sender
-// counts: a stranger's signal costs one question more, never an answer.
+// take() delivers them, with or without an event loop there. A change told
+// by any sender counts: a stranger's signal costs one question more, never
+// an answer.
 class ChangeReceiver : public QObject {
     Q_OBJECT
 public:
@@ -44,7 +46,8 @@ private Q_SLOTS:
     void changed();
     void propertiesChanged(const QString &interface, const QVariantMap &changedProperties,
                            const QStringList &invalidated);
-    void nameOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner);
+    void nameOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner,
+                          const QDBusMessage &message);
 
 private:
     QString m_service;
