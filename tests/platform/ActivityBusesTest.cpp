@@ -7,6 +7,7 @@
 #include "platform/dbus/BusConnector.h"
 #include "platform/desktop/DesktopInputIdle.h"
 #include "platform/session/BusApplicationLocks.h"
+#include "platform/session/ChangeSignals.h"
 #include "platform/session/LogindSessions.h"
 
 #include "FakeLogind.h"
@@ -32,6 +33,7 @@ using namespace Qt::StringLiterals;
 
 using platform::BusApplicationLocks;
 using platform::BusConnector;
+using platform::ChangeSignals;
 using platform::DesktopInputIdle;
 using platform::InputIdleReport;
 using platform::LockReport;
@@ -455,6 +457,30 @@ TEST_F(ActivityBusesTest, AServiceRestartedIsAskedAgainAndLogged) {
     EXPECT_EQ(kde->callTexts(), QStringList{u"HasInhibit()"_s});
     EXPECT_TRUE(log.contains(u"KDE's inhibitions: following the signals"_s))
         << log.taken().join(u'\n').toStdString();
+}
+
+// Signals sent while a connection was down are lost: one made anew is no
+// reason to trust the last answer.
+TEST_F(ActivityBusesTest, AConnectionMadeAnewIsAskedAgainAndLogged) {
+    const LogLines log;
+    const QString manager = QLatin1String(FakeLogind::managerInterface);
+    ChangeSignals changes(u"org.freedesktop.login1"_s, u"the sessions"_s,
+                          {{u"/org/freedesktop/login1"_s, manager, u"SessionNew"_s, {}}});
+    const QDBusConnection first = PrivateBus::systemBus();
+    EXPECT_TRUE(changes.mustAsk(first));
+    changes.answered();
+    EXPECT_FALSE(changes.mustAsk(first));
+
+    const QDBusConnection anew = QDBusConnection::connectToBus(
+        PrivateBus::checkedAddress(PrivateBus::Kind::System), u"made-anew"_s);
+    EXPECT_TRUE(changes.mustAsk(anew));
+    EXPECT_TRUE(log.contains(u"the sessions: the bus connection was made anew"_s))
+        << log.taken().join(u'\n').toStdString();
+    changes.answered();
+    EXPECT_FALSE(changes.mustAsk(anew));
+    EXPECT_TRUE(
+        log.contains(u"the sessions: following the signals of org.freedesktop.login1 again"_s));
+    QDBusConnection::disconnectFromBus(u"made-anew"_s);
 }
 
 // ---- a Wayland desktop's idle monitors ----------------------------------------
