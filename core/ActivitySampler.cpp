@@ -4,6 +4,8 @@
 #include "core/CoreLog.h"
 #include "core/Options.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
@@ -104,6 +106,10 @@ void ActivitySampler::Shared::work() {
 }
 
 ActivitySource::Readings ActivitySampler::Shared::readAll(const Job &job) {
+    // The bus sources' signals are posted to this thread and wait here while
+    // their conditions are skipped (disarmed); taking them at every reading
+    // keeps that queue short.
+    QCoreApplication::sendPostedEvents();
     const auto inScope = [&job](const ActivityCondition &condition) {
         switch (job.scope) {
         case Scope::Figure:

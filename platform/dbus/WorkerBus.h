@@ -35,6 +35,9 @@ public:
     // Connected, or why not (problem()).
     State connect(const QDeadlineTimer &deadline);
     QString problem() const { return m_problem; }
+    // The connection, for subscribing to signals. Only after connect() said
+    // Connected.
+    QDBusConnection connection() const { return *m_connection; }
 
     // Sends a method call that may not start a service, answered by the
     // deadline. Only after connect() said Connected.

@@ -73,8 +73,9 @@ void ReservationControl::setState(const State &state) {
             changed.insert(QLatin1String(name), QVariant::fromValue(after));
         }
     };
+    // The figure is left out: it moves with nearly every tick, and whoever
+    // wants it reads it (the interface says so).
     note("Armed", m_state.armed, state.armed);
-    note("Usage", m_state.usage, state.usage);
     note("LowSeconds", m_state.lowSeconds, state.lowSeconds);
     note("StartExitSec", m_state.startExitSec, state.startExitSec);
     note("Holding", m_state.holding, state.holding);

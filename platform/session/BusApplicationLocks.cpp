@@ -6,15 +6,21 @@
 #include <QDBusArgument>
 #include <QDBusObjectPath>
 
+#include <utility>
+
 namespace platform {
 
 namespace {
 
 const QString logindService = QStringLiteral("org.freedesktop.login1");
+const QString logindPath = QStringLiteral("/org/freedesktop/login1");
+const QString logindManager = QStringLiteral("org.freedesktop.login1.Manager");
 const QString gnomeService = QStringLiteral("org.gnome.SessionManager");
 const QString gnomePath = QStringLiteral("/org/gnome/SessionManager");
 const QString gnomeInhibitorInterface = QStringLiteral("org.gnome.SessionManager.Inhibitor");
 const QString kdeService = QStringLiteral("org.freedesktop.PowerManagement");
+const QString kdePath = QStringLiteral("/org/freedesktop/PowerManagement/Inhibit");
+const QString kdeInterface = QStringLiteral("org.freedesktop.PowerManagement.Inhibit");
 
 // GNOME's inhibition flags: 4 suspending the session or machine, 8 the
 // session being marked idle.
@@ -67,111 +73,116 @@ std::optional<bool> booleanOf(const QDBusMessage &reply) {
 } // namespace
 
 BusApplicationLocks::BusApplicationLocks()
-    : m_systemBus(BusConnector::Bus::System), m_sessionBus(BusConnector::Bus::Session) {
+    : m_systemBus(BusConnector::Bus::System), m_sessionBus(BusConnector::Bus::Session),
+      m_logind(logindService, logindPath, logindManager, QStringLiteral("ListInhibitors"), {},
+               QStringLiteral("systemd-logind's locks"),
+               {{logindPath, logindManager, QString(), {QStringLiteral("BlockInhibited")}}}),
+      m_gnome(gnomeService, gnomePath, gnomeService, QStringLiteral("IsInhibited"),
+              {gnomeSuspendOrIdle}, QStringLiteral("GNOME's inhibitions"),
+              {{gnomePath, gnomeService, QStringLiteral("InhibitorAdded"), {}},
+               {gnomePath, gnomeService, QStringLiteral("InhibitorRemoved"), {}}}),
+      m_kde(kdeService, kdePath, kdeInterface, QStringLiteral("HasInhibit"), {},
+            QStringLiteral("KDE's inhibitions"),
+            {{kdePath, kdeInterface, QStringLiteral("HasInhibitChanged"), {}}}) {
 }
 
-void BusApplicationLocks::ask(const QDeadlineTimer &deadline) {
-    m_logind.reset();
-    m_gnome.reset();
-    m_kde.reset();
-    m_systemState = m_systemBus.connect(deadline);
-    if (m_systemState == WorkerBus::State::Connected) {
-        m_logind = m_systemBus.send(logindService, QStringLiteral("/org/freedesktop/login1"),
-                                    QStringLiteral("org.freedesktop.login1.Manager"),
-                                    QStringLiteral("ListInhibitors"), {}, deadline);
-    }
-    if (m_gnomeAbsence.isRecent() && m_kdeAbsence.isRecent()) {
+BusApplicationLocks::Place::Place(const QString &service, const QString &path,
+                                  const QString &interface, const QString &method,
+                                  const QList<QVariant> &arguments, const QString &what,
+                                  QList<ChangeSignal> changeSignals)
+    : service(service), path(path), interface(interface), method(method), arguments(arguments),
+      changes(service, what, std::move(changeSignals)) {
+}
+
+void BusApplicationLocks::Place::ask(WorkerBus &bus, WorkerBus::State state,
+                                     const QDeadlineTimer &deadline) {
+    call.reset();
+    if (state != WorkerBus::State::Connected) {
+        known.reset();
         return;
     }
-    m_sessionState = m_sessionBus.connect(deadline);
-    if (m_sessionState != WorkerBus::State::Connected) {
-        return;
-    }
-    if (!m_gnomeAbsence.isRecent()) {
-        m_gnome = m_sessionBus.send(gnomeService, gnomePath, gnomeService,
-                                    QStringLiteral("IsInhibited"), {gnomeSuspendOrIdle}, deadline);
-    }
-    if (!m_kdeAbsence.isRecent()) {
-        m_kde = m_sessionBus.send(kdeService,
-                                  QStringLiteral("/org/freedesktop/PowerManagement/Inhibit"),
-                                  QStringLiteral("org.freedesktop.PowerManagement.Inhibit"),
-                                  QStringLiteral("HasInhibit"), {}, deadline);
+    if (changes.mustAsk(bus.connection())) {
+        call = bus.send(service, path, interface, method, arguments, deadline);
     }
 }
 
-QList<LockReport> BusApplicationLocks::answers(const QDeadlineTimer &deadline) {
-    return {logindAnswer(), m_gnomeAbsence.noted(gnomeAnswer(deadline)),
-            m_kdeAbsence.noted(kdeAnswer())};
-}
-
-bool BusApplicationLocks::Absence::isRecent() const {
-    return since && std::chrono::steady_clock::now() - *since < WorkerBus::absentRetry;
-}
-
-// An answer of "not here" starts a while of not asking; any other ends it.
-LockReport BusApplicationLocks::Absence::noted(LockReport report) {
-    if (report.state != LockReport::State::Absent) {
-        since.reset();
-    } else if (!isRecent()) {
-        since = std::chrono::steady_clock::now();
+LockReport BusApplicationLocks::Place::noted(LockReport report) {
+    if (report.state == LockReport::State::Failed) {
+        known.reset();
+    } else {
+        known = report;
+        changes.answered();
     }
     return report;
 }
 
+void BusApplicationLocks::ask(const QDeadlineTimer &deadline) {
+    m_systemState = m_systemBus.connect(deadline);
+    m_logind.ask(m_systemBus, m_systemState, deadline);
+    m_sessionState = m_sessionBus.connect(deadline);
+    m_gnome.ask(m_sessionBus, m_sessionState, deadline);
+    m_kde.ask(m_sessionBus, m_sessionState, deadline);
+}
+
+QList<LockReport> BusApplicationLocks::answers(const QDeadlineTimer &deadline) {
+    return {logindAnswer(), gnomeAnswer(deadline), kdeAnswer()};
+}
+
 LockReport BusApplicationLocks::logindAnswer() {
     const char *place = "systemd-logind";
-    if (!m_logind) {
-        return unconnected(m_systemState, m_systemBus, place);
+    if (!m_logind.call) {
+        return m_logind.known.value_or(unconnected(m_systemState, m_systemBus, place));
     }
-    const QDBusMessage reply = WorkerBus::replyOf(*m_logind);
+    const QDBusMessage reply = WorkerBus::replyOf(*m_logind.call);
     if (WorkerBus::answerOf(reply) != WorkerBus::Answer::Reply) {
-        return unanswered(reply, place);
+        return m_logind.noted(unanswered(reply, place));
     }
     if (reply.signature() != LogindInhibitor::replySignature) {
-        return report(
+        return m_logind.noted(report(
             LockReport::State::Failed, place,
-            QStringLiteral("unexpected reply to ListInhibitors: %1").arg(reply.signature()));
+            QStringLiteral("unexpected reply to ListInhibitors: %1").arg(reply.signature())));
     }
     for (const LogindInhibitor &lock : LogindInhibitor::listIn(reply)) {
         if (lock.blocksAnyOf(
                 {QLatin1String("idle"), QLatin1String("sleep"), QLatin1String("shutdown")})) {
-            return report(LockReport::State::Held, place, whoAndWhy(lock.who, lock.why));
+            return m_logind.noted(
+                report(LockReport::State::Held, place, whoAndWhy(lock.who, lock.why)));
         }
     }
-    return report(LockReport::State::Free, place);
+    return m_logind.noted(report(LockReport::State::Free, place));
 }
 
+// Who holds GNOME's inhibition is asked with the answer, once per change.
 LockReport BusApplicationLocks::gnomeAnswer(const QDeadlineTimer &deadline) {
-    LockReport answer = desktopAnswer(m_gnome, m_gnomeAbsence, "GNOME");
-    if (answer.state == LockReport::State::Held) {
+    const bool asked = m_gnome.call.has_value();
+    LockReport answer = desktopAnswer(m_gnome, "GNOME");
+    if (asked && answer.state == LockReport::State::Held) {
         answer.holder = gnomeHolder(deadline);
+        m_gnome.known = answer;
     }
     return answer;
 }
 
 LockReport BusApplicationLocks::kdeAnswer() {
-    return desktopAnswer(m_kde, m_kdeAbsence, "KDE");
+    return desktopAnswer(m_kde, "KDE");
 }
 
 // A desktop's answer to whether something inhibits: true or false.
-LockReport BusApplicationLocks::desktopAnswer(std::optional<QDBusPendingCall> &call,
-                                              const Absence &absence, const char *place) {
-    if (absence.isRecent()) {
-        return report(LockReport::State::Absent, place);
+LockReport BusApplicationLocks::desktopAnswer(Place &place, const char *name) {
+    if (!place.call) {
+        return place.known.value_or(unconnected(m_sessionState, m_sessionBus, name));
     }
-    if (!call) {
-        return unconnected(m_sessionState, m_sessionBus, place);
-    }
-    const QDBusMessage reply = WorkerBus::replyOf(*call);
+    const QDBusMessage reply = WorkerBus::replyOf(*place.call);
     if (WorkerBus::answerOf(reply) != WorkerBus::Answer::Reply) {
-        return unanswered(reply, place);
+        return place.noted(unanswered(reply, name));
     }
     const std::optional<bool> inhibited = booleanOf(reply);
     if (!inhibited) {
-        return report(LockReport::State::Failed, place,
-                      QStringLiteral("unexpected reply: %1").arg(reply.signature()));
+        return place.noted(report(LockReport::State::Failed, name,
+                                  QStringLiteral("unexpected reply: %1").arg(reply.signature())));
     }
-    return report(*inhibited ? LockReport::State::Held : LockReport::State::Free, place);
+    return place.noted(
+        report(*inhibited ? LockReport::State::Held : LockReport::State::Free, name));
 }
 
 // Who holds GNOME's inhibition, as far as GNOME tells in time; empty when it

@@ -2,11 +2,11 @@
 #pragma once
 
 #include "platform/dbus/WorkerBus.h"
+#include "platform/session/ChangeSignals.h"
 #include "platform/session/LockSource.h"
 
 #include <QDBusPendingCall>
 
-#include <chrono>
 #include <optional>
 
 namespace platform {
@@ -23,9 +23,11 @@ namespace platform {
 //                    the session bus
 // Applications that ask the desktop through org.freedesktop.ScreenSaver
 // (web browsers playing a film) reach GNOME's or KDE's inhibitions that way.
-// A desktop place that is not there is asked again only after a while, as a
-// bus that is not there is: a desktop does not change while it runs, and
-// each question costs the bus and Zelk a round trip.
+// Each place is asked once, and then again only when it tells of a change:
+// logind by PropertiesChanged of BlockInhibited, GNOME by InhibitorAdded and
+// InhibitorRemoved, KDE by HasInhibitChanged, and any of them by coming,
+// going or being restarted on the bus (ChangeSignals). A reading in which
+// nothing changed sends nothing.
 // For a worker thread: every call waits.
 class BusApplicationLocks : public LockSource {
 public:
@@ -35,29 +37,40 @@ public:
     QList<LockReport> answers(const QDeadlineTimer &deadline) override;
 
 private:
+    // One place: its question, its signals, the question out, and its last
+    // answer while that stands.
+    struct Place {
+        Place(const QString &service, const QString &path, const QString &interface,
+              const QString &method, const QList<QVariant> &arguments, const QString &what,
+              QList<ChangeSignal> changeSignals);
+        // Sends the question, unless the last answer stands.
+        void ask(WorkerBus &bus, WorkerBus::State state, const QDeadlineTimer &deadline);
+        // Keeps an answer; a failure is asked again.
+        LockReport noted(LockReport report);
+
+        QString service;
+        QString path;
+        QString interface;
+        QString method;
+        QList<QVariant> arguments;
+        ChangeSignals changes;
+        std::optional<QDBusPendingCall> call;
+        std::optional<LockReport> known;
+    };
+
     LockReport logindAnswer();
     LockReport gnomeAnswer(const QDeadlineTimer &deadline);
     LockReport kdeAnswer();
     QString gnomeHolder(const QDeadlineTimer &deadline);
-    // A desktop place that answered "not here": when, so that it is left
-    // alone for a while.
-    struct Absence {
-        std::optional<std::chrono::steady_clock::time_point> since;
-        bool isRecent() const;
-        LockReport noted(LockReport report);
-    };
-    LockReport desktopAnswer(std::optional<QDBusPendingCall> &call, const Absence &absence,
-                             const char *place);
+    LockReport desktopAnswer(Place &place, const char *name);
 
     WorkerBus m_systemBus;
     WorkerBus m_sessionBus;
     WorkerBus::State m_systemState = WorkerBus::State::Absent;
     WorkerBus::State m_sessionState = WorkerBus::State::Absent;
-    std::optional<QDBusPendingCall> m_logind;
-    std::optional<QDBusPendingCall> m_gnome;
-    std::optional<QDBusPendingCall> m_kde;
-    Absence m_gnomeAbsence;
-    Absence m_kdeAbsence;
+    Place m_logind;
+    Place m_gnome;
+    Place m_kde;
 };
 
 } // namespace platform

@@ -11,6 +11,8 @@ namespace platform {
 namespace {
 
 const QString logindService = QStringLiteral("org.freedesktop.login1");
+const QString logindPath = QStringLiteral("/org/freedesktop/login1");
+const QString managerInterface = QStringLiteral("org.freedesktop.login1.Manager");
 const QString sessionInterface = QStringLiteral("org.freedesktop.login1.Session");
 constexpr QLatin1String listSignature{"a(susso)"};
 
@@ -27,15 +29,17 @@ bool sessionIsGone(const QDBusMessage &reply) {
 } // namespace
 
 LogindSessions::LogindSessions(const QString &ownSessionId)
-    : m_ownSessionId(ownSessionId), m_bus(BusConnector::Bus::System) {
+    : m_ownSessionId(ownSessionId), m_bus(BusConnector::Bus::System),
+      m_changes(logindService, QStringLiteral("systemd-logind's sessions"),
+                {{logindPath, managerInterface, QStringLiteral("SessionNew"), {}},
+                 {logindPath, managerInterface, QStringLiteral("SessionRemoved"), {}}}) {
 }
 
 void LogindSessions::ask(const QDeadlineTimer &deadline) {
     m_list.reset();
     m_state = m_bus.connect(deadline);
-    if (m_state == WorkerBus::State::Connected) {
-        m_list = m_bus.send(logindService, QStringLiteral("/org/freedesktop/login1"),
-                            QStringLiteral("org.freedesktop.login1.Manager"),
+    if (m_state == WorkerBus::State::Connected && m_changes.mustAsk(m_bus.connection())) {
+        m_list = m_bus.send(logindService, logindPath, managerInterface,
                             QStringLiteral("ListSessions"), {}, deadline);
     }
 }
@@ -45,17 +49,34 @@ RemoteLoginReport LogindSessions::failed(const QString &problem) const {
 }
 
 RemoteLoginReport LogindSessions::answer(const QDeadlineTimer &deadline) {
-    if (!m_list) {
+    if (m_state != WorkerBus::State::Connected) {
         return m_state == WorkerBus::State::Absent
                    ? RemoteLoginReport{RemoteLoginReport::State::Absent, QString(), m_bus.problem()}
                    : failed(m_bus.problem());
     }
+    if (m_list) {
+        if (const std::optional<RemoteLoginReport> noList = takeList(deadline)) {
+            return *noList;
+        }
+    }
+    if (m_absence) {
+        return {RemoteLoginReport::State::Absent, QString(), *m_absence};
+    }
+    return remoteStates(deadline);
+}
+
+// Takes the answer to ListSessions into what is known; a report when it is
+// none.
+std::optional<RemoteLoginReport> LogindSessions::takeList(const QDeadlineTimer &deadline) {
     const QDBusMessage reply = WorkerBus::replyOf(*m_list);
     switch (WorkerBus::answerOf(reply)) {
     case WorkerBus::Answer::Reply:
         break;
     case WorkerBus::Answer::NoService:
-        return {RemoteLoginReport::State::Absent, QString(), WorkerBus::errorText(reply)};
+        m_absence = WorkerBus::errorText(reply);
+        m_known.clear();
+        m_changes.answered();
+        return std::nullopt;
     case WorkerBus::Answer::Failed:
         return failed(WorkerBus::errorText(reply));
     }
@@ -87,9 +108,15 @@ RemoteLoginReport LogindSessions::answer(const QDeadlineTimer &deadline) {
         return failed(problem);
     }
     m_known = sessions;
+    m_absence.reset();
+    m_changes.answered();
+    return std::nullopt;
+}
 
+// Whether a remote session among those known is on now.
+RemoteLoginReport LogindSessions::remoteStates(const QDeadlineTimer &deadline) {
     QList<std::pair<QString, QDBusPendingCall>> states;
-    for (const Session &session : std::as_const(sessions)) {
+    for (const Session &session : std::as_const(m_known)) {
         if (session.remote) {
             states.append(
                 {session.user, m_bus.getProperty(logindService, session.path, sessionInterface,

@@ -308,7 +308,8 @@ class GapMover:
     '''A logind that answers ListInhibitors slowly at every other tick
     (within the tick's time), and someone who moves the mouse while zelk
     waits for that answer: after the X server told the idle time, before
-    the tick's readings are all in.'''
+    the tick's readings are all in. Zelk asks for the locks only after
+    logind told of a change, so this logind tells of one with each answer.'''
 
     SLOW_S = 0.35
 
@@ -324,6 +325,8 @@ class GapMover:
                 f'    open({flag!r}, "w").close()\n'
                 f'    time.sleep({self.SLOW_S})\n'
                 f'    os.remove({flag!r})\n'
+                'self.UpdateProperties("org.freedesktop.login1.Manager", '
+                '{"BlockInhibited": ""})\n'
                 'ret = []\n')
         session.logind.logind.AddMethod('org.freedesktop.login1.Manager', 'ListInhibitors', '',
                                         'a(ssssuu)', code, dbus_interface=MOCK)

@@ -51,6 +51,13 @@ private Q_SLOTS:
         m_session = PrivateBus::sessionBus();
     }
 
+    // Each test that listens to the changes subscribes anew.
+    void cleanup() {
+        m_session.disconnect(QString(), ReservationControl::objectPath,
+                             u"org.freedesktop.DBus.Properties"_s, u"PropertiesChanged"_s, this,
+                             SIGNAL(propertiesChanged(QString, QVariantMap, QStringList)));
+    }
+
     void logindAnswersWhetherTheMachineMaySleep_data() {
         QTest::addColumn<QString>("canSuspend");
         QTest::addColumn<QString>("canHibernate");
@@ -185,6 +192,26 @@ private Q_SLOTS:
         QVERIFY(told.wait(5000));
         QCOMPARE(told.last().at(1).toMap(), (QVariantMap{{u"CountdownSecondsLeft"_s, 9.0},
                                                          {u"CountdownOpenedBy"_s, u"run-now"_s}}));
+    }
+
+    // The figure moves with nearly every tick: it is read on request (as
+    // above), and only the change of Armed that follows it is told.
+    void aNewFigureIsNotTold() {
+        ReservationControl control;
+        QVERIFY(control.publish(m_session));
+        QSignalSpy told(this, &tst_SleepAndReservationBus::propertiesChanged);
+        QVERIFY(m_session.connect(QString(), ReservationControl::objectPath,
+                                  u"org.freedesktop.DBus.Properties"_s, u"PropertiesChanged"_s,
+                                  this,
+                                  SIGNAL(propertiesChanged(QString, QVariantMap, QStringList))));
+        ReservationControl::State state = control.state();
+        state.usage = 42;
+        control.setState(state);
+        state.armed = true;
+        control.setState(state);
+        QVERIFY(told.wait(5000));
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.first().at(1).toMap(), (QVariantMap{{u"Armed"_s, true}}));
     }
 
     void noZelkOnTheNameIsNotRunning() {

@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 namespace {
@@ -46,7 +47,8 @@ FakeLogind::FakeLogind()
     : m_bus(PrivateBus::systemBus()),
       m_mock(m_bus, logindService, logindPath, QStringLiteral("fake logind")),
       m_policyDir(qEnvironmentVariable("ZELK_FAKE_LOGIND_POLICY_DIR")),
-      m_template(qEnvironmentVariable("ZELK_FAKE_LOGIND_TEMPLATE")) {
+      m_template(qEnvironmentVariable("ZELK_FAKE_LOGIND_TEMPLATE")),
+      m_logPath(qEnvironmentVariable("ZELK_FAKE_LOGIND_LOG")) {
 }
 
 bool FakeLogind::isRunning() const {
@@ -71,6 +73,26 @@ QStringList FakeLogind::callTexts() const {
 
 void FakeLogind::clearCalls() {
     m_mock.clearCalls();
+    m_logStart = QFileInfo(m_logPath).size();
+}
+
+// The mock writes a line before it answers, so a read that was answered is
+// in the log. It answers a Get through its own GetAll, which it logs too:
+// only the Gets count.
+QStringList FakeLogind::propertyReads() const {
+    QFile log(m_logPath);
+    if (!log.open(QIODevice::ReadOnly) || !log.seek(m_logStart)) {
+        m_mock.fixtureBroken(QStringLiteral("reading the log ") + m_logPath, log.errorString());
+    }
+    QStringList reads;
+    const QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        const QStringList words = line.split(QLatin1Char(' '));
+        if (words.size() == 4 && words[1] == QLatin1String("Get")) {
+            reads << words[2] + QLatin1Char(' ') + words[3];
+        }
+    }
+    return reads;
 }
 
 QDBusUnixFileDescriptor FakeLogind::inhibit(const QString &what, const QString &who,
@@ -96,6 +118,10 @@ QString FakeLogind::addSession(const QString &id, uint uid, const QString &user,
         setSessionProperty(path, QStringLiteral("Remote"), true);
     }
     return path;
+}
+
+void FakeLogind::removeSession(const QString &id) {
+    m_mock.callMock(QStringLiteral("RemoveSession"), {id});
 }
 
 void FakeLogind::setSessionProperty(const QString &path, const QString &name,

@@ -36,8 +36,15 @@ public:
     QList<Call> calls() const;
     // The calls as "Method(arg,...)" texts, for comparing in one line.
     QStringList callTexts() const;
+    // The properties read (Get) of any of its objects since the last
+    // clearCalls(), as "path interface.Name" (the mock's log; its calls()
+    // has methods only).
+    QStringList propertyReads() const;
     void clearCalls();
 
+    // Waits until the fake holds no lock: it drops one a moment after its
+    // descriptor was closed.
+    void waitForNoInhibitors();
     // Takes a lock through logind's Inhibit; it lasts as long as the returned
     // descriptor stays open.
     QDBusUnixFileDescriptor inhibit(const QString &what, const QString &who, const QString &why,
@@ -46,6 +53,8 @@ public:
     // A session of `user` on seat0: active at the machine, or online from
     // elsewhere (Remote true) as an SSH login is; returns its object path.
     QString addSession(const QString &id, uint uid, const QString &user, bool remote);
+    // Ends a session added before.
+    void removeSession(const QString &id);
     // Sets a property of a session, as logind changes it ("State").
     void setSessionProperty(const QString &path, const QString &name, const QVariant &value);
 
@@ -72,10 +81,12 @@ private:
     QDBusMessage callBus(const QString &method, const QVariantList &arguments = {}) const;
     void allowAllAtBus();
     void loadTemplate(bool withFlags);
-    void waitForNoInhibitors();
 
     QDBusConnection m_bus;
     DBusMockObject m_mock;
     QString m_policyDir;
     QString m_template;
+    QString m_logPath;
+    // Where the mock's log went on at the last clearCalls().
+    qint64 m_logStart = 0;
 };

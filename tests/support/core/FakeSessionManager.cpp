@@ -100,6 +100,12 @@ void FakeSessionManager::addFailingMethod(const QString &method, const QString &
     m_mock.addFailingMethod(m_interface, method, inSignature, errorName, errorMessage);
 }
 
+void FakeSessionManager::emitSignal(const QString &name, const QString &signature,
+                                    const QVariantList &arguments) {
+    m_mock.callMock(QStringLiteral("EmitSignal"),
+                    {m_interface, name, signature, QVariant::fromValue(arguments)});
+}
+
 QStringList FakeSessionManager::callTexts() const {
     return m_mock.callTexts();
 }

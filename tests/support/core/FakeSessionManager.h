@@ -38,6 +38,9 @@ public:
     void addFailingMethod(const QString &method, const QString &inSignature,
                           const QString &errorName, const QString &errorMessage);
 
+    // Sends a signal of its interface from its object, as the service would.
+    void emitSignal(const QString &name, const QString &signature, const QVariantList &arguments);
+
     // The calls as "Method(arg,...)" texts.
     QStringList callTexts() const;
 
