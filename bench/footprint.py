@@ -16,6 +16,7 @@ ticks in which nothing changes (the figure steady, a steady download holding
 the armed count, so that nothing shown moves).
 '''
 
+import collections
 import math
 import os
 import select
@@ -241,16 +242,16 @@ def names_of_pids(address, pids):
 
 
 def messages_sent(path, senders, begin, end):
-    '''How many messages the monitor at path saw from these senders between
-    the two times.'''
-    count = 0
+    '''The messages the monitor at path saw from these senders between the
+    two times, counted by kind and member ("mc ListSessions", "mr", ...).'''
+    count = collections.Counter()
     with open(path, encoding='utf-8', errors='replace') as lines:
         for line in lines:
-            fields = line.split('\t')
+            fields = line.rstrip('\n').split('\t')
             if len(fields) < 4 or line.startswith('#'):
                 continue
             if fields[3] in senders and begin <= float(fields[1]) < end:
-                count += 1
+                count[' '.join([fields[0]] + fields[7:8])] += 1
     return count
 
 
@@ -497,13 +498,18 @@ class Round:
             minutes = (end - begin) / 60
             on_system = messages_sent(self.system_bus['monitor'], system_names[pid], begin, end)
             on_session = messages_sent(program.monitor_path, session_names, begin, end)
-            self.note(f'{name}_system_bus_messages_per_minute', on_system / minutes, 'messages')
-            self.note(f'{name}_session_bus_messages_per_minute', on_session / minutes,
+            self.note(f'{name}_system_bus_messages_per_minute', on_system.total() / minutes,
+                      'messages')
+            self.note(f'{name}_session_bus_messages_per_minute', on_session.total() / minutes,
                       'messages')
             still = (messages_sent(self.system_bus['monitor'], system_names[pid], still_begin,
                                    still_end) +
                      messages_sent(program.monitor_path, session_names, still_begin, still_end))
-            self.note(f'{name}_bus_messages_unchanged_tick', still / STILL_TICKS, 'messages')
+            self.note(f'{name}_bus_messages_unchanged_tick', still.total() / STILL_TICKS,
+                      'messages')
+            if still:
+                log(f'  {name} sent in the still ticks: ' +
+                    ', '.join(f'{kind} x{count}' for kind, count in sorted(still.items())))
 
     # Each line the prototype writes wakes the window process.
     def _note_sampler(self, before, after):
@@ -533,7 +539,7 @@ class Round:
         for zelk in ('zelk', 'zelk_baseline'):
             if zelk not in self.programs:
                 continue
-            prefix = '' if zelk == 'zelk' else 'zelk_baseline_'
+            prefix = '' if zelk == 'zelk' else 'baseline_'
             ratio(f'{zelk}_disarmed_cpu_ratio_to_cheaper_peer', f[f'{zelk}_cpu_per_minute'],
                   cheaper)
             ratio(f'{zelk}_armed_cpu_ratio_to_cheaper_peer', f[f'{zelk}_armed_cpu_per_minute'],
@@ -695,6 +701,10 @@ def main():
         log(f'failed: what the programs wrote and the bus logs stay in {work}')
         work = None
         raise
+    else:
+        if os.environ.get('KEEP_WORK'):
+            log(f'what the programs wrote and the bus logs stay in {work}')
+            work = None
     finally:
         if desktop is not None:
             desktop.close()
