@@ -50,8 +50,12 @@
 # cheaper_peer (goal at most 2.0), zelk_armed_cpu_ratio_to_kshutdown_armed
 # (1.0), wakeups_per_armed_tick (2), bus_messages_unchanged_tick (0, the
 # more of the disarmed and the armed Zelk), rss_ratio (Zelk over the bare
-# window, 1.05). Lines beginning with # say which peer was the cheaper and
-# whether each goal is met. Progress goes to standard error.
+# window, 1.05); the baseline's have "baseline_" before the last three. The
+# cheaper idle peer is the cheaper of those that woke at all in the window
+# (KShutdown disarmed may sleep throughout); the ratios to each peer are
+# there too. Lines beginning with # say which peer was the cheaper and
+# whether each goal is met. Progress, each round's figures and the messages
+# sent in the still ticks go to standard error.
 #
 #   bench/footprint.sh [build folder]   (default: build-tests)
 # Environment: ROUNDS (default 5), CPU_WINDOW_SECONDS (60), STILL_TICKS (5),
@@ -59,8 +63,9 @@
 # try (any of them set still counts); BASELINE_ZELK (another zelk program, an
 # earlier build say, to run beside the others, disarmed and armed, as
 # "zelk_baseline": the same figures, so that before and after come from one
-# run). Needs the packages of scripts/install-deps.sh bench; the machine's
-# other load falls on every program alike, so the ratios are what count.
+# run); KEEP_WORK=1 keeps the programs' output and the bus logs. Needs root
+# and the packages of scripts/install-deps.sh bench; the machine's other
+# load falls on every program alike, so the ratios are what count.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-tests}
