@@ -26,9 +26,9 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import random
 import threading
 import time
-import random
 
 import dbus
 
@@ -104,10 +104,10 @@ class MovingDesktop:
             self._logind.logind.AddSession(f'c{number + 1}', 'seat0', dbus.UInt32(uid),
                                            f'user{uid}', number == 0,
                                            dbus_interface=zelk_e2e.MOCK)
-        for what, who, why, mode in LOCKS:
-            descriptor = self._logind.logind.Inhibit(what, who, why, mode,
-                                                     dbus_interface=zelk_e2e.MANAGER)
-            self._logind._locks.append(descriptor.take())  # pylint: disable=protected-access
+        # A lock lasts while its descriptor is open.
+        self._locks = [self._logind.logind.Inhibit(what, who, why, mode,
+                                                   dbus_interface=zelk_e2e.MANAGER).take()
+                       for what, who, why, mode in LOCKS]
 
     def _run(self):
         while not self._stop.wait(1.0):
@@ -139,6 +139,8 @@ class MovingDesktop:
         self._stop.set()
         self._thread.join()
         self.proc.close()
+        for lock in self._locks:
+            os.close(lock)
         self._logind.close()
 
 
@@ -231,7 +233,8 @@ def names_of_pids(address, pids):
             if not name.startswith(':'):
                 continue
             try:
-                pid = int(bus.GetConnectionUnixProcessID(name, dbus_interface='org.freedesktop.DBus'))
+                pid = int(bus.GetConnectionUnixProcessID(name,
+                                                         dbus_interface='org.freedesktop.DBus'))
             except dbus.exceptions.DBusException:
                 continue
             if pid in names:
@@ -528,7 +531,8 @@ class Round:
         # no timer) gives no ratio: the cheaper peer is the cheaper of those
         # that woke at all, and the ratios to each peer are there besides.
         peers = [peer for peer in ('kshutdown', 'qshutdown') if f[f'{peer}_cpu_per_minute'] > 0]
-        self.cheaper_peer = min(peers or ['qshutdown'], key=lambda peer: f[f'{peer}_cpu_per_minute'])
+        self.cheaper_peer = min(peers or ['qshutdown'],
+                                key=lambda peer: f[f'{peer}_cpu_per_minute'])
         cheaper = f[f'{self.cheaper_peer}_cpu_per_minute']
         self.note('cheaper_peer_cpu_per_minute', cheaper, 'ms')
         for zelk in ('zelk', 'zelk_baseline'):
