@@ -354,10 +354,6 @@ class Program:
                 'bus': task_figures(self.bus_process.pid)}
 
 
-def cpu_ns(threads):
-    return sum(figures[1] for figures in threads.values())
-
-
 def per_minute(before, after, key, seconds):
     '''The processor time of one process's threads between two snapshots, in
     ms a minute (threads gone in between are left out).'''
@@ -395,12 +391,12 @@ class Round:
                 if program.process.poll() is not None:
                     raise RuntimeError(f'{program.name} ended during the window; see '
                                        f'{program.output_path}')
-            self._note_processors(before, after)
-            still_begin, still_end = self._still_ticks()
-            self._note_bus(before, after, still_begin, still_end)
             for name, program in self.programs.items():
                 self.note(f'{name}_rss', rss_kib(program.process.pid), 'KiB')
+            self._note_processors(before, after)
             self._note_sampler(before, after)
+            still_begin, still_end = self._still_ticks()
+            self._note_bus(before, after, still_begin, still_end)
             self._check_armed_zelks()
         finally:
             processes.stop_all()
