@@ -70,7 +70,7 @@ def setting(name, default, quick):
 
 
 ROUNDS = setting('ROUNDS', 5, 1)
-WINDOW_S = setting('CPU_WINDOW_SECONDS', 60, 15)
+WINDOW_S = setting('CPU_WINDOW_SECONDS', 60, 30)
 STILL_TICKS = setting('STILL_TICKS', 5, 2)
 STARTUP_RUNS = setting('RUNS', 11, 1)
 
@@ -372,6 +372,7 @@ class Round:
         self.figures = {}
         self.units = {}
         self.cheaper_peer = None
+        self.cheaper_peer_slept = False
 
     def note(self, name, value, unit):
         self.figures[name] = value
@@ -527,6 +528,7 @@ class Round:
         # no timer) gives no ratio: the cheaper peer is the cheaper of those
         # that woke at all, and the ratios to each peer are there besides.
         peers = [peer for peer in ('kshutdown', 'qshutdown') if f[f'{peer}_cpu_per_minute'] > 0]
+        self.cheaper_peer_slept = len(peers) < 2
         self.cheaper_peer = min(peers or ['qshutdown'],
                                 key=lambda peer: f[f'{peer}_cpu_per_minute'])
         cheaper = f[f'{self.cheaper_peer}_cpu_per_minute']
@@ -694,9 +696,14 @@ def main():
             asleep = sum(1 for r in rounds if r.figures[f'{peer}_cpu_per_minute'] == 0)
             if asleep:
                 print(f'# {peer} slept through the window in {asleep} of {len(rounds)} rounds')
+        asleep = [r for r in rounds if r.cheaper_peer_slept]
         for name, goal in GOALS:
             value = statistics.median(r.figures[name] for r in rounds)
-            print(f'# goal {name} <= {goal}: {"met" if value <= goal else "not met"}')
+            verdict = 'met' if value <= goal else 'not met'
+            if asleep and 'cheaper_peer' in name:
+                verdict = ('not told: an idle peer slept through the window (it wakes about '
+                           'once a minute); give CPU_WINDOW_SECONDS of 60 or more')
+            print(f'# goal {name} <= {goal}: {verdict}')
     except BaseException:
         log(f'failed: what the programs wrote and the bus logs stay in {work}')
         work = None

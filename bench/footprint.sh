@@ -59,8 +59,10 @@
 #
 #   bench/footprint.sh [build folder]   (default: build-tests)
 # Environment: ROUNDS (default 5), CPU_WINDOW_SECONDS (60), STILL_TICKS (5),
-# RUNS (start-ups per program, 11); QUICK=1 makes those 1, 15, 2 and 1 for a
-# try (any of them set still counts); BASELINE_ZELK (another zelk program, an
+# RUNS (start-ups per program, 11); QUICK=1 makes those 1, 30, 2 and 1 for a
+# try (any of them set still counts; KShutdown disarmed wakes about once a
+# minute, so a shorter window than 60 s tells no ratio to the cheaper idle
+# peer, and the goal line says so); BASELINE_ZELK (another zelk program, an
 # earlier build say, to run beside the others, disarmed and armed, as
 # "zelk_baseline": the same figures, so that before and after come from one
 # run); KEEP_WORK=1 keeps the programs' output and the bus logs. Needs root
