@@ -30,7 +30,7 @@ format_packages=(git clang-format)
 screenshots_packages=(dbus-daemon python3-dbusmock python3-dbus xdotool openbox x11-utils imagemagick)
 # bench/footprint.sh: the shutdown timers Zelk is compared with, on displays of
 # their own beside Zelk against the fake logind.
-bench_packages=(kshutdown qshutdown dbus-daemon python3-dbusmock python3-dbus xdotool x11-utils)
+bench_packages=(kshutdown qshutdown dbus-daemon python3-dbusmock python3-dbus python3-gi x11-utils)
 
 case "${1:-}" in
 build) wanted=("${build_packages[@]}") ;;
