@@ -5,16 +5,14 @@
 
 struct MonitorStatus;
 
-// What the exit-reservation monitor needs from the main window: the monitor
-// timer, the reserve button's caption, the usage label, the state behind it
-// and the start of the countdown. The main window implements it; tests use a
+// What the exit-reservation monitor needs from the main window: the reserve
+// button's caption, the usage label, the state behind it and the start of
+// the countdown. The main window implements it; tests use a
 // recording fake.
 class MonitorView {
 public:
     virtual ~MonitorView() = default;
 
-    virtual void setTimerInterval(int milliseconds) = 0;
-    virtual void setTimerEnabled(bool enabled) = 0;
     virtual void showReserveCaption(const QString &caption) = 0;
     virtual void showUsage(const QString &usageText) = 0;
     // The monitor's state changed (after a tick, arming or disarming, new

@@ -42,7 +42,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -151,19 +150,6 @@ void frmMainForm::createControls() {
     connect(cmdStartExitRsv, &QPushButton::clicked, this,
             [this] { m_monitor->reserveButtonClicked(); });
     connect(CmdSetup, &QPushButton::clicked, this, &frmMainForm::show_SetupForm);
-
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    // The readings are taken just ahead of each tick: a coarse timer may
-    // come up to 5 % early, before they are done.
-    Timer1->setTimerType(Qt::PreciseTimer);
-    Timer1->setInterval(2500);
-    // Queued: the countdown the tick may open runs its own event loop, and Qt
-    // fires no timer again while its timeout is still being handled; the
-    // monitor's ticks must go on meanwhile.
-    connect(
-        Timer1, &QTimer::timeout, this, [this] { m_monitor->tick(); }, Qt::QueuedConnection);
-    Timer1->start();
 }
 
 void frmMainForm::createPopupMenu() {
@@ -471,18 +457,6 @@ void frmMainForm::Menu_popup_now_cmd_Click(int index) {
     setMonitoringEnabled(false);
     startCountDownNow(index);
     setMonitoringEnabled(true);
-}
-
-void frmMainForm::setTimerInterval(int milliseconds) {
-    Timer1->setInterval(milliseconds);
-}
-
-void frmMainForm::setTimerEnabled(bool enabled) {
-    if (enabled) {
-        Timer1->start();
-    } else {
-        Timer1->stop();
-    }
 }
 
 void frmMainForm::showReserveCaption(const QString &caption) {

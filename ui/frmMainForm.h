@@ -23,7 +23,6 @@ class QGroupBox;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QTimer;
 namespace platform {
 class FileStore;
 class SleepAvailability;
@@ -71,8 +70,6 @@ public:
     bool isWaitingForSessionEnd() const { return m_sessionEnd != nullptr; }
 
     // MonitorView
-    void setTimerInterval(int milliseconds) override;
-    void setTimerEnabled(bool enabled) override;
     void showReserveCaption(const QString &caption) override;
     void showUsage(const QString &usageText) override;
     // The usage label's tooltip and accessible description say what the
@@ -146,7 +143,6 @@ private:
     QLabel *lblPercent = nullptr;
     QPushButton *cmdStartExitRsv = nullptr;
     QPushButton *CmdSetup = nullptr;
-    QTimer *Timer1 = nullptr;
     QMenu *Menu_popupmenu = nullptr;
     QAction *Menu_setup = nullptr;
     QAction *Menu_VerInfo = nullptr;

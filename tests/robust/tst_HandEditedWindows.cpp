@@ -181,7 +181,7 @@ void tst_HandEditedWindows::mainWindowStaysResponsive() {
     QFETCH(bool, hung);
     m_usage.hung = hung;
     frmMainForm &window = startWith(lines);
-    QCOMPARE(window.findChild<QTimer *>(u"Timer1"_s)->interval(), timerMs);
+    QCOMPARE(m_usage.interval(), std::chrono::milliseconds(timerMs));
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
