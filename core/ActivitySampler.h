@@ -3,16 +3,13 @@
 
 #include "core/ActivityCondition.h"
 #include "core/ActivitySource.h"
+#include "platform/kernel/StallAlarm.h"
 
 #include <QObject>
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
-
-namespace platform {
-class StallAlarm;
-} // namespace platform
 
 // Ticks on a worker thread of its own, which sleeps until each tick, reads
 // the conditions the plan names there and then (first all of them prepare,

@@ -31,6 +31,9 @@ ExitReservationMonitor::ExitReservationMonitor(const Options &options, ActivityS
       m_timeSuspended(suspendClock.timeSuspended()) {
     m_activity.deliverTo(
         [this](const std::optional<ActivitySource::Readings> &readings) { tick(readings); });
+    // The ticks run from the first plan on, whatever a monitor before this
+    // one left.
+    m_activity.setRunning(true);
 }
 
 ExitReservationMonitor::~ExitReservationMonitor() {

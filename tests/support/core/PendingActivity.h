@@ -51,7 +51,7 @@ public:
     void setRunning(bool isRunning) override {
         running = isRunning;
         note(isRunning ? QStringLiteral("timer on") : QStringLiteral("timer off"));
-        restarts += isRunning ? 1 : 0;
+        restarts += isRunning && m_planned ? 1 : 0;
         if (!isRunning) {
             m_ready.reset();
         }

@@ -15,14 +15,15 @@
 // done in time: the processor at `usage` percent (judged by the real rule
 // against the threshold of the plan) and whatever `others` say, or Skipped
 // for them when the plan reads the figure only. With `hung`, no tick has a
-// reading, as when a /proc file stops answering. Counts the readings
-// brought.
+// reading, as when a /proc file stops answering. Counts the ticks and the
+// readings brought.
 class FakeActivitySource : public ActivitySource {
 public:
     std::optional<int> usage = 7;
     Readings others;
     bool hung = false;
     int firstReadings = 0;
+    int ticks = 0;
     int taken = 0;
 
     FakeActivitySource() {
@@ -61,6 +62,7 @@ private:
         if (!m_delivery || !m_plan || !m_running) {
             return;
         }
+        ++ticks;
         if (hung) {
             m_delivery(std::nullopt);
             return;
