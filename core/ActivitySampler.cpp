@@ -138,7 +138,8 @@ void ActivitySampler::Shared::work() {
         late = false;
         const std::chrono::milliseconds period =
             std::max(plan ? plan->interval : job->interval, std::chrono::milliseconds(1));
-        alarm->arm(readingTimeFor(period) + grace, period);
+        // The quiet time, when asked, gets a reading time of its own.
+        alarm->arm(2 * readingTimeFor(period) + grace, period);
         lock.unlock();
         Readings readings = readAll(*job);
         lock.lock();
@@ -171,7 +172,7 @@ void ActivitySampler::Shared::handOver(const Job &job, Readings readings) {
 }
 
 ActivitySource::Readings ActivitySampler::Shared::readAll(const Job &job) {
-    const QDeadlineTimer deadline(readingTimeFor(job.interval).count());
+    QDeadlineTimer deadline(readingTimeFor(job.interval).count());
     std::vector<Turn> turns;
     for (const std::unique_ptr<ActivityCondition> &condition : conditions) {
         turns.push_back(turnOf(*condition, job.scope));
@@ -210,6 +211,7 @@ ActivitySource::Readings ActivitySampler::Shared::readAll(const Job &job) {
     if (holds || std::find(turns.begin(), turns.end(), Turn::Last) == turns.end()) {
         return readings;
     }
+    deadline.setRemainingTime(readingTimeFor(job.interval).count());
     prepareThose(Turn::Last);
     for (std::size_t i = 0; i < conditions.size(); ++i) {
         if (turns[i] == Turn::Last) {

@@ -32,9 +32,11 @@ public:
     using Conditions = std::vector<std::unique_ptr<ActivityCondition>>;
 
     // How long the conditions that ask other processes give them, at most
-    // half the interval.
+    // half the interval; the one that tells its quiet time, asked after the
+    // others, gets as long again.
     static constexpr std::chrono::milliseconds readingTime{500};
-    // How much longer the alarm waits before a reading counts as late.
+    // How much longer than both the alarm waits before a reading counts as
+    // late.
     static constexpr std::chrono::milliseconds grace{100};
     // How long the end waits for a worker that is still reading.
     static constexpr std::chrono::milliseconds farewell{200};
