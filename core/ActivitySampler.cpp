@@ -60,10 +60,15 @@ struct ActivitySampler::Shared {
     };
 
     std::mutex mutex;
+    // Held while readings are posted, apart from `mutex`, so that the
+    // making thread, woken by the post, does not wait for the worker to
+    // let go of `mutex`. The end takes both to set `stopping`.
+    std::mutex posting;
     std::condition_variable wake;
     Conditions conditions; // the worker's alone once it runs
     // The making thread's: the alarm, and what receives the readings there.
-    // Used under the lock and only until `stopping`.
+    // Used under the lock (the receiver under `posting`) and only until
+    // `stopping`.
     StallAlarm *alarm = nullptr;
     QObject *receiver = nullptr;
     ActivitySampler *owner = nullptr;
@@ -87,7 +92,9 @@ struct ActivitySampler::Shared {
     void startTicks();
     void watchStuckReading();
     Readings readAll(const Job &job);
-    void handOver(const Job &job, Readings readings);
+    // What to hand over of a reading, none when nothing.
+    std::optional<std::pair<std::uint64_t, Readings>> toHandOver(const Job &job, Readings readings);
+    void post(std::uint64_t generation, Readings readings);
     static ActivityCondition::Reading skipped(ActivityCondition &condition, const Options &options);
     static ActivityCondition::Reading deferred(ActivityCondition &condition);
 };
@@ -149,7 +156,13 @@ void ActivitySampler::Shared::work() {
         }
         alarm->disarm();
         if (!job->first && !late) {
-            handOver(*job, std::move(readings));
+            std::optional<std::pair<std::uint64_t, Readings>> handed =
+                toHandOver(*job, std::move(readings));
+            if (handed) {
+                lock.unlock();
+                post(handed->first, std::move(handed->second));
+                lock.lock();
+            }
         }
     }
     finished = true;
@@ -158,15 +171,24 @@ void ActivitySampler::Shared::work() {
 
 // Disarmed, the same readings again change nothing that shows: the making
 // thread is not woken for them.
-void ActivitySampler::Shared::handOver(const Job &job, Readings readings) {
+std::optional<std::pair<std::uint64_t, ActivitySource::Readings>>
+ActivitySampler::Shared::toHandOver(const Job &job, Readings readings) {
     if (job.scope == Scope::Figure && handedOver == readings) {
-        return;
+        return std::nullopt;
     }
     handedOver = readings;
+    return std::pair(generation, std::move(readings));
+}
+
+void ActivitySampler::Shared::post(std::uint64_t handedGeneration, Readings readings) {
+    const std::lock_guard lock(posting);
+    if (stopping) {
+        return;
+    }
     QMetaObject::invokeMethod(
         receiver,
-        [sampler = owner, generation = generation, readings = std::move(readings)]() mutable {
-            sampler->deliver(generation, std::move(readings));
+        [sampler = owner, handedGeneration, readings = std::move(readings)]() mutable {
+            sampler->deliver(handedGeneration, std::move(readings));
         },
         Qt::QueuedConnection);
 }
@@ -265,9 +287,13 @@ ActivitySampler::ActivitySampler(Conditions conditions, std::unique_ptr<StallAla
 // reading gets a moment, then is left to the end of the process. It touches
 // neither the alarm nor the receiver once it is told to stop.
 ActivitySampler::~ActivitySampler() {
-    std::unique_lock lock(m_shared->mutex);
-    m_shared->stopping = true;
+    {
+        const std::lock_guard posting(m_shared->posting);
+        const std::lock_guard lock(m_shared->mutex);
+        m_shared->stopping = true;
+    }
     m_shared->wake.notify_all();
+    std::unique_lock lock(m_shared->mutex);
     m_shared->wake.wait_for(lock, farewell, [this] { return m_shared->finished; });
 }
 
