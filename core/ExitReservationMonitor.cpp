@@ -51,7 +51,7 @@ void ExitReservationMonitor::setReserveCaptions(const QString &idleCaption,
 // does not change. What holds the count is told anew from the next armed
 // tick on. Arming reads the conditions not read while disarmed at once, for
 // the next tick to compare with, and has that tick, when it was due, read
-// every condition.
+// what an armed count reads.
 void ExitReservationMonitor::setCheckExitRsv(bool flag) {
     m_view.showReserveCaption(flag ? m_rsvArmedCaption : m_rsvIdleCaption);
     const bool arming = flag && !m_exitReserved;
@@ -71,7 +71,6 @@ void ExitReservationMonitor::setCheckExitRsv(bool flag) {
 // a tick's readings not yet delivered are dropped. The ticks start their
 // interval afresh when they run again.
 void ExitReservationMonitor::setMonitoringEnabled(bool enabled) {
-    m_running = enabled;
     m_activity.setRunning(enabled);
 }
 

@@ -126,8 +126,8 @@ private:
     std::chrono::milliseconds m_timeSuspended;
     bool m_exitReserved = false;
     int m_lowUsageTicks = 0;
-    // The ticks run unless paused; the source knows the plan once told.
-    bool m_running = true;
+    // Whether the source was told a plan: arming before that has no ticks
+    // to change.
     bool m_planned = false;
     MonitorStatus m_status;
     std::optional<MonitorStatus> m_shown;

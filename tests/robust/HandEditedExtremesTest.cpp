@@ -34,15 +34,12 @@ namespace {
 
 class CountingView : public MonitorView {
 public:
-    void setTimerInterval(int milliseconds) override { timerInterval = milliseconds; }
-    void setTimerEnabled(bool) override {}
     void showReserveCaption(const QString &) override {}
     void showUsage(const QString &) override {}
     void showStatus(const MonitorStatus &) override {}
     void startCountDown() override { ++countDowns; }
     bool withdrawCountDown() override { return false; }
 
-    int timerInterval = 0;
     int countDowns = 0;
 };
 
@@ -105,7 +102,7 @@ protected:
         for (int tick = 1; tick <= patience; ++tick) {
             // The machine is idle, and the readings are ready in time.
             idle.ready({TestReadings::processor(0, m_options.StartExitRate)});
-            monitor.tick();
+            idle.tick();
             if (view.countDowns > 0)
                 return tick;
         }
@@ -118,7 +115,7 @@ protected:
         FakeSuspendClock awake;
         ExitReservationMonitor monitor(m_options, idle, view, awake, [](const QString &) {});
         monitor.setOptions2Real();
-        return view.timerInterval;
+        return static_cast<int>(idle.lastInterval.count());
     }
 
     QTemporaryDir m_dir;
