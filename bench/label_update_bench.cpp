@@ -31,10 +31,10 @@ constexpr int updates = 2000;
 // Readings never come: the bench shows the figures itself.
 class NoActivity : public ActivitySource {
 public:
+    void deliverTo(Delivery) override {}
     void takeFirstReading(const Options &, Scope) override {}
-    void scheduleReading(const Options &, Clock::time_point, Scope) override {}
-    std::optional<Readings> takeReadings() override { return std::nullopt; }
-    void dropReading() override {}
+    void follow(const Plan &) override {}
+    void setRunning(bool) override {}
 };
 
 double threadCpuMicroseconds() {

@@ -19,8 +19,10 @@
 #include "platform/kernel/ProcNetDev.h"
 #include "platform/kernel/ProcStatLoad.h"
 
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -172,6 +174,8 @@ const char *stateName(ActivityCondition::State state) {
         return "off";
     case ActivityCondition::State::Skipped:
         return "skipped";
+    case ActivityCondition::State::Deferred:
+        return "deferred";
     }
     return "?";
 }
@@ -209,23 +213,24 @@ void measureTickReadings() {
 }
 
 // The same through the sampler, as the monitor takes it: the worker thread
-// woken, the readings taken and kept, the caller taking them. The process's
-// processor time, every thread of it; armed (every condition) and not
-// (only the processor, for the figure).
+// waking at the tick, reading, and handing the readings over to this
+// thread's event loop. The process's processor time, every thread of it;
+// armed (every condition) and not (only the processor, for the figure; a
+// figure that does not change is not handed over).
 void measureTickThroughSampler(ActivitySource::Scope scope, const char *name) {
+    constexpr std::chrono::milliseconds interval(5);
     ActivitySampler sampler(activityConditions());
-    const Options options;
-    const auto readOnce = [&] {
-        sampler.scheduleReading(options, ActivitySource::Clock::now(), scope);
-        if (!sampler.waitUntilReady(std::chrono::seconds(5)) || !sampler.takeReadings()) {
+    sampler.deliverTo([](const std::optional<ActivitySource::Readings> &readings) {
+        if (!readings) {
             std::fprintf(stderr, "sampler_bench: a reading did not come\n");
         }
-    };
-    readOnce();
+    });
+    QEventLoop loop;
     const double before = cpuMicroseconds(CLOCK_PROCESS_CPUTIME_ID);
-    for (int round = 0; round < tickRounds; ++round) {
-        readOnce();
-    }
+    sampler.follow({Options(), interval, scope});
+    QTimer::singleShot(tickRounds * interval, &loop, &QEventLoop::quit);
+    loop.exec();
+    sampler.setRunning(false);
     print(name, (cpuMicroseconds(CLOCK_PROCESS_CPUTIME_ID) - before) / tickRounds, "us");
 }
 

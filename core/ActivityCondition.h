@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 struct Options;
@@ -28,6 +29,8 @@ public:
         Off,         // switched off in the settings: not read, holds nothing
         Skipped,     // not read this tick, as nothing was counted: holds, as
                      // nothing is known
+        Deferred,    // not asked this tick: it tells how long it has been
+                     // quiet when the count reaches its goal; holds nothing
     };
 
     struct Reading {
@@ -40,10 +43,14 @@ public:
         // The figure the main window shows, in percent; only the processor
         // gives one.
         std::optional<int> usagePercent;
+        // How long it has been quiet, from a condition that tells it (the
+        // time since the last input): an idle count is worth no more.
+        std::optional<std::chrono::milliseconds> quietFor = std::nullopt;
 
         bool holds() const {
             return state == State::Active || state == State::Unknown || state == State::Skipped;
         }
+        bool operator==(const Reading &) const = default;
     };
 
     virtual ~ActivityCondition() = default;
@@ -54,6 +61,10 @@ public:
     // such a condition is read while the reservation is not armed: nothing
     // else is shown or counted then.
     virtual bool givesFigure() const { return false; }
+    // Whether its reading says how long it has been quiet (quietFor), so
+    // that one question as the count reaches its goal covers every tick
+    // counted: it is not asked at the others.
+    virtual bool tellsQuietTime() const { return false; }
 
     // Sends whatever questions the reading needs to other processes.
     virtual void prepare(const Options &, const QDeadlineTimer &) {}

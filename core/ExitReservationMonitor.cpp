@@ -27,57 +27,58 @@ ExitReservationMonitor::ExitReservationMonitor(const Options &options, ActivityS
                                                LogLine log)
     : m_options(options), m_activity(activity), m_view(view), m_sleepCheck(suspendClock),
       m_log(log ? std::move(log) : LogLine(platform::logNotice)) {
+    m_activity.deliverTo(
+        [this](const std::optional<ActivitySource::Readings> &readings) { tick(readings); });
+    // The ticks run from the first plan on, whatever a monitor before this
+    // one left.
+    m_activity.setRunning(true);
 }
 
 ExitReservationMonitor::~ExitReservationMonitor() {
-    m_activity.dropReading();
+    m_activity.setRunning(false);
+    m_activity.deliverTo({});
 }
 
 // Arming or disarming always starts the count afresh, also when the state
 // does not change. What holds the count is told anew from the next armed
 // tick on. Arming reads the conditions not read while disarmed at once, for
-// the next tick to compare with, and has that tick's reading read every
-// condition.
+// the next tick to compare with, and has that tick, when it was due, read
+// what an armed count reads.
 void ExitReservationMonitor::setCheckExitRsv(bool flag) {
     m_view.showArmed(flag);
     const bool arming = flag && !m_exitReserved;
     m_exitReserved = flag;
     if (arming) {
         m_activity.takeFirstReading(m_options, ActivitySource::Scope::Others);
-        if (m_timerEnabled && m_nextDue) {
-            scheduleReading(*m_nextDue);
-        }
     }
     m_lowUsageTicks = 0;
     m_loggedHolds.clear();
+    if (m_planned) {
+        followPlan();
+    }
     publish();
 }
 
 // The monitor pauses for a dialog, or stops for good as the window closes:
-// the reading ahead of the next tick is dropped. The timer starts its
-// interval afresh when it runs again, and the reading ahead of its first
-// tick with it.
+// a tick's readings not yet delivered are dropped. The ticks start their
+// interval afresh when they run again.
 void ExitReservationMonitor::setMonitoringEnabled(bool enabled) {
-    m_timerEnabled = enabled;
-    m_view.setTimerEnabled(enabled);
-    if (enabled) {
-        scheduleNextReading();
-    } else {
-        m_activity.dropReading();
-    }
+    m_activity.setRunning(enabled);
 }
 
-// A new interval restarts a running timer.
+// A new interval starts the ticks afresh.
 void ExitReservationMonitor::setOptions2Real() {
     applyInterval();
     publish();
 }
 
 void ExitReservationMonitor::applyInterval() {
-    m_view.setTimerInterval(currentInterval());
-    if (m_timerEnabled) {
-        scheduleNextReading();
-    }
+    followPlan();
+}
+
+void ExitReservationMonitor::followPlan() {
+    m_planned = true;
+    m_activity.follow({m_options, std::chrono::milliseconds(currentInterval()), scope()});
 }
 
 // Someone who starts typing while the countdown shows must be seen within a
@@ -95,38 +96,48 @@ void ExitReservationMonitor::takeStartReading() {
     m_activity.takeFirstReading(m_options, scope());
 }
 
-// A tick takes the readings taken ahead of it and has the next ones taken.
-// Readings that are not ready (late, or stuck in a read that hangs) make it
-// a tick without a reading.
-void ExitReservationMonitor::tick() {
-    const std::optional<ActivitySource::Readings> readings = m_activity.takeReadings();
-    scheduleNextReading();
+// Readings that did not come in time (late, or stuck in a read that hangs)
+// make a tick without a reading. The next ticks then read what the state
+// after this one asks for, with the settings in force.
+void ExitReservationMonitor::tick(const std::optional<ActivitySource::Readings> &readings) {
     if (readings) {
         readingsArrived(*readings);
     } else {
         noReading();
     }
-}
-
-void ExitReservationMonitor::scheduleNextReading() {
-    const std::chrono::milliseconds interval(currentInterval());
-    scheduleReading(ActivitySource::Clock::now() + interval);
-}
-
-void ExitReservationMonitor::scheduleReading(ActivitySource::Clock::time_point due) {
-    m_nextDue = due;
-    m_activity.scheduleReading(m_options, due, scope());
+    followPlan();
 }
 
 // The watch goes on reading everything without a gap: a condition told to
 // skip would forget what it compares with, and its first reading after that
-// would say nothing.
+// would say nothing. An armed count asks the time since the last input only
+// at the tick that would complete it.
 ActivitySource::Scope ExitReservationMonitor::scope() const {
-    return readsEverything() ? ActivitySource::Scope::Everything : ActivitySource::Scope::Figure;
+    if (m_watch == Watch::Watching) {
+        return ActivitySource::Scope::Everything;
+    }
+    if (!m_exitReserved) {
+        return ActivitySource::Scope::Figure;
+    }
+    return nextTickReachesGoal() ? ActivitySource::Scope::Goal : ActivitySource::Scope::Counting;
 }
 
 bool ExitReservationMonitor::readsEverything() const {
     return m_exitReserved || m_watch == Watch::Watching;
+}
+
+bool ExitReservationMonitor::nextTickReachesGoal() const {
+    return (m_lowUsageTicks + 1.0) * m_options.IntervalSec >= m_options.StartExitSec;
+}
+
+// An interval that stands for no time (0, negative, NaN) gives the count no
+// worth to cap.
+int ExitReservationMonitor::ticksIn(std::chrono::milliseconds quietFor) const {
+    if (!(m_options.IntervalSec > 0)) {
+        return INT_MAX;
+    }
+    const double ticks = std::floor(quietFor.count() / 1000.0 / m_options.IntervalSec);
+    return ticks >= INT_MAX ? INT_MAX : static_cast<int>(ticks);
 }
 
 // While nothing is counted, conditions not read (Skipped) are not shown as
@@ -134,10 +145,19 @@ bool ExitReservationMonitor::readsEverything() const {
 // was not read holds.
 void ExitReservationMonitor::readingsArrived(const ActivitySource::Readings &readings) {
     std::optional<int> usage;
+    std::optional<std::chrono::milliseconds> quietFor;
     QList<Hold> holding;
+    m_deferred.clear();
     for (const ActivitySource::NamedReading &named : readings) {
         if (!usage) {
             usage = named.reading.usagePercent;
+        }
+        if (named.reading.quietFor) {
+            quietFor =
+                std::min(quietFor.value_or(*named.reading.quietFor), *named.reading.quietFor);
+        }
+        if (named.reading.state == ActivityCondition::State::Deferred) {
+            m_deferred.append(named.name);
         }
         const bool unread = named.reading.state == ActivityCondition::State::Skipped;
         if (named.reading.holds() && (readsEverything() || !unread)) {
@@ -148,7 +168,7 @@ void ExitReservationMonitor::readingsArrived(const ActivitySource::Readings &rea
     m_status.usagePercent = usage;
     m_status.holding = holding;
     noteUnavailable(readings);
-    countTick(usage && holding.isEmpty());
+    countTick(usage && holding.isEmpty(), quietFor);
 }
 
 // A condition that this machine cannot tell is left out, which the system
@@ -169,6 +189,7 @@ void ExitReservationMonitor::noteUnavailable(const ActivitySource::Readings &rea
         case ActivityCondition::State::Off:
             break;
         case ActivityCondition::State::Skipped:
+        case ActivityCondition::State::Deferred:
             if (wasUnavailable) {
                 unavailable.append(named.name);
             }
@@ -188,17 +209,22 @@ void ExitReservationMonitor::noReading() {
     m_status.usagePercent.reset();
     m_status.holding = {Hold{QStringLiteral("readings"), m_options.activityTexts.readingsLate,
                              QStringLiteral("the readings did not come in time")}};
+    m_deferred.clear();
     countTick(false);
 }
 
 // Only consecutive idle ticks count. With an IntervalSec of 0 or a huge
 // StartExitSec the count never reaches its goal, so it stops at the largest
-// int instead of overflowing. Only an idle tick opens the countdown, also
-// with a StartExitSec of 0 or less. The countdown opens modally inside this
-// call while the timer keeps running, so further ticks arrive before it
-// returns: count and reservation are cleared before it opens, and those
-// ticks only watch it.
-void ExitReservationMonitor::countTick(bool idle) {
+// int instead of overflowing. A condition that tells how long it has been
+// quiet (input a while ago) makes the count worth no more idle ticks than
+// that time holds: the countdown opens no sooner than had it been read at
+// every tick. Only an idle tick opens the countdown, also with a
+// StartExitSec of 0 or less. The countdown opens modally inside this call
+// while the ticks go on, so further ticks arrive before it returns: count
+// and reservation are cleared before it opens, and those ticks only watch
+// it.
+void ExitReservationMonitor::countTick(bool idle,
+                                       std::optional<std::chrono::milliseconds> quietFor) {
     const bool slept = m_sleepCheck.sleptSinceLastLook().has_value();
     if (m_watch != Watch::None) {
         watchTick(idle);
@@ -214,6 +240,9 @@ void ExitReservationMonitor::countTick(bool idle) {
     }
     if (idle && m_lowUsageTicks < INT_MAX) {
         ++m_lowUsageTicks;
+    }
+    if (idle && quietFor) {
+        m_lowUsageTicks = std::min(m_lowUsageTicks, ticksIn(*quietFor));
     }
     logHolds(m_status.holding);
     if (idle && m_lowUsageTicks * m_options.IntervalSec >= m_options.StartExitSec) {
@@ -270,19 +299,26 @@ void ExitReservationMonitor::countDownRequestSent() {
 }
 
 // One line when something starts holding the armed count and one when it
-// lets go, not one a tick.
+// lets go, not one a tick. A condition deferred to the count's goal has not
+// let go until it is asked again and says so.
 void ExitReservationMonitor::logHolds(const QList<Hold> &holding) {
     for (const Hold &hold : holding) {
         if (!holdsByName(m_loggedHolds, hold.name)) {
             m_log(QStringLiteral("waiting: %1").arg(hold.logDetail));
         }
     }
+    QList<Hold> logged = holding;
     for (const Hold &hold : std::as_const(m_loggedHolds)) {
-        if (!holdsByName(holding, hold.name)) {
+        if (holdsByName(holding, hold.name)) {
+            continue;
+        }
+        if (m_deferred.contains(hold.name)) {
+            logged.append(hold);
+        } else {
             m_log(QStringLiteral("no longer waiting for %1").arg(hold.name));
         }
     }
-    m_loggedHolds = holding;
+    m_loggedHolds = logged;
 }
 
 void ExitReservationMonitor::publish() {

@@ -6,6 +6,7 @@
 #include "core/SleepCheck.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <functional>
@@ -25,7 +26,9 @@ class SuspendClock;
 // application's lock, a remote login, someone at the keyboard. Forced or not,
 // the same rule applies: forcing says how the session ends, not whether the
 // machine is idle. While the reservation is not armed, nothing is counted,
-// and only the processor is read, for the figure the window shows.
+// and only the processor is read, for the figure the window shows. The
+// time since the last input is asked once, at the tick that would complete
+// the count, and the count is worth no more idle ticks than it allows.
 //
 // While the countdown it opened is counting, the monitor watches on: every
 // condition is read at least once a second, and a tick that would hold the
@@ -58,11 +61,13 @@ public:
     const Grounds &lastGrounds() const { return m_lastGrounds; }
 
     void setCheckExitRsv(bool flag);
-    // Pauses (false) or resumes every activity condition and the timer.
+    // Pauses (false) or resumes every activity condition and the ticks.
     void setMonitoringEnabled(bool enabled);
     void setOptions2Real();
     void reserveButtonClicked();
-    void tick();
+    // A tick: its readings, or nothing when they did not come in time. The
+    // activity source calls it.
+    void tick(const std::optional<ActivitySource::Readings> &readings);
     // The reading at start-up that the first tick compares with.
     void takeStartReading();
     // The countdown the monitor opened has sent its request: the watch ends.
@@ -73,6 +78,9 @@ public:
     // The longest time between two readings while a countdown is watched.
     static constexpr int watchIntervalMs = 1000;
 
+    // The interval of the ticks now: the settings', or the watch's.
+    int currentInterval() const;
+
     // The timer interval for an IntervalSec: IntervalSec x 1000 ms, rounded
     // half to even, at least shortestTimerMs and at most what a timer
     // accepts.
@@ -80,18 +88,23 @@ public:
     static constexpr int shortestTimerMs = 500;
 
 private:
-    void scheduleNextReading();
-    void scheduleReading(ActivitySource::Clock::time_point due);
+    // Tells the source what the next ticks read, how often and with which
+    // settings.
+    void followPlan();
     ActivitySource::Scope scope() const;
-    // Whether every condition is read: armed, or watching a countdown.
+    // Whether every condition counts when read: armed, or watching a
+    // countdown.
     bool readsEverything() const;
-    int currentInterval() const;
+    // Whether the next idle tick would open the countdown.
+    bool nextTickReachesGoal() const;
+    // How many idle ticks a quiet time is worth.
+    int ticksIn(std::chrono::milliseconds quietFor) const;
     void openCountDown();
     void watchTick(bool idle);
     void applyInterval();
     void readingsArrived(const ActivitySource::Readings &readings);
     void noReading();
-    void countTick(bool idle);
+    void countTick(bool idle, std::optional<std::chrono::milliseconds> quietFor = std::nullopt);
     void logHolds(const QList<MonitorStatus::Hold> &holding);
     void noteUnavailable(const ActivitySource::Readings &readings);
     // Tells the view of the state when it changed.
@@ -106,14 +119,15 @@ private:
     LogLine m_log;
     bool m_exitReserved = false;
     int m_lowUsageTicks = 0;
-    // The monitor timer is created running.
-    bool m_timerEnabled = true;
-    // When the reading scheduled last is due.
-    std::optional<ActivitySource::Clock::time_point> m_nextDue;
+    // Whether the source was told a plan: arming before that has no ticks
+    // to change.
+    bool m_planned = false;
     MonitorStatus m_status;
     std::optional<MonitorStatus> m_shown;
-    // What held the armed count at the last tick, as logged.
+    // What held the armed count at the last tick, as logged, and the
+    // conditions deferred at that tick, which keep what was logged of them.
     QList<MonitorStatus::Hold> m_loggedHolds;
+    QStringList m_deferred;
     Grounds m_lastGrounds;
     // The monitor's own countdown: none open, open and watched, withdrawn
     // (it closes, and the reservation is armed again), or beyond recall.

@@ -5,16 +5,14 @@
 
 struct MonitorStatus;
 
-// What the exit-reservation monitor needs from whoever runs it: the monitor
-// timer, the armed state, the usage figure, the state behind it and the
-// start of the countdown. The Reservation implements it; tests use a
+// What the exit-reservation monitor needs from whoever runs it: the armed
+// state, the usage figure, the state behind it and the start of the
+// countdown. The Reservation implements it; tests use a
 // recording fake.
 class MonitorView {
 public:
     virtual ~MonitorView() = default;
 
-    virtual void setTimerInterval(int milliseconds) = 0;
-    virtual void setTimerEnabled(bool enabled) = 0;
     // Armed or disarmed, told at every arming and disarming, also when the
     // state stays.
     virtual void showArmed(bool armed) = 0;

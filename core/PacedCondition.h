@@ -25,6 +25,7 @@ public:
 
     QString name() const override { return m_condition->name(); }
     bool givesFigure() const override { return m_condition->givesFigure(); }
+    bool tellsQuietTime() const override { return m_condition->tellsQuietTime(); }
     void prepare(const Options &options, const QDeadlineTimer &deadline) override;
     Reading read(const Options &options, const QDeadlineTimer &deadline) override;
     void skip() override;

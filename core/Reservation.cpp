@@ -4,8 +4,6 @@
 #include "core/ShownCountdown.h"
 #include "platform/log/SystemLog.h"
 
-#include <QTimer>
-
 #include <utility>
 
 using platform::SuspendClock;
@@ -13,18 +11,6 @@ using platform::SuspendClock;
 Reservation::Reservation(const Options &options, ActivitySource &activity,
                          SuspendClock &suspendClock, LogLine log, QObject *parent)
     : QObject(parent), m_log(log ? std::move(log) : LogLine(platform::logNotice)) {
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    // The readings are taken just ahead of each tick: a coarse timer may
-    // come up to 5 % early, before they are done.
-    Timer1->setTimerType(Qt::PreciseTimer);
-    Timer1->setInterval(2500);
-    // Queued: the countdown the tick may open runs its own event loop, and Qt
-    // fires no timer again while its timeout is still being handled; the
-    // monitor's ticks must go on meanwhile.
-    connect(
-        Timer1, &QTimer::timeout, this, [this] { m_monitor->tick(); }, Qt::QueuedConnection);
-    Timer1->start();
     MonitorView &view = *this;
     m_monitor =
         std::make_unique<ExitReservationMonitor>(options, activity, view, suspendClock, m_log);
@@ -111,18 +97,6 @@ void Reservation::countdownClosed() {
     m_countdown.reset();
     m_shown = nullptr;
     publish();
-}
-
-void Reservation::setTimerInterval(int milliseconds) {
-    Timer1->setInterval(milliseconds);
-}
-
-void Reservation::setTimerEnabled(bool enabled) {
-    if (enabled) {
-        Timer1->start();
-    } else {
-        Timer1->stop();
-    }
 }
 
 void Reservation::showArmed(bool armed) {

@@ -14,14 +14,13 @@
 
 struct Options;
 class ActivitySource;
-class QTimer;
 class ShownCountdown;
 namespace platform {
 class SuspendClock;
 } // namespace platform
 
-// The exit reservation as the program holds it: the monitor and its timer
-// (Timer1), the dialog the monitor rests for, and the state of it all in one
+// The exit reservation as the program holds it: the monitor, whose ticks
+// come from its activity source, the dialog the monitor rests for, and the state of it all in one
 // record. The window shows it and forwards clicks; the bus service and the
 // command line arm and disarm it beside the window, not through it. The
 // countdown is the window's to show: the reservation says when it is due,
@@ -69,10 +68,10 @@ public Q_SLOTS:
     void toggle();
     // The monitor rests, for a dialog (reason "setup", "version", told in the
     // status) or for the run-now countdown and the closing window (no
-    // reason), and runs again: its timer starts its interval afresh.
+    // reason), and runs again: its ticks start their interval afresh.
     void pause(const QString &reason);
     void resume();
-    // New settings: a new interval restarts a running timer.
+    // New settings: a new interval starts running ticks afresh.
     void applyOptions();
 
 Q_SIGNALS:
@@ -80,14 +79,12 @@ Q_SIGNALS:
     void usageChanged(const QString &usageText);
     void armedChanged(bool armed);
     // The idle time is reached: the view opens the monitor's countdown now,
-    // modally, and returns once it has closed. The timer runs on meanwhile,
-    // so its ticks watch the countdown.
+    // modally, and returns once it has closed. The ticks go on meanwhile,
+    // and watch the countdown.
     void countdownDue();
 
 private:
     // MonitorView
-    void setTimerInterval(int milliseconds) override;
-    void setTimerEnabled(bool enabled) override;
     void showArmed(bool armed) override;
     void showUsage(const QString &usageText) override;
     void showStatus(const MonitorStatus &status) override;
@@ -98,7 +95,6 @@ private:
     void publish();
 
     LogLine m_log;
-    QTimer *Timer1 = nullptr;
     std::unique_ptr<ExitReservationMonitor> m_monitor;
     bool m_armed = false;
     QString m_usageText;

@@ -72,7 +72,7 @@ ActivityCondition::Reading UserInputCondition::read(const Options &options,
     }
     if (inputSince(report.idle, sincePrevious)) {
         return {State::Active, options.activityTexts.of(name()).holds,
-                QStringLiteral("keyboard or mouse input"), std::nullopt};
+                QStringLiteral("keyboard or mouse input"), std::nullopt, report.idle};
     }
-    return {State::Quiet, {}, {}, std::nullopt};
+    return {State::Quiet, {}, {}, std::nullopt, report.idle};
 }

@@ -12,7 +12,9 @@
 // Somebody at the keyboard or the mouse since the previous tick: someone
 // reading and scrolling, typing in a program that needs little processor
 // time. Where nothing tells the time since the last input, the condition is
-// unavailable and holds nothing. The setting UserInput turns it off.
+// unavailable and holds nothing. The setting UserInput turns it off. Its
+// reading tells the time since the last input (quietFor), so that an armed
+// count asks it only as it reaches its goal.
 //
 // Each reading covers the time from the previous question to this answer,
 // whatever the other conditions made the tick wait for: consecutive readings
@@ -27,6 +29,7 @@ public:
                                 Now now = Clock::now);
 
     QString name() const override;
+    bool tellsQuietTime() const override { return true; }
     void prepare(const Options &options, const QDeadlineTimer &deadline) override;
     Reading read(const Options &options, const QDeadlineTimer &deadline) override;
     void skip() override { m_previousQuestion.reset(); }

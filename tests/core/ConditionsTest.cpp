@@ -55,6 +55,8 @@ const char *stateName(State state) {
         return "Off";
     case State::Skipped:
         return "Skipped";
+    case State::Deferred:
+        return "Deferred";
     }
     return "?";
 }
@@ -476,6 +478,8 @@ struct InputCase {
     const char *name;
     InputIdleReport report;
     State expected;
+    // How long it tells the input has been quiet: what the count may span.
+    std::optional<std::chrono::milliseconds> quietFor;
 };
 
 void PrintTo(const InputCase &inputCase, std::ostream *out) {
@@ -484,25 +488,30 @@ void PrintTo(const InputCase &inputCase, std::ostream *out) {
 
 class UserInputConditionTest : public testing::TestWithParam<InputCase> {};
 
-// The first reading looks back one interval (3 s by default).
+// The first reading looks back one interval (3 s by default). The time
+// since the last input comes with it, for the count to be cut to.
 TEST_P(UserInputConditionTest, InputSinceThePreviousTickHolds) {
     auto source = std::make_unique<ScriptedIdle>();
     source->report = GetParam().report;
     UserInputCondition condition(std::move(source));
+    EXPECT_TRUE(condition.tellsQuietTime());
     const Options options;
     condition.prepare(options, noDeadline);
-    EXPECT_EQ(condition.read(options, noDeadline).state, GetParam().expected);
+    const Reading reading = condition.read(options, noDeadline);
+    EXPECT_EQ(reading.state, GetParam().expected);
+    EXPECT_EQ(reading.quietFor, GetParam().quietFor);
 }
 
 using Idle = InputIdleReport::State;
 
 INSTANTIATE_TEST_SUITE_P(
     Reports, UserInputConditionTest,
-    testing::Values(InputCase{"MouseMovedJustNow", {Idle::Known, 400ms, {}}, State::Active},
-                    InputCase{"TypedTwoSecondsAgo", {Idle::Known, 2s, {}}, State::Active},
-                    InputCase{"NothingForAMinute", {Idle::Known, 60s, {}}, State::Quiet},
-                    InputCase{"NothingCanTell", {Idle::Absent, 0ms, {}}, State::Unavailable},
-                    InputCase{"ServerFails", {Idle::Failed, 0ms, u"broken"_s}, State::Unknown}),
+    testing::Values(
+        InputCase{"MouseMovedJustNow", {Idle::Known, 400ms, {}}, State::Active, 400ms},
+        InputCase{"TypedTwoSecondsAgo", {Idle::Known, 2s, {}}, State::Active, 2s},
+        InputCase{"NothingForAMinute", {Idle::Known, 60s, {}}, State::Quiet, 60s},
+        InputCase{"NothingCanTell", {Idle::Absent, 0ms, {}}, State::Unavailable, std::nullopt},
+        InputCase{"ServerFails", {Idle::Failed, 0ms, u"broken"_s}, State::Unknown, std::nullopt}),
     [](const testing::TestParamInfo<InputCase> &info) { return std::string(info.param.name); });
 
 // Later readings look back to the one before.

@@ -26,7 +26,8 @@ using Sample = std::optional<int>;
 using State = ActivityCondition::State;
 using Readings = ActivitySource::Readings;
 
-// Records what the monitor asks of the main window, in order.
+// Records what the monitor asks of the main window, in order; the activity
+// source of the fixture adds the intervals of the ticks and their pauses.
 class RecordingView : public MonitorView {
 public:
     QStringList events;
@@ -35,12 +36,6 @@ public:
     int countDowns = 0;
     std::function<void()> duringCountDown;
 
-    void setTimerInterval(int milliseconds) override {
-        events << QStringLiteral("interval %1").arg(milliseconds);
-    }
-    void setTimerEnabled(bool enabled) override {
-        events << (enabled ? QStringLiteral("timer on") : QStringLiteral("timer off"));
-    }
     // The window captions its reserve button by the state.
     void showArmed(bool armed) override {
         events << (armed ? QStringLiteral("caption armed") : QStringLiteral("caption idle"));
@@ -69,10 +64,12 @@ public:
 
 class MonitorFixture {
 protected:
-    // One tick that finds these readings ready.
+    MonitorFixture() { activity.events = &view.events; }
+
+    // One tick that brings these readings.
     void tickWith(const Readings &readings) {
         activity.ready(readings);
-        monitor.tick();
+        activity.tick();
     }
     // One tick that finds the processor at `sample` and nothing else going on.
     void tickWith(Sample sample) {
@@ -262,6 +259,7 @@ INSTANTIATE_TEST_SUITE_P(States, MonitorConditionTest,
                                          ConditionCase{"Skipped", State::Skipped, false, 0},
                                          ConditionCase{"Unavailable", State::Unavailable, false, 3},
                                          ConditionCase{"Off", State::Off, true, 3},
+                                         ConditionCase{"Deferred", State::Deferred, false, 3},
                                          ConditionCase{"Quiet", State::Quiet, true, 3}),
                          [](const testing::TestParamInfo<ConditionCase> &info) {
                              return std::string(info.param.name);
@@ -371,7 +369,7 @@ TEST_P(MonitorWatchTest, WhatHoldsTheCountWithdrawsTheCountdown) {
             if (readings) {
                 activity.ready(*readings);
             }
-            monitor.tick();
+            activity.tick();
         }
     };
     options.StartExitSec = 3;
@@ -459,24 +457,29 @@ TEST_F(MonitorTest, WatchReadsEverythingAtLeastOnceASecond) {
         options.StartExitSec = 0;
         monitor.setOptions2Real();
         QStringList scopesDuring;
-        std::chrono::nanoseconds dueIn{};
+        std::chrono::milliseconds intervalDuring{};
         view.duringCountDown = [&] {
-            dueIn = activity.lastDue - ActivitySource::Clock::now();
+            intervalDuring = activity.lastInterval;
+            const qsizetype planInForce = activity.asked.size() - 1;
             tickWith(0);
-            scopesDuring = activity.asked;
+            scopesDuring = activity.asked.mid(planInForce);
         };
         monitor.setCheckExitRsv(true);
         view.events.clear();
         activity.asked.clear();
         tickWith(0);
+        // Only a new interval starts the ticks afresh.
         const int intervalMs = ExitReservationMonitor::timerIntervalFor(intervalSec);
         EXPECT_EQ(view.events.filter(u"interval"_s),
-                  QStringList({u"interval %1"_s.arg(watchMs), u"interval %1"_s.arg(intervalMs)}));
-        EXPECT_LE(dueIn, std::chrono::milliseconds(watchMs));
-        EXPECT_FALSE(scopesDuring.isEmpty());
-        EXPECT_TRUE(scopesDuring.filter(u"Figure"_s).isEmpty())
+                  watchMs == intervalMs ? QStringList()
+                                        : QStringList({u"interval %1"_s.arg(watchMs),
+                                                       u"interval %1"_s.arg(intervalMs)}));
+        EXPECT_LE(intervalDuring, std::chrono::milliseconds(watchMs));
+        EXPECT_EQ(activity.lastInterval, std::chrono::milliseconds(intervalMs));
+        EXPECT_GE(scopesDuring.size(), 2);
+        EXPECT_EQ(scopesDuring.filter(u"Everything"_s), scopesDuring)
             << qPrintable(scopesDuring.join(u','));
-        EXPECT_EQ(activity.asked.last(), u"scheduled Figure"_s);
+        EXPECT_EQ(activity.asked.last(), u"plan Figure"_s);
     }
 }
 
@@ -503,35 +506,33 @@ TEST_F(MonitorTest, StartCheckCPUusageOnlySwitchesTheTimer) {
     EXPECT_EQ(monitor.lowUsageTicks(), 1);
 }
 
-// Each tick has the next tick's readings taken ahead of it, with the
-// settings in force, due one interval on.
-TEST_F(MonitorTest, EachTickSchedulesTheNextReadingWithTheSettingsInForce) {
+// Each tick tells the source what the next reads, with the settings in
+// force, one interval on.
+TEST_F(MonitorTest, EachTickPlansTheNextReadingWithTheSettingsInForce) {
     options.activity.set(u"network"_s, 12);
-    const auto before = ActivitySource::Clock::now();
     tickWith(0);
-    EXPECT_EQ(activity.schedules, 1);
-    EXPECT_TRUE(activity.isScheduled());
+    EXPECT_EQ(activity.plans, 1);
+    EXPECT_TRUE(activity.isTicking());
     EXPECT_EQ(activity.lastOptions.activity.value(u"network"_s), 12);
-    EXPECT_GE(activity.lastDue, before + std::chrono::milliseconds(3000));
-    EXPECT_LE(activity.lastDue, ActivitySource::Clock::now() + std::chrono::milliseconds(3000));
+    EXPECT_EQ(activity.lastInterval, std::chrono::milliseconds(3000));
 
     options.IntervalSec = 1;
-    monitor.tick();
-    EXPECT_LE(activity.lastDue, ActivitySource::Clock::now() + std::chrono::milliseconds(1000));
+    activity.tick();
+    EXPECT_EQ(activity.lastInterval, std::chrono::milliseconds(1000));
 }
 
-// A new interval restarts a running timer: the reading ahead of its first
-// tick is scheduled anew; a paused timer gets one when it runs again.
-TEST_F(MonitorTest, NewIntervalOrRestartSchedulesTheReadingAhead) {
+// A new interval starts running ticks afresh; paused ones start afresh when
+// they run again.
+TEST_F(MonitorTest, NewIntervalOrRestartStartsTheTicksAfresh) {
     monitor.setOptions2Real();
-    EXPECT_EQ(activity.schedules, 1);
+    EXPECT_EQ(activity.restarts, 1);
     monitor.setMonitoringEnabled(false);
     monitor.setOptions2Real();
-    EXPECT_EQ(activity.schedules, 1);
-    EXPECT_FALSE(activity.isScheduled());
+    EXPECT_EQ(activity.restarts, 1);
+    EXPECT_FALSE(activity.isTicking());
     monitor.setMonitoringEnabled(true);
-    EXPECT_EQ(activity.schedules, 2);
-    EXPECT_TRUE(activity.isScheduled());
+    EXPECT_EQ(activity.restarts, 2);
+    EXPECT_TRUE(activity.isTicking());
 }
 
 // Readings that are not ready at the tick (late, or stuck in a /proc file
@@ -541,12 +542,12 @@ TEST_F(MonitorTest, TickWithoutReadyReadingsIsATickWithoutAReading) {
     monitor.setCheckExitRsv(true);
     tickWith(0);
     tickWith(0);
-    monitor.tick();
+    activity.tick();
     EXPECT_EQ(view.usageText, u"–"_s);
     EXPECT_EQ(monitor.lowUsageTicks(), 0);
     EXPECT_EQ(monitor.status().holding.value(0).name, u"readings"_s);
     EXPECT_EQ(StatusLine::text(monitor.status(), ActivityTexts()), u"計測が間に合いません"_s);
-    monitor.tick();
+    activity.tick();
     EXPECT_EQ(monitor.lowUsageTicks(), 0);
 
     tickWith(0);
@@ -555,28 +556,103 @@ TEST_F(MonitorTest, TickWithoutReadyReadingsIsATickWithoutAReading) {
 }
 
 // Disarmed, only the figure is read. Arming reads the others at once, for
-// the next tick to compare with, and has that tick's reading, due when it
-// was, read everything; so does every armed tick after it.
-TEST_F(MonitorTest, DisarmedReadsOnlyTheFigureAndArmingReadsEverythingAtOnce) {
+// the next tick to compare with, and has that tick, when it was due, read
+// what an armed count reads; so does every armed tick after it.
+TEST_F(MonitorTest, DisarmedReadsOnlyTheFigureAndArmingReadsTheOthersAtOnce) {
     monitor.setOptions2Real();
     monitor.takeStartReading();
-    const ActivitySource::Clock::time_point due = activity.lastDue;
+    const int restarts = activity.restarts;
     monitor.setCheckExitRsv(true);
-    EXPECT_EQ(activity.lastDue, due);
+    EXPECT_EQ(activity.restarts, restarts);
     monitor.setCheckExitRsv(true);
     tickWith(0);
     monitor.setCheckExitRsv(false);
     tickWith(0);
-    EXPECT_EQ(activity.asked, QStringList({u"scheduled Figure"_s, u"first Figure"_s,
-                                           u"first Others"_s, u"scheduled Everything"_s,
-                                           u"scheduled Everything"_s, u"scheduled Figure"_s}));
+    EXPECT_EQ(
+        activity.asked,
+        QStringList({u"plan Figure"_s, u"first Figure"_s, u"first Others"_s, u"plan Counting"_s,
+                     u"plan Counting"_s, u"plan Counting"_s, u"plan Figure"_s, u"plan Figure"_s}));
 
     activity.asked.clear();
     monitor.setMonitoringEnabled(false);
     monitor.setCheckExitRsv(true);
-    EXPECT_EQ(activity.asked, QStringList{u"first Others"_s});
+    EXPECT_EQ(activity.asked.first(), u"first Others"_s);
     monitor.setMonitoringEnabled(true);
-    EXPECT_EQ(activity.asked.last(), u"scheduled Everything"_s);
+    EXPECT_EQ(activity.asked.last(), u"plan Counting"_s);
+    EXPECT_TRUE(activity.isTicking());
+}
+
+// The time since the last input is asked only by the tick that would
+// complete the count (with the defaults, the fourth), and again after a
+// tick that restarted it only once the count is one tick short again.
+TEST_F(MonitorTest, InputIsAskedOnlyByTheTickThatWouldCompleteTheCount) {
+    monitor.setOptions2Real();
+    monitor.setCheckExitRsv(true);
+    activity.asked.clear();
+    tickWith(0);
+    tickWith(0);
+    tickWith(0);
+    tickWithCondition(State::Active);
+    tickWith(0);
+    EXPECT_EQ(activity.asked, QStringList({u"plan Counting"_s, u"plan Counting"_s, u"plan Goal"_s,
+                                           u"plan Counting"_s, u"plan Counting"_s}));
+}
+
+struct QuietTimeCase {
+    const char *name;
+    State state;                        // the input's at the tick that completes the count
+    std::chrono::milliseconds quietFor; // the time since the last input it tells
+    int ticksAfter;
+    bool countDown;
+};
+
+void PrintTo(const QuietTimeCase &quietTimeCase, std::ostream *out) {
+    *out << quietTimeCase.name;
+}
+
+class MonitorQuietTimeTest : public MonitorFixture, public testing::TestWithParam<QuietTimeCase> {};
+
+// Three idle ticks of 3 s, then the tick that completes the 10 s finds the
+// last input this long ago: the count is worth no more idle ticks than
+// that, and the countdown opens no sooner than had input been read at every
+// tick.
+TEST_P(MonitorQuietTimeTest, InputWithinTheCountCutsItToTheTicksSince) {
+    const QuietTimeCase &quietTimeCase = GetParam();
+    monitor.setCheckExitRsv(true);
+    tickWith(0);
+    tickWith(0);
+    tickWith(0);
+    ActivitySource::NamedReading input = TestReadings::condition(u"user input"_s, GetParam().state);
+    input.reading.quietFor = quietTimeCase.quietFor;
+    tickWith(Readings{TestReadings::processor(0, options.StartExitRate), input});
+    EXPECT_EQ(view.countDowns, quietTimeCase.countDown ? 1 : 0);
+    EXPECT_EQ(monitor.lowUsageTicks(), quietTimeCase.ticksAfter);
+    EXPECT_EQ(monitor.exitReserved(), !quietTimeCase.countDown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, MonitorQuietTimeTest,
+    testing::Values(QuietTimeCase{"LongAgo", State::Quiet, std::chrono::hours(1), 0, true},
+                    QuietTimeCase{"JustTheCount", State::Quiet, std::chrono::seconds(12), 0, true},
+                    QuietTimeCase{"JustShort", State::Quiet, std::chrono::milliseconds(11999), 3,
+                                  false},
+                    QuietTimeCase{"TwoTicksAgo", State::Quiet, std::chrono::seconds(7), 2, false},
+                    QuietTimeCase{"ThisTick", State::Active, std::chrono::seconds(1), 0, false}),
+    [](const testing::TestParamInfo<QuietTimeCase> &info) { return std::string(info.param.name); });
+
+// Input seen at one goal holds the count until a later goal finds none: the
+// ticks between, which do not ask, do not say it let go.
+TEST_F(MonitorTest, DeferredInputKeepsWhatTheLogSaidOfIt) {
+    options.IntervalSec = 5;
+    monitor.setCheckExitRsv(true);
+    tickWith(0);
+    tickWithCondition(State::Active);
+    tickWithCondition(State::Deferred);
+    EXPECT_EQ(logLines, QStringList{u"waiting: network log"_s});
+    EXPECT_TRUE(monitor.status().holding.isEmpty());
+    tickWithCondition(State::Quiet);
+    EXPECT_EQ(logLines,
+              QStringList({u"waiting: network log"_s, u"no longer waiting for network"_s}));
 }
 
 // Conditions not read while disarmed show nothing and keep what was known of
@@ -599,15 +675,15 @@ TEST_F(MonitorTest, StartReadingIsTakenWithoutBeingShown) {
     EXPECT_EQ(view.usageText, QString());
 }
 
-// A dialog opened pauses the monitor: the reading ahead of the next tick is
-// dropped, and the count stays as it was.
-TEST_F(MonitorTest, PausingDropsTheReadingAhead) {
+// A dialog opened pauses the monitor: the ticks stop, and the count stays
+// as it was.
+TEST_F(MonitorTest, PausingStopsTheTicks) {
     monitor.setCheckExitRsv(true);
     tickWith(0);
     view.events.clear();
 
     monitor.setMonitoringEnabled(false);
-    EXPECT_FALSE(activity.isScheduled());
+    EXPECT_FALSE(activity.isTicking());
     EXPECT_EQ(monitor.lowUsageTicks(), 1);
 
     monitor.setMonitoringEnabled(true);
@@ -616,17 +692,19 @@ TEST_F(MonitorTest, PausingDropsTheReadingAhead) {
     EXPECT_EQ(monitor.lowUsageTicks(), 2);
 }
 
-TEST(MonitorLifetimeTest, GoingAwayDropsTheReadingAhead) {
+TEST(MonitorLifetimeTest, GoingAwayStopsTheTicksAndTheirDelivery) {
     Options options;
     PendingActivity activity;
     RecordingView view;
     FakeSuspendClock clock;
     {
         ExitReservationMonitor monitor(options, activity, view, clock, [](const QString &) {});
-        monitor.tick();
-        EXPECT_TRUE(activity.isScheduled());
+        activity.tick();
+        EXPECT_TRUE(activity.isTicking());
+        EXPECT_TRUE(activity.delivers());
     }
-    EXPECT_FALSE(activity.isScheduled());
+    EXPECT_FALSE(activity.isTicking());
+    EXPECT_FALSE(activity.delivers());
 }
 
 // After a suspend the count starts again; the reservation stays armed.
@@ -762,7 +840,7 @@ TEST_F(MonitorTest, SetOptions2RealTakesTheCurrentInterval) {
     options.IntervalSec = 2.5;
     monitor.setOptions2Real();
     EXPECT_EQ(view.events, QStringList({u"interval 3000"_s, u"interval 2500"_s}));
-    EXPECT_LE(activity.lastDue, ActivitySource::Clock::now() + std::chrono::milliseconds(2500));
+    EXPECT_EQ(activity.lastInterval, std::chrono::milliseconds(2500));
 }
 
 struct IntervalCase {

@@ -83,8 +83,10 @@ def holds_until_it_stops(begin, end, shows, log_line, log_name, busy=None):
                   'the countdown opened while the machine was at work')
             check(session.logind.exit_calls() == [],
                   f'an exit request while the machine was at work: {session.logind.calls()}')
-            check(shows(usage_label(session)[1]),
-                  f'the label no longer says why: {usage_label(session)}')
+            # The input is asked only by the tick that would complete the
+            # count: the label tells of it from that tick on, not at every one.
+            wait_for(lambda: shows(usage_label(session)[1]), 3,
+                     'the label to say why again')
             end(session)
             session.window('カウントダウン', timeout=15)
             check(session.wait_for_end(15) == 0, 'zelk did not end cleanly')

@@ -35,15 +35,12 @@ namespace {
 
 class CountingView : public MonitorView {
 public:
-    void setTimerInterval(int milliseconds) override { timerInterval = milliseconds; }
-    void setTimerEnabled(bool) override {}
     void showArmed(bool) override {}
     void showUsage(const QString &) override {}
     void showStatus(const MonitorStatus &) override {}
     void startCountDown() override { ++countDowns; }
     bool withdrawCountDown() override { return false; }
 
-    int timerInterval = 0;
     int countDowns = 0;
 };
 
@@ -106,7 +103,7 @@ protected:
         for (int tick = 1; tick <= patience; ++tick) {
             // The machine is idle, and the readings are ready in time.
             idle.ready({TestReadings::processor(0, m_options.StartExitRate)});
-            monitor.tick();
+            idle.tick();
             if (view.countDowns > 0)
                 return tick;
         }
@@ -119,7 +116,7 @@ protected:
         FakeSuspendClock awake;
         ExitReservationMonitor monitor(m_options, idle, view, awake, [](const QString &) {});
         monitor.setOptions2Real();
-        return view.timerInterval;
+        return static_cast<int>(idle.lastInterval.count());
     }
 
     QTemporaryDir m_dir;

@@ -87,7 +87,7 @@ void tst_HandEditedWindows::init() {
     m_options = Options();
     m_usage.usage = 0;
     m_usage.taken = 0;
-    m_usage.schedules = 0;
+    m_usage.ticks = 0;
     m_usage.hung = false;
     m_settings = SettingsFile(m_files);
     m_addin = MessageAddin(m_files);
@@ -186,7 +186,7 @@ void tst_HandEditedWindows::mainWindowStaysResponsive() {
     QFETCH(bool, hung);
     m_usage.hung = hung;
     frmMainForm &window = startWith(lines);
-    QCOMPARE(m_reservation->findChild<QTimer *>(u"Timer1"_s)->interval(), timerMs);
+    QCOMPARE(m_usage.interval(), std::chrono::milliseconds(timerMs));
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -202,7 +202,7 @@ void tst_HandEditedWindows::mainWindowStaysResponsive() {
     QVERIFY(!QTest::currentTestFailed());
     qInfo("slowest Tab handled after %lld ms", static_cast<long long>(m_slowestInputMs));
     if (timerMs == ExitReservationMonitor::shortestTimerMs)
-        QTRY_VERIFY2(m_usage.schedules > 1, "the monitor ticks on");
+        QTRY_VERIFY2(m_usage.ticks > 1, "the monitor ticks on");
     QVERIFY(m_exitPlatform.requests.empty());
 
     window.close();

@@ -27,6 +27,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <iterator>
@@ -192,30 +193,54 @@ const std::pair<const char *, Situation> situations[] = {
     {"idle", [](const Options &o) { return ActivitySource::Readings{quietProcessor(o)}; }},
 };
 
-// Readings at every tick from the situation the test chose; none at all
-// while it hangs.
+// Readings at every tick, on a timer of the test's thread, from the
+// situation the test chose; none at all while it hangs.
 class SituationSource : public ActivitySource {
 public:
     const Situation *situation = &situations[std::size(situations) - 1].second;
     bool hung = false;
     int taken = 0;
 
+    SituationSource() {
+        QObject::connect(
+            &m_timer, &QTimer::timeout, &m_timer, [this] { tick(); }, Qt::QueuedConnection);
+    }
+
+    void deliverTo(Delivery delivery) override { m_delivery = std::move(delivery); }
     void takeFirstReading(const Options &, Scope) override {}
-    void scheduleReading(const Options &options, Clock::time_point, Scope) override {
-        m_options = options;
-    }
-    std::optional<Readings> takeReadings() override {
-        const std::optional<Options> options = std::exchange(m_options, std::nullopt);
-        if (!options || hung) {
-            return std::nullopt;
+    void follow(const Plan &plan) override {
+        const bool restart = !m_plan || m_plan->interval != plan.interval;
+        m_plan = plan;
+        if (restart && m_running) {
+            m_timer.start(plan.interval);
         }
-        ++taken;
-        return (*situation)(*options);
     }
-    void dropReading() override { m_options.reset(); }
+    void setRunning(bool running) override {
+        m_running = running;
+        if (running && m_plan) {
+            m_timer.start(m_plan->interval);
+        } else {
+            m_timer.stop();
+        }
+    }
 
 private:
-    std::optional<Options> m_options;
+    void tick() {
+        if (!m_delivery || !m_plan) {
+            return;
+        }
+        if (hung) {
+            m_delivery(std::nullopt);
+            return;
+        }
+        ++taken;
+        m_delivery((*situation)(m_plan->options));
+    }
+
+    QTimer m_timer;
+    Delivery m_delivery;
+    std::optional<Plan> m_plan;
+    bool m_running = true;
 };
 
 class SaidSleep : public SleepAvailability {

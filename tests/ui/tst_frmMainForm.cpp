@@ -62,9 +62,6 @@ private:
     static QPushButton *button(frmMainForm &window, const char *name) {
         return window.findChild<QPushButton *>(QLatin1String(name));
     }
-    static QTimer *timer1(MainFormFixture &fixture) {
-        return fixture.reservation->findChild<QTimer *>(QStringLiteral("Timer1"));
-    }
     static QMenu *popupMenu(frmMainForm &window) {
         return window.findChild<QMenu *>(QStringLiteral("Menu_popupmenu"));
     }
@@ -149,12 +146,10 @@ private Q_SLOTS:
         QCOMPARE(button(window, "cmdStartExitRsv")->text(), QStringLiteral("予約開始待"));
         QVERIFY(!fixture.reservation->monitor().exitReserved());
         QCOMPARE(window.findChild<QLabel *>(QStringLiteral("LblCPUusageRate"))->text(), QString());
-        QVERIFY(timer1(fixture)->isActive());
-        QCOMPARE(timer1(fixture)->interval(), 3000);
-        // The reading the first tick compares with, and the one taken ahead of
-        // that tick.
+        QVERIFY(fixture.activity.isTicking());
+        QCOMPARE(fixture.activity.interval(), std::chrono::milliseconds(3000));
+        // The reading the first tick compares with, and the ticks to come.
         QCOMPARE(fixture.activity.firstReadings, 1);
-        QVERIFY(fixture.activity.isScheduled());
         QCOMPARE(fixture.activity.taken, 0);
         // (12000 - 2040) / 2 and (12000 - 1275) / 2 twips.
         QCOMPARE(window.pos(), QPoint(332, 358));
@@ -167,7 +162,7 @@ private Q_SLOTS:
                           "[MainWindow]\nPosLeft=-120\nPosTop= 1500\n[Option]\nIntervalSec=5\n");
         frmMainForm &window = fixture.create();
         QCOMPARE(window.pos(), QPoint(-8, 100));
-        QCOMPARE(timer1(fixture)->interval(), 5000);
+        QCOMPARE(fixture.activity.interval(), std::chrono::milliseconds(5000));
     }
 
     // The offscreen screen is 800 × 800 pixels (12000 twips); the window's
@@ -441,7 +436,7 @@ private Q_SLOTS:
         bool sawDialog = false;
         onModal<frmSetup>([&](frmSetup *dialog) {
             sawDialog = true;
-            timerRanInside = timer1(fixture)->isActive();
+            timerRanInside = fixture.activity.isTicking();
             QCOMPARE(dialog->parentWidget(), &window);
             dialog->findChild<QLineEdit *>(QStringLiteral("txtCPUchkInterval"))->setText(u"9"_s);
             QTest::keyClick(dialog, Qt::Key_Escape);
@@ -449,8 +444,8 @@ private Q_SLOTS:
         action(window, QStringLiteral("Menu_setup"))->trigger();
         QVERIFY(sawDialog);
         QVERIFY(!timerRanInside);
-        QVERIFY(timer1(fixture)->isActive());
-        QCOMPARE(timer1(fixture)->interval(), 3000);
+        QVERIFY(fixture.activity.isTicking());
+        QCOMPARE(fixture.activity.interval(), std::chrono::milliseconds(3000));
         QVERIFY(fixture.reservation->monitor().exitReserved());
         QCOMPARE(fixture.options.IntervalSec, 3.0);
         QVERIFY(!QFile::exists(fixture.path(QStringLiteral("zelk.ini"))));
@@ -467,8 +462,8 @@ private Q_SLOTS:
         button(window, "CmdSetup")->click();
         QCOMPARE(fixture.options.IntervalSec, 7.0);
         QCOMPARE(fixture.options.CountDownSec, 20.0);
-        QCOMPARE(timer1(fixture)->interval(), 7000);
-        QVERIFY(timer1(fixture)->isActive());
+        QCOMPARE(fixture.activity.interval(), std::chrono::milliseconds(7000));
+        QVERIFY(fixture.activity.isTicking());
         const QStringList lines = iniLines(fixture.path(QStringLiteral("zelk.ini")));
         QVERIFY(lines.contains(QStringLiteral("IntervalSec= 7")));
         QVERIFY(lines.contains(QStringLiteral("CountDownSec= 20")));
@@ -484,13 +479,13 @@ private Q_SLOTS:
         bool sawDialog = false;
         onModal<frmAbout>([&](frmAbout *dialog) {
             sawDialog = true;
-            timerRanInside = timer1(fixture)->isActive();
+            timerRanInside = fixture.activity.isTicking();
             dialog->findChild<QPushButton *>(QStringLiteral("btn_OKbutton"))->click();
         });
         action(window, QStringLiteral("Menu_VerInfo"))->trigger();
         QVERIFY(sawDialog);
         QVERIFY(!timerRanInside);
-        QVERIFY(timer1(fixture)->isActive());
+        QVERIFY(fixture.activity.isTicking());
         QVERIFY(fixture.reservation->monitor().exitReserved());
     }
 
@@ -505,7 +500,7 @@ private Q_SLOTS:
         bool timerRanInside = true;
         onModal<frmCountDown>([&](frmCountDown *) {
             armedInside = fixture.reservation->monitor().exitReserved();
-            timerRanInside = timer1(fixture)->isActive();
+            timerRanInside = fixture.activity.isTicking();
         });
         NoticeWatcher closer;
         action(window, QStringLiteral("Menu_popup_now_cmd(1)"))->trigger();
@@ -568,7 +563,7 @@ private Q_SLOTS:
         QCOMPARE(window.windowTitle(), QStringLiteral("Zelk - 終了待ち"));
         QVERIFY(window.toolTip().startsWith(QStringLiteral("the GNOME session manager が")));
         QVERIFY(window.isEnabled());
-        QVERIFY(timer1(fixture)->isActive());
+        QVERIFY(fixture.activity.isTicking());
         QVERIFY(closer.notices.isEmpty());
 
         ExitOutcome wentOn{ExitOutcome::Kind::Refused,
@@ -655,7 +650,7 @@ private Q_SLOTS:
         QCOMPARE(closer.notices[0].text, QStringLiteral("中止しました"));
         QVERIFY(!fixture.reservation->monitor().exitReserved());
         QCOMPARE(button(window, "cmdStartExitRsv")->text(), QStringLiteral("予約開始待"));
-        QVERIFY(timer1(fixture)->isActive());
+        QVERIFY(fixture.activity.isTicking());
         QVERIFY(fixture.exitPlatform.requests.empty());
         QCOMPARE(fixture.endProgramCalls, 0);
     }
@@ -851,7 +846,7 @@ private Q_SLOTS:
         bool timerRanInside = false;
         bool sampledInside = false;
         onModal<frmCountDown>([&](frmCountDown *dialog) {
-            timerRanInside = timer1(fixture)->isActive();
+            timerRanInside = fixture.activity.isTicking();
             const int before = fixture.activity.taken;
             // The timer runs at two ticks a second at the most.
             sampledInside = QTest::qWaitFor([&] { return fixture.activity.taken > before; });
@@ -940,7 +935,7 @@ private Q_SLOTS:
         frmMainForm &window = fixture.create();
         showAndActivate(window);
         QTRY_VERIFY(fixture.activity.taken > 0);
-        QVERIFY(fixture.activity.isScheduled());
+        QVERIFY(fixture.activity.isTicking());
 
         if (byRequest) {
             window.closeOnRequest();
@@ -948,7 +943,7 @@ private Q_SLOTS:
             QVERIFY(window.close());
         }
         QVERIFY(!window.isVisible());
-        QVERIFY(!fixture.activity.isScheduled());
+        QVERIFY(!fixture.activity.isTicking());
         // The settings as read stay as written; the position the file lacked
         // is added.
         const QStringList lines = iniLines(fixture.path(QStringLiteral("zelk.ini")));
