@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 
@@ -54,12 +53,10 @@ struct ReservationFixture {
     Reservation reservation{options, activity, awake,
                             [this](const QString &line) { logLines << line; }};
 
-    QTimer *timer1() { return reservation.findChild<QTimer *>(u"Timer1"_s); }
-
-    // One tick of Timer1 that finds these readings.
+    // One tick that brings these readings.
     void tickWith(const ActivitySource::Readings &readings) {
         activity.ready(readings);
-        QVERIFY(QMetaObject::invokeMethod(timer1(), "timeout", Qt::DirectConnection));
+        activity.tick();
         QCoreApplication::processEvents();
     }
     void tickWith(int usage, State input = State::Quiet) {
@@ -107,28 +104,26 @@ private Q_SLOTS:
         QCOMPARE(reservation.status().armed, armedAtTheEnd);
     }
 
-    // A dialog stops Timer1 and drops the reading ahead of its tick; the
-    // status names the dialog. Resuming starts both again.
+    // A dialog stops the ticks; the status names the dialog. Resuming starts
+    // them again.
     void pauseAndResume() {
         ReservationFixture fixture;
         Reservation &reservation = fixture.reservation;
         reservation.applyOptions();
         QSignalSpy told(&reservation, &Reservation::statusChanged);
         reservation.pause(u"setup"_s);
-        QVERIFY(!fixture.timer1()->isActive());
-        QVERIFY(!fixture.activity.isScheduled());
+        QVERIFY(!fixture.activity.isTicking());
         QCOMPARE(reservation.status().paused, u"setup"_s);
         QCOMPARE(told.size(), 1);
 
         reservation.resume();
-        QVERIFY(fixture.timer1()->isActive());
-        QVERIFY(fixture.activity.isScheduled());
+        QVERIFY(fixture.activity.isTicking());
         QCOMPARE(reservation.status().paused, QString());
         QCOMPARE(told.size(), 2);
 
         // The run-now countdown and the closing window pause with no reason.
         reservation.pause(QString());
-        QVERIFY(!fixture.timer1()->isActive());
+        QVERIFY(!fixture.activity.isTicking());
         QCOMPARE(told.size(), 2);
     }
 
