@@ -13,6 +13,7 @@
 #include "app/ActivityConditions.h"
 #include "core/ActivitySampler.h"
 #include "core/Options.h"
+#include "core/Reservation.h"
 #include "platform/files/LocalFileStore.h"
 #include "platform/kernel/BootTimeSuspendClock.h"
 #include "settings/SettingsFile.h"
@@ -86,8 +87,10 @@ int main(int argc, char *argv[]) {
     SettingsFile settings(files);
     MessageAddin addin(files);
     RecordingSessionExit exitPlatform;
-    frmMainForm window(MainFormServices{options, sampler, suspendClock, settings, addin, files,
-                                        exitPlatform, [] {}, folder.path()});
+    Reservation reservation(options, sampler, suspendClock);
+    frmMainForm window(MainFormServices{options, suspendClock, settings, addin, files, exitPlatform,
+                                        [] {}, folder.path()},
+                       reservation);
     window.show();
     auto *reserve = window.findChild<QPushButton *>(QStringLiteral("cmdStartExitRsv"));
     const QPoint centre(reserve->width() / 2, reserve->height() / 2);

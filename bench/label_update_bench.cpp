@@ -10,6 +10,7 @@
 #include "addin/MessageAddin.h"
 #include "core/ActivitySource.h"
 #include "core/Options.h"
+#include "core/Reservation.h"
 #include "platform/files/LocalFileStore.h"
 #include "platform/kernel/BootTimeSuspendClock.h"
 #include "settings/SettingsFile.h"
@@ -55,9 +56,11 @@ int main(int argc, char *argv[]) {
     SettingsFile settings(files);
     MessageAddin addin(files);
     RecordingSessionExit exitPlatform;
-    frmMainForm window(MainFormServices{options, usage, suspendClock, settings, addin, files,
-                                        exitPlatform, [] {}, folder.path()});
-    window.setMonitoringEnabled(false);
+    Reservation reservation(options, usage, suspendClock);
+    frmMainForm window(MainFormServices{options, suspendClock, settings, addin, files, exitPlatform,
+                                        [] {}, folder.path()},
+                       reservation);
+    reservation.pause(QString());
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) {
         return 1;
@@ -66,7 +69,8 @@ int main(int argc, char *argv[]) {
 
     const double before = threadCpuMicroseconds();
     for (int update = 0; update < updates; ++update) {
-        window.showUsage(QString::number(update % 2 ? 3 : 12));
+        // The figure reaches the window as the reservation tells it.
+        Q_EMIT reservation.usageChanged(QString::number(update % 2 ? 3 : 12));
         QCoreApplication::processEvents();
     }
     std::printf("label_update_cpu %.2f us\n", (threadCpuMicroseconds() - before) / updates);

@@ -39,7 +39,7 @@ constexpr std::chrono::milliseconds interval{500};
 // Shows nothing: the bench counts the monitor's wake-ups, not a window's.
 class NoView : public MonitorView {
 public:
-    void showReserveCaption(const QString &) override {}
+    void showArmed(bool) override {}
     void showUsage(const QString &) override {}
     void showStatus(const MonitorStatus &) override {}
     void startCountDown() override {}
