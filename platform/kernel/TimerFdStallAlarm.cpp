@@ -50,11 +50,11 @@ void TimerFdStallAlarm::onRing(Ring ring) {
 // At least a nanosecond: a zero it_value would disarm instead.
 void TimerFdStallAlarm::arm(std::chrono::milliseconds first, std::chrono::milliseconds period) {
     if (m_fd >= 0) {
-        itimerspec spec{timespecOf(period), timespecOf(first)};
-        if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0) {
-            spec.it_value.tv_nsec = 1;
+        itimerspec setting{timespecOf(period), timespecOf(first)};
+        if (setting.it_value.tv_sec == 0 && setting.it_value.tv_nsec == 0) {
+            setting.it_value.tv_nsec = 1;
         }
-        ::timerfd_settime(m_fd, 0, &spec, nullptr);
+        ::timerfd_settime(m_fd, 0, &setting, nullptr);
         return;
     }
     QMetaObject::invokeMethod(
